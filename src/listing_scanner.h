@@ -1,0 +1,84 @@
+// The listing scanner: finds the entries in a saved directory listing.
+//
+// The listing is read as white-space-separated tokens. A time token (such as
+// 10:30p) marks an entry, and the rest of its line is the entry's name. A
+// token that begins with "listed:" is the end marker, after which nothing is
+// read. The listing is read in text mode: a CR LF pair is one line end and the
+// first Ctrl-Z (0x1A) ends the listing.
+#ifndef CDLISTPAGE_LISTING_SCANNER_H_
+#define CDLISTPAGE_LISTING_SCANNER_H_
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+/// Where the listing's bytes come from: fills `buffer` with up to `size` bytes
+/// and returns how many it stored, 0 at the end of the listing, or a negative
+/// number when reading failed.
+using ListingSource = std::function<std::ptrdiff_t(char* buffer, std::size_t size)>;
+
+/// The listing in text mode, read front to back in chunks and never held whole.
+/// Views it yields stay valid until its next read.
+class ListingReader {
+ public:
+  static constexpr std::size_t DEFAULT_CHUNK_SIZE = 256 * 1024;
+
+  explicit ListingReader(ListingSource source, std::size_t chunk_size = DEFAULT_CHUNK_SIZE);
+
+  /// Skips white space and reads the next token. Yields the token's text up to
+  /// its first NUL, cut to its first TOKEN_HEAD_SIZE bytes, which is all that
+  /// the token tests look at; nullopt when no token is left.
+  std::optional<std::string_view> read_token();
+
+  /// Skips one character, whatever it is; a CR LF pair is one character.
+  void skip_character();
+
+  /// Reads the rest of the line up to the first LF or CR, which it consumes.
+  /// Yields the line's text up to its first NUL, however long it is. The LF of
+  /// a CR LF pair is left for the next token read, which skips it.
+  std::string_view read_line();
+
+  /// True when reading the listing failed; the source knows why.
+  bool failed() const { return failed_; }
+
+  /// A time token has at most 7 bytes and the end marker is 7, so 8 bytes of a
+  /// token tell every case apart.
+  static constexpr std::size_t TOKEN_HEAD_SIZE = 8;
+
+ private:
+  bool fill();
+  const char* find_line_end();
+
+  ListingSource source_;
+  std::size_t chunk_size_;
+  std::unique_ptr<char[]> chunk_;
+  const char* pos_ = nullptr;      // next unread byte of the chunk
+  const char* end_ = nullptr;      // end of the bytes in the chunk
+  const char* next_lf_ = nullptr;  // first LF at or after pos_, or end_; stale once pos_ passes it
+  const char* next_cr_ = nullptr;  // likewise for CR
+  bool source_done_ = false;       // the source met its end or a Ctrl-Z; it is never read again
+  bool failed_ = false;
+  std::string carry_;  // a token head or a line that runs across chunks
+};
+
+/// What `scan_for_entry` found.
+enum class ScanResult { time_token, end_marker, no_further_token };
+
+/// Reads tokens until a time token or the end marker, or until none is left.
+ScanResult scan_for_entry(ListingReader& listing);
+
+/// Reads the entry name that follows a time token: skips the one separator
+/// after it, then takes the rest of the line.
+std::string_view read_entry_name(ListingReader& listing);
+
+/// True for a token of 5 to 7 bytes with ':' fourth from the end and a lower
+/// case 'a' or 'p' last, such as 9:05a or 10:30p.
+bool is_time_token(std::string_view token);
+
+/// True for a token that begins with "listed:".
+bool is_end_marker(std::string_view token);
+
+#endif  // CDLISTPAGE_LISTING_SCANNER_H_

@@ -1,0 +1,122 @@
+// cdlistpage: asks for a saved CD listing and a page name, and writes an HTML
+// page with one line for every file or folder that the listing names.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "index_page.h"
+#include "listing_scanner.h"
+
+namespace {
+
+constexpr std::string_view LISTING_PROMPT = "Please enter the name of the input file: ";
+constexpr std::string_view PAGE_PROMPT = "Please enter the name of the output file: ";
+
+/// A file opened in binary mode, closed when it goes out of scope. Each
+/// operation that fails keeps the errno value in `error`.
+class File {
+ public:
+  /// Opens `name` with the fopen `mode`; false when it cannot be opened. A
+  /// folder is refused with the same error on every platform.
+  bool open(const std::string& name, const char* mode) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(name, ignored)) return fail(EISDIR);
+    file_.reset(std::fopen(name.c_str(), mode));
+    return file_ ? true : fail(errno);
+  }
+
+  /// Reads up to `size` bytes; 0 at the end of the file, -1 on a read error.
+  std::ptrdiff_t read(char* buffer, std::size_t size) {
+    const std::size_t count = std::fread(buffer, 1, size, file_.get());
+    if (!std::ferror(file_.get())) return static_cast<std::ptrdiff_t>(count);
+    fail(errno);
+    return -1;
+  }
+
+  bool write(std::string_view block) {
+    return std::fwrite(block.data(), 1, block.size(), file_.get()) == block.size() || fail(errno);
+  }
+
+  /// Closes the file, writing out what the C library still buffers.
+  bool close() { return std::fclose(file_.release()) == 0 || fail(errno); }
+
+  int error() const { return error_; }
+
+ private:
+  bool fail(int error) {
+    error_ = error;
+    return false;
+  }
+
+  struct Closer {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
+  std::unique_ptr<std::FILE, Closer> file_;
+  int error_ = 0;
+};
+
+/// Shows `prompt` and reads one white-space-delimited word from standard
+/// input; nullopt when standard input ends first.
+std::optional<std::string> ask(std::string_view prompt) {
+  std::cout << prompt << std::flush;
+  std::string word;
+  if (std::cin >> word) return word;
+  return std::nullopt;
+}
+
+/// True when both names lead to one file, however they are spelled.
+bool same_file(const std::string& listing_name, const std::string& page_name) {
+  std::error_code ignored;
+  return std::filesystem::equivalent(listing_name, page_name, ignored);
+}
+
+/// Reports a failure as one line on standard error; yields the exit status.
+int fail(std::string_view subject, std::string_view reason) {
+  std::cerr << "cdlistpage: " << subject << ": " << reason << '\n';
+  return EXIT_FAILURE;
+}
+
+int fail(std::string_view file_name, int error) {
+  return fail(file_name, std::strerror(error));
+}
+
+int fail_no_answer(const std::string& which_file) {
+  return fail("standard input ended", "no name given for the " + which_file);
+}
+
+}  // namespace
+
+int main() {
+  const std::optional<std::string> listing_name = ask(LISTING_PROMPT);
+  if (!listing_name) return fail_no_answer("input file");
+  const std::optional<std::string> page_name = ask(PAGE_PROMPT);
+  if (!page_name) return fail_no_answer("output file");
+
+  File listing_file;
+  if (!listing_file.open(*listing_name, "rb")) return fail(*listing_name, listing_file.error());
+  if (same_file(*listing_name, *page_name)) return fail(*page_name, "is the input file itself");
+  File page_file;
+  if (!page_file.open(*page_name, "wb")) return fail(*page_name, page_file.error());
+
+  ListingReader listing(
+      [&](char* buffer, std::size_t size) { return listing_file.read(buffer, size); });
+  PageStream page([&](std::string_view block) { return page_file.write(block); });
+  write_page_header(page);
+  while (scan_for_entry(listing) == ScanResult::time_token) {
+    write_entry_line(page, read_entry_name(listing));
+  }
+  if (listing.failed()) return fail(*listing_name, listing_file.error());
+  write_page_footer(page);
+
+  listing_file.close();
+  if (!page.flush() || !page_file.close()) return fail(*page_name, page_file.error());
+  return EXIT_SUCCESS;
+}

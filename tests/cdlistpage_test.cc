@@ -1,0 +1,213 @@
+// End-to-end tests: the built cdlistpage, answered on standard input in a
+// scratch folder, checked by its page, its output, its errors and its status.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string LISTING_PROMPT = "Please enter the name of the input file: ";
+const std::string PROMPTS = LISTING_PROMPT + "Please enter the name of the output file: ";
+const std::string HEADER =
+    "<html>\r\n<body>\r\n<font size = 5>\r\n\r\nMP3s on this CD\r\n\r\n</font>\r\n\r\n<br>";
+const std::string FOOTER = "\r\n\r\n</body>\r\n</html>";
+
+std::string page_with(const std::vector<std::string>& entry_lines) {
+  std::string page = HEADER;
+  for (const std::string& line : entry_lines)
+    page += "\r\n<br>" + line;
+  return page + FOOTER;
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+struct RunResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+/// Gives each test a fresh work folder as the current folder, with the example
+/// listing in it as cd.txt; standard input and output live beside it.
+class CdlistpageTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    root_ = fs::temp_directory_path() /
+            ("cdlistpage_test_" + std::string(test->name()) + "_" + std::to_string(std::random_device{}()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "work");
+    fs::create_directories(root_ / "io");
+    previous_folder_ = fs::current_path();
+    fs::current_path(root_ / "work");
+    example_ = read_file(CDLISTPAGE_EXAMPLE);
+    ASSERT_FALSE(example_.empty());
+    write_file("cd.txt", example_);
+  }
+
+  void TearDown() override {
+    fs::current_path(previous_folder_);
+    fs::remove_all(root_);
+  }
+
+  /// Runs cdlistpage with `answers` as its whole standard input.
+  RunResult run(const std::string& answers, const std::string& arguments = "") {
+    const fs::path in = root_ / "io" / "stdin", out = root_ / "io" / "stdout",
+                   err = root_ / "io" / "stderr";
+    write_file(in, answers);
+    const std::string command = quote(CDLISTPAGE_PROGRAM) + " " + arguments + " < " + quote(in) +
+                                " > " + quote(out) + " 2> " + quote(err);
+    const int status = std::system(command.c_str());
+    return {exit_status(status), read_file(out), read_file(err)};
+  }
+
+  static std::string quote(const fs::path& path) { return "'" + path.string() + "'"; }
+
+  static int exit_status(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+  fs::path root_;
+  fs::path previous_folder_;
+  std::string example_;
+};
+
+const std::string EXAMPLE_PAGE = page_with({
+    "Artists",
+    "Playlist - Summer 99.m3u",
+    "readme.txt",
+    ".",
+    "..",
+    "The Blue Notes",
+    ".",
+    "..",
+    "01 - Midnight &amp; Rain.mp3",
+    "02 - Sunrise &lt;Live&gt;.mp3",
+    "03 - The Long Way Home (Extended Version).mp3",
+});
+
+TEST_F(CdlistpageTest, ConvertsTheExampleListing) {
+  const RunResult result = run("cd.txt\npage.htm\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, PROMPTS);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(read_file("page.htm"), EXAMPLE_PAGE);
+  EXPECT_EQ(read_file("cd.txt"), example_);
+}
+
+TEST_F(CdlistpageTest, AnswersAreOneWordEach) {
+  const char* dialogues[] = {
+      "cd.txt page.htm\n",                  // one line answers both prompts
+      "\n   \n\tcd.txt\n\n  page.htm  \n",  // blank lines are no answer
+      "cd.txt\r\npage.htm\r\n",             // CR LF typed line ends
+      "cd.txt\npage.htm",                   // no line end after the last answer
+      "cd.txt page.htm and more words\n",   // the rest is never read
+  };
+  for (const char* answers : dialogues) {
+    fs::remove("page.htm");
+    const RunResult result = run(answers);
+    EXPECT_EQ(result.status, 0) << answers;
+    EXPECT_EQ(result.out, PROMPTS) << answers;
+    EXPECT_EQ(result.err, "") << answers;
+    EXPECT_EQ(read_file("page.htm"), EXAMPLE_PAGE) << answers;
+  }
+}
+
+TEST_F(CdlistpageTest, IgnoresCommandLineArguments) {
+  const RunResult result = run("cd.txt page.htm\n", "--help other.txt");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, PROMPTS);
+  EXPECT_EQ(read_file("page.htm"), EXAMPLE_PAGE);
+}
+
+TEST_F(CdlistpageTest, ReplacesALongerPageWhole) {
+  write_file("page.htm", std::string(100000, 'o'));
+  EXPECT_EQ(run("cd.txt page.htm\n").status, 0);
+  EXPECT_EQ(read_file("page.htm"), EXAMPLE_PAGE);
+}
+
+TEST_F(CdlistpageTest, ListingWithoutEntriesGivesTheEmptyPage) {
+  write_file("empty.txt", "");
+  write_file("words.txt",
+             " Volume in drive D is CD\r\n Total files listed:\r\n a 10:30p After\r\n");
+  for (const char* listing : {"empty.txt", "words.txt"}) {
+    EXPECT_EQ(run(std::string(listing) + " page.htm\n").status, 0) << listing;
+    EXPECT_EQ(read_file("page.htm"), page_with({})) << listing;
+    EXPECT_EQ(read_file("page.htm").size(), 89u);
+  }
+}
+
+TEST_F(CdlistpageTest, LongFileNames) {
+  const std::string listing(150, 'l'), page(180, 'p');
+  write_file(listing, example_);
+  EXPECT_EQ(run(listing + " " + page + "\n").status, 0);
+  EXPECT_EQ(read_file(page), EXAMPLE_PAGE);
+}
+
+struct FailureCase {
+  const char* answers;
+  const char* message;  // the whole of standard error
+  bool both_prompts_shown;
+};
+
+// Each failure is one line on standard error and exit status 1, and leaves the
+// listing, an existing page and the folder as they were.
+TEST_F(CdlistpageTest, FailuresAreReportedAndChangeNothing) {
+  fs::create_directory("sub");
+  write_file("old.htm", "the old page");
+  fs::create_hard_link("cd.txt", "hard.txt");
+  fs::create_symlink("cd.txt", "link.txt");
+  const FailureCase cases[] = {
+      {"", "cdlistpage: standard input ended: no name given for the input file\n", false},
+      {"cd.txt\n", "cdlistpage: standard input ended: no name given for the output file\n", true},
+      {"missing.txt old.htm\n", "cdlistpage: missing.txt: No such file or directory\n", true},
+      {"sub old.htm\n", "cdlistpage: sub: Is a directory\n", true},
+      {"cd.txt nodir/page.htm\n", "cdlistpage: nodir/page.htm: No such file or directory\n", true},
+      {"cd.txt sub\n", "cdlistpage: sub: Is a directory\n", true},
+      {"cd.txt cd.txt\n", "cdlistpage: cd.txt: is the input file itself\n", true},
+      {"cd.txt ./sub/../cd.txt\n", "cdlistpage: ./sub/../cd.txt: is the input file itself\n", true},
+      {"cd.txt hard.txt\n", "cdlistpage: hard.txt: is the input file itself\n", true},
+      {"link.txt cd.txt\n", "cdlistpage: cd.txt: is the input file itself\n", true},
+      {"cd.txt link.txt\n", "cdlistpage: link.txt: is the input file itself\n", true},
+  };
+  const auto files_before = std::distance(fs::directory_iterator("."), fs::directory_iterator());
+  for (const FailureCase& c : cases) {
+    const RunResult result = run(c.answers);
+    EXPECT_EQ(result.status, 1) << c.answers;
+    EXPECT_EQ(result.err, c.message) << c.answers;
+    EXPECT_EQ(result.out, c.both_prompts_shown ? PROMPTS : LISTING_PROMPT) << c.answers;
+    EXPECT_EQ(read_file("cd.txt"), example_) << c.answers;
+    EXPECT_EQ(read_file("old.htm"), "the old page") << c.answers;
+    EXPECT_TRUE(fs::is_directory("sub")) << c.answers;
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), files_before)
+        << c.answers;
+  }
+}
+
+#ifdef __linux__
+TEST_F(CdlistpageTest, FullDiskIsReported) {
+  const RunResult result = run("cd.txt /dev/full\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "cdlistpage: /dev/full: No space left on device\n");
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,83 @@
+#include "index_page.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string EMPTY_PAGE =
+    "<html>\r\n<body>\r\n<font size = 5>\r\n\r\nMP3s on this CD\r\n\r\n</font>\r\n\r\n<br>"
+    "\r\n\r\n</body>\r\n</html>";
+
+/// The page bytes written for `names`, through a buffer of `buffer_size`.
+std::string page_of(const std::vector<std::string>& names,
+                    std::size_t buffer_size = PageStream::DEFAULT_BUFFER_SIZE) {
+  std::string file;
+  PageStream page(
+      [&file](std::string_view block) {
+        file.append(block);
+        return true;
+      },
+      buffer_size);
+  write_page_header(page);
+  for (const std::string& name : names)
+    write_entry_line(page, name);
+  write_page_footer(page);
+  EXPECT_TRUE(page.flush());
+  return file;
+}
+
+TEST(IndexPage, PageWithoutEntries) {
+  EXPECT_EQ(page_of({}), EMPTY_PAGE);
+  EXPECT_EQ(EMPTY_PAGE.size(), 89u);
+}
+
+TEST(IndexPage, EntryLinesInOrderBetweenHeaderAndFooter) {
+  EXPECT_EQ(page_of({"A", "", "B", "A"}),
+            "<html>\r\n<body>\r\n<font size = 5>\r\n\r\nMP3s on this CD\r\n\r\n</font>\r\n\r\n<br>"
+            "\r\n<br>A\r\n<br>\r\n<br>B\r\n<br>A"
+            "\r\n\r\n</body>\r\n</html>");
+}
+
+TEST(IndexPage, NamesAreEscapedAndOtherwiseUnchanged) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Midnight & Rain.mp3", "Midnight &amp; Rain.mp3"},
+      {"<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;"},
+      {"&&<<>>", "&amp;&amp;&lt;&lt;&gt;&gt;"},
+      {"&amp;", "&amp;amp;"},
+      {"  Caf\xe9\t\"quoted\" 'x' \r", "  Caf\xe9\t\"quoted\" 'x' \r"},
+  };
+  for (const auto& [name, written] : cases) {
+    const std::string page = page_of({name});
+    EXPECT_EQ(page.substr(EMPTY_PAGE.size() - 20, page.size() - EMPTY_PAGE.size()),
+              "\r\n<br>" + written)
+        << name;
+  }
+}
+
+TEST(IndexPage, SameBytesWhateverTheBufferSize) {
+  const std::vector<std::string> names = {"a & b", std::string(100, 'n'), "", "<x>"};
+  const std::string expected = page_of(names);
+  for (std::size_t buffer_size : {1, 2, 5, 7, 64}) {
+    EXPECT_EQ(page_of(names, buffer_size), expected) << buffer_size;
+  }
+}
+
+TEST(IndexPage, SinkFailureIsKeptAndLaterTextDropped) {
+  std::vector<std::string> blocks;
+  PageStream page(
+      [&blocks](std::string_view block) {
+        blocks.emplace_back(block);
+        return false;
+      },
+      8);
+  write_page_header(page);
+  write_entry_line(page, "A");
+  EXPECT_FALSE(page.flush());
+  EXPECT_FALSE(page.flush());
+  EXPECT_EQ(blocks.size(), 1u);  // nothing more is offered after the failure
+}
+
+}  // namespace
