@@ -101,6 +101,7 @@ const ListingCase LISTING_CASES[] = {
     {"NUL cuts a token for its tests", "a 10:30p\0junk Name\n"s, {"Name"}},
     {"NUL cuts a name", "a 10:30p Na\0me 9:05a x\nb 9:06a B\n"s, {"Na", "B"}},
     {"NUL cuts an end marker", "li\0sted: 10:30p A\n"s, {"A"}},
+    {"an 8-byte token that begins with a time", "a 110:30px Name\n", {}},
     {"a long token ending in a time", std::string(144, 'x') + "10:30p Name\n", {}},
     {"a long token starting with listed:", "listed:" + std::string(200, 'x') + " 10:30p A\n", {}},
     {"a long name is whole", "a 10:30p " + LONG_NAME + "\r\nb 9:05a B\r\n", {LONG_NAME, "B"}},
