@@ -1,6 +1,8 @@
 #include "index_page.h"
 
-#include <array>
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -11,36 +13,37 @@ constexpr std::string_view PAGE_HEADER =
 constexpr std::string_view ENTRY_PREFIX = "\r\n<br>";
 constexpr std::string_view PAGE_FOOTER = "\r\n\r\n</body>\r\n</html>";
 
-/// The markup each name byte is written as: empty for a byte written as it is.
-constexpr std::array<std::string_view, 256> make_escape_table() {
-  std::array<std::string_view, 256> table{};
-  table['&'] = "&amp;";
-  table['<'] = "&lt;";
-  table['>'] = "&gt;";
-  return table;
+/// The name bytes that are written as markup, and the markup for each.
+constexpr char ESCAPED[] = {'&', '<', '>'};
+constexpr std::string_view ESCAPES[] = {"&amp;", "&lt;", "&gt;"};
+constexpr std::size_t ESCAPED_COUNT = std::size(ESCAPED);
+
+const char* find_byte(const char* p, const char* end, char byte) {
+  const void* found = std::memchr(p, byte, static_cast<std::size_t>(end - p));
+  return found ? static_cast<const char*>(found) : end;
 }
-constexpr std::array<std::string_view, 256> ESCAPES = make_escape_table();
 
 }  // namespace
 
 PageStream::PageStream(PageSink sink, std::size_t buffer_size)
-    : sink_(std::move(sink)), buffer_size_(buffer_size) {
-  buffer_.reserve(buffer_size_);
-}
+    : sink_(std::move(sink)),
+      buffer_size_(std::max<std::size_t>(buffer_size, 1)),
+      buffer_(new char[buffer_size_]) {}
 
 void PageStream::write(std::string_view text) {
-  if (buffer_.size() + text.size() > buffer_size_) flush();
+  if (buffered_ + text.size() > buffer_size_) flush();
   if (failed_) return;
   if (text.size() >= buffer_size_) {
     failed_ = !sink_(text);
   } else {
-    buffer_.append(text);
+    std::memcpy(buffer_.get() + buffered_, text.data(), text.size());
+    buffered_ += text.size();
   }
 }
 
 bool PageStream::flush() {
-  if (!failed_ && !buffer_.empty()) failed_ = !sink_(buffer_);
-  buffer_.clear();
+  if (!failed_ && buffered_ > 0) failed_ = !sink_({buffer_.get(), buffered_});
+  buffered_ = 0;
   return !failed_;
 }
 
@@ -50,15 +53,20 @@ void write_page_header(PageStream& page) {
 
 void write_entry_line(PageStream& page, std::string_view name) {
   page.write(ENTRY_PREFIX);
-  std::size_t plain_start = 0;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    std::string_view escape = ESCAPES[static_cast<unsigned char>(name[i])];
-    if (escape.empty()) continue;
-    page.write(name.substr(plain_start, i - plain_start));
-    page.write(escape);
-    plain_start = i + 1;
+  // Names seldom hold a byte to escape, so each is searched for with memchr,
+  // and a search is made again only once its find has been written.
+  const char* plain = name.data();
+  const char* const end = plain + name.size();
+  const char* next[ESCAPED_COUNT];
+  for (std::size_t i = 0; i < ESCAPED_COUNT; ++i) next[i] = find_byte(plain, end, ESCAPED[i]);
+  for (;;) {
+    const std::size_t first = std::min_element(next, next + ESCAPED_COUNT) - next;
+    page.write({plain, static_cast<std::size_t>(next[first] - plain)});
+    if (next[first] == end) return;
+    page.write(ESCAPES[first]);
+    plain = next[first] + 1;
+    next[first] = find_byte(plain, end, ESCAPED[first]);
   }
-  page.write(name.substr(plain_start));
 }
 
 void write_page_footer(PageStream& page) {

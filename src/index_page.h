@@ -5,7 +5,7 @@
 
 #include <cstddef>
 #include <functional>
-#include <string>
+#include <memory>
 #include <string_view>
 
 /// Where the page's bytes go: writes one block and returns false when it could not.
@@ -27,7 +27,8 @@ class PageStream {
  private:
   PageSink sink_;
   std::size_t buffer_size_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t buffered_ = 0;
   bool failed_ = false;
 };
 

@@ -7,40 +7,62 @@
 
 namespace {
 
-/// The six bytes that separate tokens: tab, LF, VT, FF, CR and space. Every
-/// other byte, NUL and 0x80 to 0xFF included, belongs to tokens.
-constexpr std::array<bool, 256> make_white_space_table() {
-  std::array<bool, 256> table{};
-  for (unsigned char c : {'\t', '\n', '\v', '\f', '\r', ' '})
-    table[c] = true;
-  return table;
-}
-constexpr std::array<bool, 256> WHITE_SPACE = make_white_space_table();
+/// How the scan sees each byte. The six white-space bytes (tab, LF, VT, FF, CR
+/// and space) separate tokens; every other byte, 0x80 to 0xFF included,
+/// belongs to a token. A NUL belongs to its token too, but ends the part of it
+/// that the token tests see.
+enum ByteClass : unsigned char { TOKEN_BYTE, WHITE_SPACE_BYTE, NUL_BYTE };
 
-bool is_white_space(char c) {
-  return WHITE_SPACE[static_cast<unsigned char>(c)];
+constexpr std::array<ByteClass, 256> make_byte_classes() {
+  std::array<ByteClass, 256> classes{};
+  for (unsigned char c : {'\t', '\n', '\v', '\f', '\r', ' '}) classes[c] = WHITE_SPACE_BYTE;
+  classes[0] = NUL_BYTE;
+  return classes;
+}
+constexpr std::array<ByteClass, 256> BYTE_CLASSES = make_byte_classes();
+
+ByteClass class_of(char c) {
+  return BYTE_CLASSES[static_cast<unsigned char>(c)];
 }
 
-const char* skip_white_space(const char* p, const char* end) {
-  while (p != end && is_white_space(*p))
-    ++p;
+// The scan loops place a stop byte at `end` first, so that they need no bounds
+// test on every byte.
+
+char* skip_white_space(char* p, char* end) {
+  *end = 'x';
+  while (class_of(*p) == WHITE_SPACE_BYTE) ++p;
   return p;
 }
 
-const char* skip_token_bytes(const char* p, const char* end) {
-  while (p != end && !is_white_space(*p))
-    ++p;
+/// Skips to the end of the token.
+char* skip_token_bytes(char* p, char* end) {
+  *end = ' ';
+  while (class_of(*p) != WHITE_SPACE_BYTE) ++p;
   return p;
 }
 
-const char* find_byte(const char* p, const char* end, char byte) {
-  const void* found = std::memchr(p, byte, static_cast<std::size_t>(end - p));
-  return found ? static_cast<const char*>(found) : end;
+/// Skips to the end of the token or to a NUL in it, whichever comes first.
+char* skip_plain_token_bytes(char* p, char* end) {
+  *end = ' ';
+  while (class_of(*p) == TOKEN_BYTE) ++p;
+  return p;
 }
 
-/// The part of a token or name that is used: a NUL ends it.
+char* find_byte(char* p, char* end, char byte) {
+  void* found = std::memchr(p, byte, static_cast<std::size_t>(end - p));
+  return found ? static_cast<char*>(found) : end;
+}
+
+/// The part of a name that is used: a NUL ends it.
 std::string_view before_nul(std::string_view text) {
   return text.substr(0, text.find('\0'));
+}
+
+/// The same for a token's head of a few bytes, without a library call.
+std::string_view head_before_nul(std::string_view head) {
+  std::size_t size = 0;
+  while (size < head.size() && head[size] != '\0') ++size;
+  return head.substr(0, size);
 }
 
 constexpr char CTRL_Z = '\x1a';
@@ -50,7 +72,9 @@ constexpr char CTRL_Z = '\x1a';
 ListingReader::ListingReader(ListingSource source, std::size_t chunk_size)
     : source_(std::move(source)),
       chunk_size_(std::max<std::size_t>(chunk_size, 1)),
-      chunk_(new char[chunk_size_]) {}
+      chunk_(new char[chunk_size_ + 1]),
+      pos_(chunk_.get()),
+      end_(chunk_.get()) {}
 
 /// Reads the next chunk; false at the end of the listing or when reading failed.
 /// Only called once the chunk is used up.
@@ -62,9 +86,9 @@ bool ListingReader::fill() {
     failed_ = size < 0;
     return false;
   }
-  const char* data = chunk_.get();
+  char* data = chunk_.get();
   // The first Ctrl-Z ends the listing: it and every byte after it are dropped.
-  const char* ctrl_z = find_byte(data, data + size, CTRL_Z);
+  char* ctrl_z = find_byte(data, data + size, CTRL_Z);
   if (ctrl_z != data + size) {
     source_done_ = true;
     size = ctrl_z - data;
@@ -80,21 +104,25 @@ std::optional<std::string_view> ListingReader::read_token() {
   for (pos_ = skip_white_space(pos_, end_); pos_ == end_; pos_ = skip_white_space(pos_, end_)) {
     if (!fill()) return std::nullopt;
   }
-  const char* start = pos_;
-  pos_ = skip_token_bytes(pos_, end_);
-  std::string_view token(start, static_cast<std::size_t>(pos_ - start));
-  if (pos_ == end_) {
-    // The token may go on in the next chunk: keep its head, drop the rest.
-    carry_.assign(token.substr(0, TOKEN_HEAD_SIZE));
-    while (pos_ == end_ && fill()) {
-      start = pos_;
-      pos_ = skip_token_bytes(pos_, end_);
-      const auto piece_size = static_cast<std::size_t>(pos_ - start);
-      carry_.append(start, std::min(piece_size, TOKEN_HEAD_SIZE - carry_.size()));
-    }
-    token = carry_;
+  char* start = pos_;
+  pos_ = skip_plain_token_bytes(pos_, end_);
+  if (pos_ != end_ && class_of(*pos_) == WHITE_SPACE_BYTE) {
+    return std::string_view(start, std::min<std::size_t>(pos_ - start, TOKEN_HEAD_SIZE));
   }
-  return before_nul(token).substr(0, TOKEN_HEAD_SIZE);
+  return read_token_rest(start);
+}
+
+/// Finishes a token that holds a NUL or runs into the end of the chunk, and so
+/// perhaps on into the next ones: keeps its head and drops the rest.
+std::string_view ListingReader::read_token_rest(const char* start) {
+  pos_ = skip_token_bytes(pos_, end_);
+  carry_.assign(start, std::min<std::size_t>(pos_ - start, TOKEN_HEAD_SIZE));
+  while (pos_ == end_ && fill()) {
+    start = pos_;
+    pos_ = skip_token_bytes(pos_, end_);
+    carry_.append(start, std::min<std::size_t>(pos_ - start, TOKEN_HEAD_SIZE - carry_.size()));
+  }
+  return head_before_nul(carry_);
 }
 
 void ListingReader::skip_character() {
@@ -106,7 +134,7 @@ void ListingReader::skip_character() {
 
 /// The first LF or CR at or after pos_ in the chunk, or end_. Each search
 /// result is kept until pos_ passes it, so a chunk is searched once for each.
-const char* ListingReader::find_line_end() {
+char* ListingReader::find_line_end() {
   if (next_lf_ == nullptr || next_lf_ < pos_) next_lf_ = find_byte(pos_, end_, '\n');
   if (next_cr_ == nullptr || next_cr_ < pos_) next_cr_ = find_byte(pos_, end_, '\r');
   return std::min(next_lf_, next_cr_);
@@ -116,7 +144,7 @@ std::string_view ListingReader::read_line() {
   carry_.clear();
   for (;;) {
     if (pos_ == end_ && !fill()) return before_nul(carry_);
-    const char* line_end = find_line_end();
+    char* line_end = find_line_end();
     std::string_view piece(pos_, static_cast<std::size_t>(line_end - pos_));
     if (line_end != end_) {
       // The LF of a CR LF pair stays unread; the next token read skips it.

@@ -24,7 +24,7 @@ using ListingSource = std::function<std::ptrdiff_t(char* buffer, std::size_t siz
 /// Views it yields stay valid until its next read.
 class ListingReader {
  public:
-  static constexpr std::size_t DEFAULT_CHUNK_SIZE = 256 * 1024;
+  static constexpr std::size_t DEFAULT_CHUNK_SIZE = 64 * 1024;
 
   explicit ListingReader(ListingSource source, std::size_t chunk_size = DEFAULT_CHUNK_SIZE);
 
@@ -50,15 +50,16 @@ class ListingReader {
 
  private:
   bool fill();
-  const char* find_line_end();
+  std::string_view read_token_rest(const char* start);
+  char* find_line_end();
 
   ListingSource source_;
   std::size_t chunk_size_;
-  std::unique_ptr<char[]> chunk_;
-  const char* pos_ = nullptr;      // next unread byte of the chunk
-  const char* end_ = nullptr;      // end of the bytes in the chunk
-  const char* next_lf_ = nullptr;  // first LF at or after pos_, or end_; stale once pos_ passes it
-  const char* next_cr_ = nullptr;  // likewise for CR
+  std::unique_ptr<char[]> chunk_;  // one byte longer than the chunk, for a stop byte
+  char* pos_;                      // next unread byte of the chunk
+  char* end_;                      // end of the bytes in the chunk
+  char* next_lf_ = nullptr;        // first LF at or after pos_, or end_; stale once pos_ passes it
+  char* next_cr_ = nullptr;        // likewise for CR
   bool source_done_ = false;       // the source met its end or a Ctrl-Z; it is never read again
   bool failed_ = false;
   std::string carry_;  // a token head or a line that runs across chunks

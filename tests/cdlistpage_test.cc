@@ -27,8 +27,7 @@ const std::string FOOTER = "\r\n\r\n</body>\r\n</html>";
 
 std::string page_with(const std::vector<std::string>& entry_lines) {
   std::string page = HEADER;
-  for (const std::string& line : entry_lines)
-    page += "\r\n<br>" + line;
+  for (const std::string& line : entry_lines) page += "\r\n<br>" + line;
   return page + FOOTER;
 }
 
@@ -53,8 +52,8 @@ class CdlistpageTest : public testing::Test {
  protected:
   void SetUp() override {
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    root_ = fs::temp_directory_path() /
-            ("cdlistpage_test_" + std::string(test->name()) + "_" + std::to_string(std::random_device{}()));
+    root_ = fs::temp_directory_path() / ("cdlistpage_test_" + std::string(test->name()) + "_" +
+                                         std::to_string(std::random_device{}()));
     fs::remove_all(root_);
     fs::create_directories(root_ / "work");
     fs::create_directories(root_ / "io");

@@ -22,8 +22,7 @@ std::string page_of(const std::vector<std::string>& names,
       },
       buffer_size);
   write_page_header(page);
-  for (const std::string& name : names)
-    write_entry_line(page, name);
+  for (const std::string& name : names) write_entry_line(page, name);
   write_page_footer(page);
   EXPECT_TRUE(page.flush());
   return file;

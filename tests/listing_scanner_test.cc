@@ -142,8 +142,7 @@ TEST(ListingScanner, ReadsNothingAfterTheEndMarker) {
   // the white space that ends it.
   ListingReader reader([&source](char* buffer, std::size_t size) { return source(buffer, size); },
                        1);
-  while (scan_for_entry(reader) == ScanResult::time_token)
-    read_entry_name(reader);
+  while (scan_for_entry(reader) == ScanResult::time_token) read_entry_name(reader);
   EXPECT_EQ(source.taken, listing.find("listed:") + 8);
 }
 
@@ -174,8 +173,7 @@ TEST(TokenTests, TimeToken) {
       {"", false},       {"100:300p", false}, {"10-30p", false}, {"10:30x", false},
       {"1:30pm", false}, {"10:30p ", false},
   };
-  for (const auto& [token, expected] : cases)
-    EXPECT_EQ(is_time_token(token), expected) << token;
+  for (const auto& [token, expected] : cases) EXPECT_EQ(is_time_token(token), expected) << token;
 }
 
 TEST(TokenTests, EndMarker) {
@@ -184,8 +182,7 @@ TEST(TokenTests, EndMarker) {
       {"Listed:", false}, {"LISTED:", false}, {"listed", false},
       {"lis", false},     {"", false},        {"xlisted:", false},
   };
-  for (const auto& [token, expected] : cases)
-    EXPECT_EQ(is_end_marker(token), expected) << token;
+  for (const auto& [token, expected] : cases) EXPECT_EQ(is_end_marker(token), expected) << token;
 }
 
 }  // namespace
