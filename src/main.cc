@@ -15,6 +15,11 @@
 #include "index_page.h"
 #include "listing_scanner.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace {
 
 constexpr std::string_view LISTING_PROMPT = "Please enter the name of the input file: ";
@@ -95,6 +100,10 @@ int fail_no_answer(const std::string& which_file) {
 }  // namespace
 
 int main() {
+#ifdef _WIN32
+  // Error lines end in a bare LF, as on every other platform.
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
   const std::optional<std::string> listing_name = ask(LISTING_PROMPT);
   if (!listing_name) return fail_no_answer("input file");
   const std::optional<std::string> page_name = ask(PAGE_PROMPT);

@@ -76,13 +76,30 @@ class CdlistpageTest : public testing::Test {
     write_file(in, answers);
     const std::string command = quote(CDLISTPAGE_PROGRAM) + " " + arguments + " < " + quote(in) +
                                 " > " + quote(out) + " 2> " + quote(err);
-    const int status = std::system(command.c_str());
-    return {exit_status(status), read_file(out), read_file(err)};
+    return {shell(command), read_file(out), read_file(err)};
   }
 
-  static std::string quote(const fs::path& path) { return "'" + path.string() + "'"; }
+#ifdef _WIN32
+  static std::string quote(fs::path path) {
+    return '"' + path.make_preferred().string() + '"';
+  }
 
-  static int exit_status(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+  /// Runs a command line through cmd.exe, which keeps what stands between the
+  /// first and the last quote; yields its exit status.
+  static int shell(const std::string& command) {
+    return std::system(('"' + command + '"').c_str());
+  }
+#else
+  static std::string quote(const fs::path& path) {
+    return "'" + path.string() + "'";
+  }
+
+  /// Runs a command line through the shell; yields its exit status.
+  static int shell(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+#endif
 
   fs::path root_;
   fs::path previous_folder_;
@@ -173,8 +190,7 @@ TEST_F(CdlistpageTest, FailuresAreReportedAndChangeNothing) {
   fs::create_directory("sub");
   write_file("old.htm", "the old page");
   fs::create_hard_link("cd.txt", "hard.txt");
-  fs::create_symlink("cd.txt", "link.txt");
-  const FailureCase cases[] = {
+  std::vector<FailureCase> cases = {
       {"", "cdlistpage: standard input ended: no name given for the input file\n", false},
       {"cd.txt\n", "cdlistpage: standard input ended: no name given for the output file\n", true},
       {"missing.txt old.htm\n", "cdlistpage: missing.txt: No such file or directory\n", true},
@@ -184,9 +200,23 @@ TEST_F(CdlistpageTest, FailuresAreReportedAndChangeNothing) {
       {"cd.txt cd.txt\n", "cdlistpage: cd.txt: is the input file itself\n", true},
       {"cd.txt ./sub/../cd.txt\n", "cdlistpage: ./sub/../cd.txt: is the input file itself\n", true},
       {"cd.txt hard.txt\n", "cdlistpage: hard.txt: is the input file itself\n", true},
-      {"link.txt cd.txt\n", "cdlistpage: cd.txt: is the input file itself\n", true},
-      {"cd.txt link.txt\n", "cdlistpage: link.txt: is the input file itself\n", true},
+#ifdef _WIN32
+      {"cd.txt CD.TXT\n", "cdlistpage: CD.TXT: is the input file itself\n", true},
+      {"cd.txt .\\cd.txt\n", "cdlistpage: .\\cd.txt: is the input file itself\n", true},
+      {"sub\\..\\cd.txt ./hard.txt\n", "cdlistpage: ./hard.txt: is the input file itself\n", true},
+      {"missing.txt old.htm\n", "cdlistpage: missing.txt: No such file or directory\n", true},
+      {"cd.txt nodir\\page.htm\n", "cdlistpage: nodir\\page.htm: No such file or directory\n",
+       true},
+#endif
   };
+  // Symbolic links need rights that a Windows user may not have.
+  std::error_code no_symlinks;
+  fs::create_symlink("cd.txt", "link.txt", no_symlinks);
+  if (!no_symlinks) {
+    cases.push_back({"link.txt cd.txt\n", "cdlistpage: cd.txt: is the input file itself\n", true});
+    cases.push_back(
+        {"cd.txt link.txt\n", "cdlistpage: link.txt: is the input file itself\n", true});
+  }
   const auto files_before = std::distance(fs::directory_iterator("."), fs::directory_iterator());
   for (const FailureCase& c : cases) {
     const RunResult result = run(c.answers);
@@ -200,6 +230,18 @@ TEST_F(CdlistpageTest, FailuresAreReportedAndChangeNothing) {
         << c.answers;
   }
 }
+
+#ifdef _WIN32
+TEST_F(CdlistpageTest, WindowsPathsWithDriveLettersAndBackslashes) {
+  fs::create_directory("sub");
+  const std::string listing = fs::absolute("cd.txt").make_preferred().string();
+  ASSERT_EQ(listing[1], ':');
+  const RunResult result = run(listing + " sub\\..\\sub\\page.htm\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(read_file("sub/page.htm"), EXAMPLE_PAGE);
+}
+#endif
 
 #ifdef __linux__
 TEST_F(CdlistpageTest, FullDiskIsReported) {
