@@ -1,16 +1,17 @@
 // cdlistpage: asks for a saved CD listing and a page name, and writes an HTML
 // page with one line for every file or folder that the listing names.
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "index_page.h"
 #include "listing_scanner.h"
@@ -18,12 +19,24 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 #endif
 
 namespace {
 
 constexpr std::string_view LISTING_PROMPT = "Please enter the name of the input file: ";
 constexpr std::string_view PAGE_PROMPT = "Please enter the name of the output file: ";
+
+/// What tells one file from another, however its name is spelled: the device
+/// and inode, or on Windows the volume and the file index.
+struct FileIdentity {
+  std::uint64_t volume;
+  std::uint64_t index;
+
+  bool operator==(const FileIdentity& other) const {
+    return volume == other.volume && index == other.index;
+  }
+};
 
 /// A file opened in binary mode, closed when it goes out of scope. Each
 /// operation that fails keeps the errno value in `error`.
@@ -32,10 +45,26 @@ class File {
   /// Opens `name` with the fopen `mode`; false when it cannot be opened. A
   /// folder is refused with the same error on every platform.
   bool open(const std::string& name, const char* mode) {
-    std::error_code ignored;
-    if (std::filesystem::is_directory(name, ignored)) return fail(EISDIR);
+    struct stat status;
+    if (stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return fail(EISDIR);
     file_.reset(std::fopen(name.c_str(), mode));
     return file_ ? true : fail(errno);
+  }
+
+  /// The identity of the open file; nullopt when the system does not tell it.
+  std::optional<FileIdentity> identity() const {
+#ifdef _WIN32
+    BY_HANDLE_FILE_INFORMATION info;
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file_.get())));
+    if (!GetFileInformationByHandle(handle, &info)) return std::nullopt;
+    return FileIdentity{info.dwVolumeSerialNumber,
+                        (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+#else
+    struct stat status;
+    if (fstat(fileno(file_.get()), &status) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                        static_cast<std::uint64_t>(status.st_ino)};
+#endif
   }
 
   /// Reads up to `size` bytes; 0 at the end of the file, -1 on a read error.
@@ -51,9 +80,13 @@ class File {
   }
 
   /// Closes the file, writing out what the C library still buffers.
-  bool close() { return std::fclose(file_.release()) == 0 || fail(errno); }
+  bool close() {
+    return std::fclose(file_.release()) == 0 || fail(errno);
+  }
 
-  int error() const { return error_; }
+  int error() const {
+    return error_;
+  }
 
  private:
   bool fail(int error) {
@@ -77,10 +110,14 @@ std::optional<std::string> ask(std::string_view prompt) {
   return std::nullopt;
 }
 
-/// True when both names lead to one file, however they are spelled.
-bool same_file(const std::string& listing_name, const std::string& page_name) {
-  std::error_code ignored;
-  return std::filesystem::equivalent(listing_name, page_name, ignored);
+/// True when `page_name` leads to the open listing file, however it is
+/// spelled: through another case, a link or another path. A page that cannot
+/// be opened for reading is not the listing, which could be.
+bool is_listing_file(const File& listing_file, const std::string& page_name) {
+  File page_file;
+  if (!page_file.open(page_name, "rb")) return false;
+  const std::optional<FileIdentity> listing = listing_file.identity();
+  return listing && listing == page_file.identity();
 }
 
 /// Reports a failure as one line on standard error; yields the exit status.
@@ -111,7 +148,9 @@ int main() {
 
   File listing_file;
   if (!listing_file.open(*listing_name, "rb")) return fail(*listing_name, listing_file.error());
-  if (same_file(*listing_name, *page_name)) return fail(*page_name, "is the input file itself");
+  if (is_listing_file(listing_file, *page_name)) {
+    return fail(*page_name, "is the input file itself");
+  }
   File page_file;
   if (!page_file.open(*page_name, "wb")) return fail(*page_name, page_file.error());
 

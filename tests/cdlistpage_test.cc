@@ -154,6 +154,8 @@ TEST_F(CdlistpageTest, IgnoresCommandLineArguments) {
   EXPECT_EQ(read_file("page.htm"), EXAMPLE_PAGE);
 }
 
+// The old page stands beside the listing, so this also shows that two files in
+// one folder are not taken for one.
 TEST_F(CdlistpageTest, ReplacesALongerPageWhole) {
   write_file("page.htm", std::string(100000, 'o'));
   EXPECT_EQ(run("cd.txt page.htm\n").status, 0);
