@@ -12,10 +12,10 @@
 
 namespace {
 
-const char* const WORDS[] = {"Midnight", "Rain",  "Blue",    "Notes", "Sunrise", "Live",
-                             "Home",     "Long",  "Way",     "River", "Summer",  "Night",
-                             "Dance",    "Remix", "Acoustic", "Of",   "The",     "&",
-                             "Cafe",     "(Edit)", "Version", "Heart", "Road",   "Train"};
+const char* const WORDS[] = {"Midnight", "Rain",   "Blue",     "Notes", "Sunrise", "Live",
+                             "Home",     "Long",   "Way",      "River", "Summer",  "Night",
+                             "Dance",    "Remix",  "Acoustic", "Of",    "The",     "&",
+                             "Cafe",     "(Edit)", "Version",  "Heart", "Road",    "Train"};
 
 class ListingWriter {
  public:

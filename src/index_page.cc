@@ -19,6 +19,7 @@ constexpr std::string_view ESCAPES[] = {"&amp;", "&lt;", "&gt;"};
 constexpr std::size_t ESCAPED_COUNT = std::size(ESCAPED);
 
 const char* find_byte(const char* p, const char* end, char byte) {
+  if (p == end) return end;  // an empty name may have no data at all
   const void* found = std::memchr(p, byte, static_cast<std::size_t>(end - p));
   return found ? static_cast<const char*>(found) : end;
 }
@@ -31,6 +32,7 @@ PageStream::PageStream(PageSink sink, std::size_t buffer_size)
       buffer_(new char[buffer_size_]) {}
 
 void PageStream::write(std::string_view text) {
+  if (text.empty()) return;
   if (buffered_ + text.size() > buffer_size_) flush();
   if (failed_) return;
   if (text.size() >= buffer_size_) {

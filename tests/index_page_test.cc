@@ -33,6 +33,17 @@ TEST(IndexPage, PageWithoutEntries) {
   EXPECT_EQ(EMPTY_PAGE.size(), 89u);
 }
 
+TEST(IndexPage, EmptyNameWithoutData) {
+  std::string file;
+  PageStream page([&file](std::string_view block) {
+    file.append(block);
+    return true;
+  });
+  write_entry_line(page, std::string_view());
+  EXPECT_TRUE(page.flush());
+  EXPECT_EQ(file, "\r\n<br>");
+}
+
 TEST(IndexPage, EntryLinesInOrderBetweenHeaderAndFooter) {
   EXPECT_EQ(page_of({"A", "", "B", "A"}),
             "<html>\r\n<body>\r\n<font size = 5>\r\n\r\nMP3s on this CD\r\n\r\n</font>\r\n\r\n<br>"
