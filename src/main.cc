@@ -161,7 +161,10 @@ int main() {
   while (scan_for_entry(listing) == ScanResult::time_token) {
     write_entry_line(page, read_entry_name(listing));
   }
-  if (listing.failed()) return fail(*listing_name, listing_file.error());
+  if (listing.failed()) {
+    page.flush();  // keeps the entries read so far; the page has no footer
+    return fail(*listing_name, listing_file.error());
+  }
   write_page_footer(page);
 
   listing_file.close();

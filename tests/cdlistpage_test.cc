@@ -246,6 +246,15 @@ TEST_F(CdlistpageTest, WindowsPathsWithDriveLettersAndBackslashes) {
 #endif
 
 #ifdef __linux__
+// Reading /proc/self/mem from its start fails at once: the page keeps what was
+// written before the failure and has no footer.
+TEST_F(CdlistpageTest, ReadErrorIsReported) {
+  const RunResult result = run("/proc/self/mem page.htm\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "cdlistpage: /proc/self/mem: Input/output error\n");
+  EXPECT_EQ(read_file("page.htm"), HEADER);
+}
+
 TEST_F(CdlistpageTest, FullDiskIsReported) {
   const RunResult result = run("cd.txt /dev/full\n");
   EXPECT_EQ(result.status, 1);
