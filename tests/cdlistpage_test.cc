@@ -172,8 +172,10 @@ TEST_F(CdlistpageTest, ListingWithoutEntriesGivesTheEmptyPage) {
   }
 }
 
+// Names longer than 99 characters, short enough for a whole Windows path of
+// at most 260 characters in the scratch folder.
 TEST_F(CdlistpageTest, LongFileNames) {
-  const std::string listing(150, 'l'), page(180, 'p');
+  const std::string listing(120, 'l'), page(130, 'p');
   write_file(listing, example_);
   EXPECT_EQ(run(listing + " " + page + "\n").status, 0);
   EXPECT_EQ(read_file(page), EXAMPLE_PAGE);
