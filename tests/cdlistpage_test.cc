@@ -239,10 +239,16 @@ TEST_F(CdlistpageTest, WindowsPathsWithDriveLettersAndBackslashes) {
   fs::create_directory("sub");
   const std::string listing = fs::absolute("cd.txt").make_preferred().string();
   ASSERT_EQ(listing[1], ':');
-  const RunResult result = run(listing + " sub\\..\\sub\\page.htm\n");
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(read_file("sub/page.htm"), EXAMPLE_PAGE);
+  const std::pair<std::string, const char*> dialogues[] = {
+      {listing + " sub\\..\\sub\\page.htm\n", "sub/page.htm"},
+      {"..\\work\\cd.txt ..\\work\\page.htm\n", "page.htm"},
+  };
+  for (const auto& [answers, page] : dialogues) {
+    const RunResult result = run(answers);
+    EXPECT_EQ(result.status, 0) << answers;
+    EXPECT_EQ(result.err, "") << answers;
+    EXPECT_EQ(read_file(page), EXAMPLE_PAGE) << answers;
+  }
 }
 #endif
 
