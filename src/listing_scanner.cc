@@ -53,16 +53,9 @@ char* find_byte(char* p, char* end, char byte) {
   return found ? static_cast<char*>(found) : end;
 }
 
-/// The part of a name that is used: a NUL ends it.
+/// The part of a token or name that is used: a NUL ends it.
 std::string_view before_nul(std::string_view text) {
   return text.substr(0, text.find('\0'));
-}
-
-/// The same for a token's head of a few bytes, without a library call.
-std::string_view head_before_nul(std::string_view head) {
-  std::size_t size = 0;
-  while (size < head.size() && head[size] != '\0') ++size;
-  return head.substr(0, size);
 }
 
 constexpr char CTRL_Z = '\x1a';
@@ -122,7 +115,7 @@ std::string_view ListingReader::read_token_rest(const char* start) {
     pos_ = skip_token_bytes(pos_, end_);
     carry_.append(start, std::min<std::size_t>(pos_ - start, TOKEN_HEAD_SIZE - carry_.size()));
   }
-  return head_before_nul(carry_);
+  return before_nul(carry_);
 }
 
 void ListingReader::skip_character() {
