@@ -7,9 +7,8 @@
 
 namespace {
 
-constexpr std::string_view PAGE_HEADER =
-    "<html>\r\n<body>\r\n<font size = 5>\r\n\r\nMP3s on this CD\r\n"
-    "\r\n</font>\r\n\r\n<br>";
+constexpr std::string_view HEADER_BEFORE_TITLE = "<html>\r\n<body>\r\n<font size = 5>\r\n\r\n";
+constexpr std::string_view HEADER_AFTER_TITLE = "\r\n\r\n</font>\r\n\r\n<br>";
 constexpr std::string_view ENTRY_PREFIX = "\r\n<br>";
 constexpr std::string_view PAGE_FOOTER = "\r\n\r\n</body>\r\n</html>";
 
@@ -49,8 +48,14 @@ bool PageStream::flush() {
   return !failed_;
 }
 
-void write_page_header(PageStream& page) {
-  page.write(PAGE_HEADER);
+void write_page_header(PageStream& page, std::string_view title) {
+  page.write(HEADER_BEFORE_TITLE);
+  for (char c : title) {
+    const char* escaped = std::find(std::begin(ESCAPED), std::end(ESCAPED), c);
+    page.write(escaped == std::end(ESCAPED) ? std::string_view(&c, 1)
+                                            : ESCAPES[escaped - std::begin(ESCAPED)]);
+  }
+  page.write(HEADER_AFTER_TITLE);
 }
 
 void write_entry_line(PageStream& page, std::string_view name) {

@@ -32,8 +32,12 @@ class PageStream {
   bool failed_ = false;
 };
 
-/// Writes the page from <html> down to the lone <br> ahead of the entry lines.
-void write_page_header(PageStream& page);
+/// The page's heading unless another is given.
+constexpr std::string_view DEFAULT_TITLE = "MP3s on this CD";
+
+/// Writes the page from <html> down to the lone <br> ahead of the entry lines,
+/// with `title` as its heading, its &, < and > escaped as in names.
+void write_page_header(PageStream& page, std::string_view title = DEFAULT_TITLE);
 
 /// Writes one entry line: a line end, <br> and the name with &, < and >
 /// written as &amp;, &lt; and &gt;, so that a name always shows as text.

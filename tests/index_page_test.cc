@@ -33,6 +33,20 @@ TEST(IndexPage, PageWithoutEntries) {
   EXPECT_EQ(EMPTY_PAGE.size(), 89u);
 }
 
+TEST(IndexPage, TitleIsEscapedInTheHeading) {
+  std::string file;
+  PageStream page([&file](std::string_view block) {
+    file.append(block);
+    return true;
+  });
+  write_page_header(page, "Rock & <Roll>");
+  write_page_footer(page);
+  EXPECT_TRUE(page.flush());
+  EXPECT_EQ(file,
+            "<html>\r\n<body>\r\n<font size = 5>\r\n\r\nRock &amp; &lt;Roll&gt;\r\n\r\n</font>"
+            "\r\n\r\n<br>\r\n\r\n</body>\r\n</html>");
+}
+
 TEST(IndexPage, EmptyNameWithoutData) {
   std::string file;
   PageStream page([&file](std::string_view block) {
