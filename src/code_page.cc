@@ -24,7 +24,8 @@ const SingleByteCodePage* find_single_byte_code_page(std::string_view number) {
 
 /// A browser reads a reference to U+0080..U+009F as the windows-1252
 /// character of that byte (&#128; shows as the euro sign), so these control
-/// characters are written as the replacement character instead.
+/// characters are written as the replacement character instead. The code page
+/// tables hold none of them.
 bool is_c1_control(char32_t character) {
   return character >= 0x80 && character <= 0x9F;
 }
@@ -105,7 +106,7 @@ NameDecoder::NameDecoder(const CodePage& code_page)
     const char32_t character =
         utf8_ ? REPLACEMENT_CHARACTER : code_page.single_byte->high_bytes[byte - 0x80];
     reference.clear();
-    append_reference(is_c1_control(character) ? REPLACEMENT_CHARACTER : character, reference);
+    append_reference(character, reference);
     set_text(static_cast<unsigned char>(byte), reference);
   }
 }

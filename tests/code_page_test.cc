@@ -47,15 +47,15 @@ TEST(CodePage, FoundByNumberOrNameInAnyCase) {
 }
 
 TEST(CodePage, EveryPageOfTheWindowsConsolesAndAnsiCodePages) {
-  const int pages[] = {437, 850, 852,  855,  857,  860,  861,  862,  863,  864,  865, 866,
-                       869, 874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258};
+  const int pages[] = {437, 720, 737, 775, 850,  852,  855,  857,  858,  860,  861,  862,  863, 864,
+                       865, 866, 869, 874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258};
   const std::string names = known_code_page_names();
   EXPECT_EQ(SINGLE_BYTE_CODE_PAGE_COUNT, std::size(pages));
   for (int page : pages) {
     EXPECT_EQ(number_of(std::to_string(page)), page);
     EXPECT_NE(names.find(", " + std::to_string(page)), std::string::npos) << page;
   }
-  EXPECT_EQ(names.rfind("raw (the default), utf-8, 437, 850, ", 0), 0u) << names;
+  EXPECT_EQ(names.rfind("raw (the default), utf-8, 437, 720, ", 0), 0u) << names;
 }
 
 TEST(CodePage, TablesHoldWellKnownCharacters) {
