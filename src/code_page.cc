@@ -164,6 +164,15 @@ void NameDecoder::append_character(char32_t character) {
   }
 }
 
+std::string title_page_text(std::string_view title) {
+  std::string one_line(title);
+  std::replace_if(
+      one_line.begin(), one_line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+  NameDecoder decoder(CodePage{CodePage::Kind::utf8, nullptr});
+  std::string text(decoder.decode(one_line));
+  return text.append(decoder.finish());
+}
+
 void append_reference(char32_t character, std::string& text) {
   char digits[8];
   char* first = digits + sizeof digits;

@@ -104,6 +104,10 @@ class NameDecoder {
   std::string text_;
 };
 
+/// The page text of a title given in UTF-8: decoded as a UTF-8 name is, with
+/// each CR and LF written as a space, so that it keeps to its line.
+std::string title_page_text(std::string_view title);
+
 /// Appends the reference "&#N;" for `character` to `text`.
 void append_reference(char32_t character, std::string& text);
 

@@ -208,4 +208,15 @@ TEST(NameDecoder, EachNameStartsAfresh) {
   EXPECT_EQ(text, "&#65533;&#65533;");
 }
 
+TEST(TitlePageText, Utf8WithReferencesOnOneLine) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"MP3s on this CD", "MP3s on this CD"},
+      {"Caf\xc3\xa9 & <Bar>", "Caf&#233; &amp; &lt;Bar&gt;"},
+      {"Line one\r\nline two\nthree\r", "Line one  line two three "},
+      {"\xe2\x80\x94 \xff\xe2\x82", "&#8212; &#65533;&#65533;"},
+      {"", ""},
+  };
+  for (const auto& [title, text] : cases) EXPECT_EQ(title_page_text(title), text) << title;
+}
+
 }  // namespace
