@@ -1,123 +1,13 @@
-// End-to-end tests: the built cdlistpage, answered on standard input in a
-// scratch folder, checked by its page, its output, its errors and its status.
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+// End-to-end tests of the conversion and its failures, through the dialogue.
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
-
-namespace fs = std::filesystem;
+#include "program_run.h"
 
 namespace {
 
-const std::string LISTING_PROMPT = "Please enter the name of the input file: ";
-const std::string PROMPTS = LISTING_PROMPT + "Please enter the name of the output file: ";
-const std::string HEADER =
-    "<html>\r\n<body>\r\n<font size = 5>\r\n\r\nMP3s on this CD\r\n\r\n</font>\r\n\r\n<br>";
-const std::string FOOTER = "\r\n\r\n</body>\r\n</html>";
-
-std::string page_with(const std::vector<std::string>& entry_lines) {
-  std::string page = HEADER;
-  for (const std::string& line : entry_lines) page += "\r\n<br>" + line;
-  return page + FOOTER;
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-struct RunResult {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-/// Gives each test a fresh work folder as the current folder, with the example
-/// listing in it as cd.txt; standard input and output live beside it.
-class CdlistpageTest : public testing::Test {
- protected:
-  void SetUp() override {
-    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    root_ = fs::temp_directory_path() / ("cdlistpage_test_" + std::string(test->name()) + "_" +
-                                         std::to_string(std::random_device{}()));
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "work");
-    fs::create_directories(root_ / "io");
-    previous_folder_ = fs::current_path();
-    fs::current_path(root_ / "work");
-    example_ = read_file(CDLISTPAGE_EXAMPLE);
-    ASSERT_FALSE(example_.empty());
-    write_file("cd.txt", example_);
-  }
-
-  void TearDown() override {
-    fs::current_path(previous_folder_);
-    fs::remove_all(root_);
-  }
-
-  /// Runs cdlistpage with `answers` as its whole standard input.
-  RunResult run(const std::string& answers, const std::string& arguments = "") {
-    const fs::path in = root_ / "io" / "stdin", out = root_ / "io" / "stdout",
-                   err = root_ / "io" / "stderr";
-    write_file(in, answers);
-    const std::string command = quote(CDLISTPAGE_PROGRAM) + " " + arguments + " < " + quote(in) +
-                                " > " + quote(out) + " 2> " + quote(err);
-    return {shell(command), read_file(out), read_file(err)};
-  }
-
-#ifdef _WIN32
-  static std::string quote(fs::path path) {
-    return '"' + path.make_preferred().string() + '"';
-  }
-
-  /// Runs a command line through cmd.exe, which keeps what stands between the
-  /// first and the last quote; yields its exit status.
-  static int shell(const std::string& command) {
-    return std::system(('"' + command + '"').c_str());
-  }
-#else
-  static std::string quote(const fs::path& path) {
-    return "'" + path.string() + "'";
-  }
-
-  /// Runs a command line through the shell; yields its exit status.
-  static int shell(const std::string& command) {
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-#endif
-
-  fs::path root_;
-  fs::path previous_folder_;
-  std::string example_;
-};
-
-const std::string EXAMPLE_PAGE = page_with({
-    "Artists",
-    "Playlist - Summer 99.m3u",
-    "readme.txt",
-    ".",
-    "..",
-    "The Blue Notes",
-    ".",
-    "..",
-    "01 - Midnight &amp; Rain.mp3",
-    "02 - Sunrise &lt;Live&gt;.mp3",
-    "03 - The Long Way Home (Extended Version).mp3",
-});
+using CdlistpageTest = ProgramTest;
 
 TEST_F(CdlistpageTest, ConvertsTheExampleListing) {
   const RunResult result = run("cd.txt\npage.htm\n");
@@ -147,7 +37,7 @@ TEST_F(CdlistpageTest, AnswersAreOneWordEach) {
 }
 
 TEST_F(CdlistpageTest, IgnoresCommandLineArguments) {
-  const RunResult result = run("cd.txt page.htm\n", "--help other.txt");
+  const RunResult result = run("cd.txt page.htm\n", {"--help", "other.txt"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, PROMPTS);
   EXPECT_EQ(read_file("page.htm"), EXAMPLE_PAGE);

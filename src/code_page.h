@@ -1,0 +1,108 @@
+// Code pages: how the bytes of a listing's names stand for characters, and
+// the page text that shows those characters in every browser: plain ASCII,
+// with each character beyond ASCII written as a numeric character reference.
+#ifndef CDLISTPAGE_CODE_PAGE_H_
+#define CDLISTPAGE_CODE_PAGE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+/// The character that stands for bytes that mean none.
+constexpr char32_t REPLACEMENT_CHARACTER = 0xFFFD;
+
+/// The characters of bytes 0x80 to 0xFF in one single-byte code page, with
+/// REPLACEMENT_CHARACTER where the code page leaves a byte undefined. Bytes
+/// below 0x80 are ASCII.
+struct SingleByteCodePage {
+  int number;
+  std::uint16_t high_bytes[128];
+};
+
+/// The single-byte code pages known, in code_page_tables.cc.
+extern const SingleByteCodePage SINGLE_BYTE_CODE_PAGES[];
+extern const std::size_t SINGLE_BYTE_CODE_PAGE_COUNT;
+
+/// The code page that a listing's names are written in.
+struct CodePage {
+  enum class Kind { raw, single_byte, utf8 };
+
+  Kind kind = Kind::raw;
+  const SingleByteCodePage* single_byte = nullptr;  // the table of a single_byte page
+};
+
+/// The code page called `name`: "raw", "utf-8" or "utf8", or a code page
+/// number with or without a "cp" prefix, all in any case; nullopt when no
+/// known code page has that name.
+std::optional<CodePage> find_code_page(std::string_view name);
+
+/// The names of the known code pages in one line, for the help text.
+std::string known_code_page_names();
+
+/// Decodes UTF-8 one byte at a time as browsers do: each valid sequence is
+/// one character, and each maximal invalid subpart (a stray continuation byte,
+/// an overlong form, a surrogate, a sequence past U+10FFFF or one cut short)
+/// is one REPLACEMENT_CHARACTER. A sequence may run across calls.
+class Utf8Decoder {
+ public:
+  /// The characters that one byte completes: none while a sequence is still
+  /// open, else one, or two when the byte broke an open sequence (a
+  /// replacement for it, then what the byte itself yields).
+  struct Characters {
+    char32_t characters[2];
+    int count;
+  };
+
+  Characters take(unsigned char byte);
+
+  /// Ends the text: a REPLACEMENT_CHARACTER when a sequence is left open.
+  std::optional<char32_t> finish();
+
+  /// True while a sequence is open.
+  bool in_sequence() const { return bytes_needed_ > 0; }
+
+ private:
+  Characters start(unsigned char byte);
+
+  char32_t character_ = 0;
+  int bytes_needed_ = 0;
+  unsigned char lowest_next_ = 0x80;  // the range of the next continuation byte
+  unsigned char highest_next_ = 0xBF;
+};
+
+/// Turns the bytes of a name, read in a single-byte code page or in UTF-8,
+/// into page text: ASCII as it is but for &, < and > (written as &amp;, &lt;
+/// and &gt;), every other character as a decimal reference such as &#233;.
+/// A name may come in pieces: the text is the same wherever they split it.
+class NameDecoder {
+ public:
+  /// `code_page` is a single_byte or a utf8 code page.
+  explicit NameDecoder(const CodePage& code_page);
+
+  /// Appends the page text of `piece`, the next bytes of the name, to `text`.
+  void decode(std::string_view piece, std::string& text);
+
+  /// Ends the name, appending a replacement for a sequence left open.
+  void finish(std::string& text);
+
+ private:
+  void append_character(char32_t character, std::string& text);
+
+  /// The page text of one byte: empty for an ASCII byte that is written as
+  /// it is. "&#65533;" is the longest.
+  struct ByteText {
+    char text[8];
+    unsigned char size;
+  };
+
+  bool utf8_;
+  Utf8Decoder utf8_decoder_;
+  ByteText byte_texts_[256];
+};
+
+/// Appends the reference "&#N;" for `character` to `text`.
+void append_reference(char32_t character, std::string& text);
+
+#endif  // CDLISTPAGE_CODE_PAGE_H_

@@ -1,0 +1,17 @@
+#include "report.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "platform.h"
+
+int report_failure(std::string_view subject, std::string_view reason) {
+  std::string line = "cdlistpage: ";
+  line.append(subject).append(": ").append(reason).append("\n");
+  File::standard_error().write(line);
+  return EXIT_FAILURE;
+}
+
+int report_failure(std::string_view subject, int error) {
+  return report_failure(subject, error_text(error));
+}

@@ -1,0 +1,197 @@
+#include "code_page.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+/// The page text of `name` read in `code_page`, handed over in pieces of
+/// `piece_size` bytes (the whole name when 0).
+std::string page_text_of(std::string_view name, std::string_view code_page,
+                         std::size_t piece_size = 0) {
+  NameDecoder decoder(*find_code_page(code_page));
+  std::string text;
+  if (piece_size == 0) piece_size = name.size() + 1;
+  for (std::size_t at = 0; at < name.size(); at += piece_size) {
+    decoder.decode(name.substr(at, piece_size), text);
+  }
+  decoder.finish(text);
+  return text;
+}
+
+int number_of(std::string_view name) {
+  const std::optional<CodePage> code_page = find_code_page(name);
+  if (!code_page) return -1;
+  switch (code_page->kind) {
+    case CodePage::Kind::raw:
+      return 0;
+    case CodePage::Kind::utf8:
+      return 65001;
+    case CodePage::Kind::single_byte:
+      return code_page->single_byte->number;
+  }
+  return -2;
+}
+
+TEST(CodePage, FoundByNumberOrNameInAnyCase) {
+  const std::pair<const char*, int> cases[] = {
+      {"850", 850},    {"cp850", 850}, {"CP850", 850},   {"Cp437", 437},   {"cP1252", 1252},
+      {"raw", 0},      {"RAW", 0},     {"utf-8", 65001}, {"UTF-8", 65001}, {"utf8", 65001},
+      {"Utf8", 65001}, {"", -1},       {"cp", -1},       {"85", -1},       {"8500", -1},
+      {"0850", -1},    {"cp-850", -1}, {"cp 850", -1},   {" 850", -1},     {"850 ", -1},
+      {"1252x", -1},   {"utf", -1},    {"utf-16", -1},   {"latin1", -1},   {"cpcp850", -1},
+      {"65001", -1},   {"1259", -1},   {"cp1249", -1},
+  };
+  for (const auto& [name, number] : cases) EXPECT_EQ(number_of(name), number) << name;
+}
+
+TEST(CodePage, EveryPageOfTheWindowsConsolesAndAnsiCodePages) {
+  const int pages[] = {437, 720, 737, 775, 850,  852,  855,  857,  858,  860,  861,  862,  863, 864,
+                       865, 866, 869, 874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258};
+  const std::string names = known_code_page_names();
+  EXPECT_EQ(SINGLE_BYTE_CODE_PAGE_COUNT, std::size(pages));
+  for (int page : pages) {
+    EXPECT_EQ(number_of(std::to_string(page)), page);
+    EXPECT_NE(names.find(", " + std::to_string(page)), std::string::npos) << page;
+  }
+  EXPECT_EQ(names.rfind("raw (the default), utf-8, 437, 720, ", 0), 0u) << names;
+}
+
+TEST(CodePage, TablesHoldWellKnownCharacters) {
+  struct Case {
+    const char* code_page;
+    unsigned char byte;
+    char32_t character;
+  };
+  const Case cases[] = {
+      {"437", 0x82, U'é'},
+      {"437", 0x81, U'ü'},
+      {"437", 0xA4, U'ñ'},
+      {"437", 0x94, U'ö'},
+      {"437", 0xE1, U'ß'},
+      {"437", 0xDB, U'█'},
+      {"437", 0xFF, 0xA0},
+      {"850", 0x9B, U'ø'},
+      {"850", 0xD5, U'ı'},
+      {"850", 0x82, U'é'},
+      {"852", 0xA5, U'ą'},
+      {"852", 0xD8, U'ě'},
+      {"855", 0xA0, U'а'},
+      {"857", 0x8D, U'ı'},
+      {"860", 0x84, U'ã'},
+      {"861", 0x8B, U'Ð'},
+      {"862", 0x80, U'א'},
+      {"863", 0x84, U'Â'},
+      {"864", 0xA9, U'ﺏ'},
+      {"865", 0x9B, U'ø'},
+      {"866", 0x80, U'А'},
+      {"866", 0xEF, U'я'},
+      {"869", 0xA4, U'Α'},
+      {"874", 0xA1, U'ก'},
+      {"1250", 0x9A, U'š'},
+      {"1251", 0xC0, U'А'},
+      {"1252", 0x80, U'€'},
+      {"1252", 0xE9, U'é'},
+      {"1253", 0xC1, U'Α'},
+      {"1254", 0xF0, U'ğ'},
+      {"1255", 0xE0, U'א'},
+      {"1256", 0xC7, U'ا'},
+      {"1257", 0xE8, U'č'},
+      {"1258", 0xD2, 0x0309},
+      // Bytes that their code page leaves undefined.
+      {"1252", 0x81, REPLACEMENT_CHARACTER},
+      {"857", 0xD5, REPLACEMENT_CHARACTER},
+      {"869", 0x80, REPLACEMENT_CHARACTER},
+      {"874", 0xFF, REPLACEMENT_CHARACTER},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(find_code_page(c.code_page)->single_byte->high_bytes[c.byte - 0x80], c.character)
+        << c.code_page << " " << int{c.byte};
+  }
+}
+
+TEST(NameDecoder, SingleByteNamesBecomeAsciiWithReferences) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Caf\x82 del Mar.mp3", "Caf&#233; del Mar.mp3"},
+      {"Mot\x94rhead & <Friends>", "Mot&#246;rhead &amp; &lt;Friends&gt;"},
+      {"\x81\x82\xFF", "&#252;&#233;&#160;"},
+      {"\t plain  \r", "\t plain  \r"},
+      {"", ""},
+  };
+  for (const auto& [name, text] : cases) EXPECT_EQ(page_text_of(name, "437"), text) << name;
+  EXPECT_EQ(page_text_of("\x80\x81", "1252"), "&#8364;&#65533;");
+  EXPECT_EQ(page_text_of("\x80\xEF", "cp866"), "&#1040;&#1103;");
+}
+
+// The page text that a browser's UTF-8 decoder (and Python's
+// bytes.decode('utf-8', 'replace')) gives each name.
+const std::pair<std::string, std::string> UTF8_CASES[] = {
+    {"Caf\xc3\xa9 del Mar.mp3", "Caf&#233; del Mar.mp3"},
+    {"\xe2\x82\xac 5", "&#8364; 5"},
+    {"\xf0\x9f\x8e\xb5", "&#127925;"},
+    {"\xc2\xa0\xdf\xbf\xe0\xa0\x80\xf0\x90\x80\x80", "&#160;&#2047;&#2048;&#65536;"},
+    {"\xed\x9f\xbf", "&#55295;"},
+    {"\xef\xbf\xbd", "&#65533;"},
+    {"\xf4\x8f\xbf\xbf", "&#1114111;"},
+    // Overlong forms.
+    {"\xc0\xaf", "&#65533;&#65533;"},
+    {"\xc1\xbf", "&#65533;&#65533;"},
+    {"\xe0\x80\xaf", "&#65533;&#65533;&#65533;"},
+    {"\xe0\x9f\xbf", "&#65533;&#65533;&#65533;"},
+    {"\xf0\x80\x80\xaf", "&#65533;&#65533;&#65533;&#65533;"},
+    {"\xf0\x8f\xbf\xbf", "&#65533;&#65533;&#65533;&#65533;"},
+    // Surrogates.
+    {"\xed\xa0\x80", "&#65533;&#65533;&#65533;"},
+    {"\xed\xbf\xbf", "&#65533;&#65533;&#65533;"},
+    // Past U+10FFFF.
+    {"\xf4\x90\x80\x80", "&#65533;&#65533;&#65533;&#65533;"},
+    {"\xf5\x80\x80\x80", "&#65533;&#65533;&#65533;&#65533;"},
+    // Cut short, at the end or by another byte.
+    {"\xe2\x82", "&#65533;"},
+    {"\xf0\x9f\x8e", "&#65533;"},
+    {"\xe2\x82"
+     "A",
+     "&#65533;A"},
+    {"\xc3<&>", "&#65533;&lt;&amp;&gt;"},
+    {"\xe2\x82\xe2\x82\xac", "&#65533;&#8364;"},
+    {"\xf0\x9f\xc3\xa9", "&#65533;&#233;"},
+    // Bytes that never start a sequence.
+    {"\x80\xbf", "&#65533;&#65533;"},
+    {"\xfe\xff", "&#65533;&#65533;"},
+    // A reference to U+0080..U+009F shows a windows-1252 character instead.
+    {"\xc2\x80\xc2\x9f\xc2\xa0", "&#65533;&#65533;&#160;"},
+};
+
+TEST(NameDecoder, Utf8NamesAsBrowsersDecodeThem) {
+  for (const auto& [name, text] : UTF8_CASES) EXPECT_EQ(page_text_of(name, "utf-8"), text) << name;
+}
+
+TEST(NameDecoder, SameTextWhereverPiecesSplitTheName) {
+  for (const auto& [name, text] : UTF8_CASES) {
+    for (std::size_t piece_size : {1, 2, 3}) {
+      EXPECT_EQ(page_text_of(name, "utf-8", piece_size), text) << name << " " << piece_size;
+    }
+  }
+  const std::string mixed = "a\xc3\xa9\xf0\x9f\x8e\xb5<\xe2\x82\xe0\x80&";
+  for (std::size_t split = 0; split <= mixed.size(); ++split) {
+    NameDecoder decoder(*find_code_page("utf8"));
+    std::string text;
+    decoder.decode(std::string_view(mixed).substr(0, split), text);
+    decoder.decode(std::string_view(mixed).substr(split), text);
+    decoder.finish(text);
+    EXPECT_EQ(text, page_text_of(mixed, "utf8")) << split;
+  }
+}
+
+TEST(NameDecoder, EachNameStartsAfresh) {
+  NameDecoder decoder(*find_code_page("utf-8"));
+  std::string text;
+  decoder.decode("\xe2\x82", text);
+  decoder.finish(text);
+  decoder.decode("\xac", text);
+  decoder.finish(text);
+  EXPECT_EQ(text, "&#65533;&#65533;");
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+#include "program_run.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+namespace {
+
+#ifdef _WIN32
+/// Runs a command line through cmd.exe, which keeps what stands between the
+/// first and the last quote; yields its exit status.
+int shell(const std::string& command) {
+  return std::system(('"' + command + '"').c_str());
+}
+#else
+/// Runs a command line through the shell; yields its exit status, or -1 when
+/// a signal ended the program.
+int shell(const std::string& command) {
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+#endif
+
+}  // namespace
+
+std::string page_with(const std::vector<std::string>& entry_lines) {
+  std::string page = HEADER;
+  for (const std::string& line : entry_lines) page += "\r\n<br>" + line;
+  return page + FOOTER;
+}
+
+const std::string EXAMPLE_PAGE = page_with({
+    "Artists",
+    "Playlist - Summer 99.m3u",
+    "readme.txt",
+    ".",
+    "..",
+    "The Blue Notes",
+    ".",
+    "..",
+    "01 - Midnight &amp; Rain.mp3",
+    "02 - Sunrise &lt;Live&gt;.mp3",
+    "03 - The Long Way Home (Extended Version).mp3",
+});
+
+std::string read_file(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void ProgramTest::SetUp() {
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  root_ = fs::temp_directory_path() / ("cdlistpage_test_" + std::string(test->name()) + "_" +
+                                       std::to_string(std::random_device{}()));
+  fs::remove_all(root_);
+  fs::create_directories(root_ / "work");
+  fs::create_directories(root_ / "io");
+  previous_folder_ = fs::current_path();
+  fs::current_path(root_ / "work");
+  example_ = read_file(CDLISTPAGE_EXAMPLE);
+  ASSERT_FALSE(example_.empty());
+  write_file("cd.txt", example_);
+}
+
+void ProgramTest::TearDown() {
+  fs::current_path(previous_folder_);
+  fs::remove_all(root_);
+}
+
+RunResult ProgramTest::run(const std::string& input, const std::vector<std::string>& arguments) {
+  const fs::path in = root_ / "io" / "stdin", out = root_ / "io" / "stdout",
+                 err = root_ / "io" / "stderr";
+  write_file(in, input);
+  std::string rest;
+  for (const std::string& argument : arguments) rest += quote(argument) + " ";
+  rest += "< " + quote_path(in) + " > " + quote_path(out) + " 2> " + quote_path(err);
+  return {run_shell(rest), read_file(out), read_file(err)};
+}
+
+int ProgramTest::run_shell(const std::string& rest) {
+  return shell(quote_path(CDLISTPAGE_PROGRAM) + " " + rest);
+}
+
+#ifdef _WIN32
+std::string ProgramTest::quote(const std::string& text) {
+  return '"' + text + '"';
+}
+#else
+std::string ProgramTest::quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+#endif
+
+std::string ProgramTest::quote_path(fs::path path) {
+  return quote(path.make_preferred().string());
+}

@@ -1,0 +1,64 @@
+// What the end-to-end tests share: a scratch folder for each test, and runs of
+// the built cdlistpage in it, checked by its page, its output, its errors and
+// its exit status.
+#ifndef CDLISTPAGE_TESTS_PROGRAM_RUN_H_
+#define CDLISTPAGE_TESTS_PROGRAM_RUN_H_
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+inline const std::string LISTING_PROMPT = "Please enter the name of the input file: ";
+inline const std::string PAGE_PROMPT = "Please enter the name of the output file: ";
+inline const std::string PROMPTS = LISTING_PROMPT + PAGE_PROMPT;
+inline const std::string HEADER =
+    "<html>\r\n<body>\r\n<font size = 5>\r\n\r\nMP3s on this CD\r\n\r\n</font>\r\n\r\n<br>";
+inline const std::string FOOTER = "\r\n\r\n</body>\r\n</html>";
+
+/// The page with one entry line for each of `entry_lines`, as written.
+std::string page_with(const std::vector<std::string>& entry_lines);
+
+/// The page of examples/cd-listing.txt.
+extern const std::string EXAMPLE_PAGE;
+
+std::string read_file(const fs::path& path);
+void write_file(const fs::path& path, const std::string& bytes);
+
+struct RunResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+/// Gives each test a fresh work folder as the current folder, with the example
+/// listing in it as cd.txt; the program's standard input and output are kept
+/// in files beside it.
+class ProgramTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  /// Runs cdlistpage with `arguments` and with `input` as its whole standard
+  /// input.
+  RunResult run(const std::string& input, const std::vector<std::string>& arguments = {});
+
+  /// Runs cdlistpage through the shell with `rest` after the program's name,
+  /// redirections included; yields its exit status.
+  int run_shell(const std::string& rest);
+
+  /// `text` quoted for the shell as one argument.
+  static std::string quote(const std::string& text);
+
+  /// `path` quoted for the shell, in the system's own spelling.
+  static std::string quote_path(fs::path path);
+
+  fs::path root_;
+  fs::path previous_folder_;
+  std::string example_;
+};
+
+#endif  // CDLISTPAGE_TESTS_PROGRAM_RUN_H_
