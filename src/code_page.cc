@@ -30,6 +30,17 @@ bool is_c1_control(char32_t character) {
   return character >= 0x80 && character <= 0x9F;
 }
 
+constexpr std::uint64_t EACH_BYTE = 0x0101010101010101;
+constexpr std::uint64_t HIGH_BITS = 0x8080808080808080;
+
+/// True when one of the 8 bytes of `word` is 0x80 or above, or is &, < or >.
+bool holds_byte_to_write_as_text(std::uint64_t word) {
+  const auto holds_zero_byte = [](std::uint64_t x) { return (x - EACH_BYTE) & ~x & HIGH_BITS; };
+  const std::uint64_t angle_brackets = (word | 2 * EACH_BYTE) ^ ('>' * EACH_BYTE);  // < is > - 2
+  return (word & HIGH_BITS) || holds_zero_byte(word ^ ('&' * EACH_BYTE)) ||
+         holds_zero_byte(angle_brackets);
+}
+
 }  // namespace
 
 std::optional<CodePage> find_code_page(std::string_view name) {
@@ -121,6 +132,10 @@ void NameDecoder::decode(std::string_view piece, std::string& text) {
       continue;
     }
     const unsigned char* const plain = p;
+    for (std::uint64_t word; end - p >= 8; p += 8) {  // names are mostly plain ASCII
+      std::memcpy(&word, p, sizeof word);
+      if (holds_byte_to_write_as_text(word)) break;
+    }
     while (p != end && byte_texts_[*p].size == 0) ++p;
     text.append(reinterpret_cast<const char*>(plain), static_cast<std::size_t>(p - plain));
     if (p == end || (utf8_ && *p >= 0x80)) continue;

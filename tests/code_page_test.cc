@@ -124,6 +124,20 @@ TEST(NameDecoder, SingleByteNamesBecomeAsciiWithReferences) {
   EXPECT_EQ(page_text_of("\x80\xEF", "cp866"), "&#1040;&#1103;");
 }
 
+TEST(NameDecoder, EachByteFoundAtEveryPlaceInALongName) {
+  const std::pair<std::string, std::string> bytes[] = {
+      {"&", "&amp;"},     {"<", "&lt;"},    {">", "&gt;"},    {"\x82", "&#233;"},
+      {"\xFF", "&#160;"}, {"=", "="},       {"?", "?"},       {":", ":"},
+      {";", ";"},         {"\x7F", "\x7F"}, {"\x06", "\x06"}, {"'", "'"},
+  };
+  for (const auto& [byte, text] : bytes) {
+    for (std::size_t at = 0; at < 24; ++at) {
+      const std::string before(at, 'a'), after(23 - at, 'b');
+      EXPECT_EQ(page_text_of(before + byte + after, "437"), before + text + after) << at;
+    }
+  }
+}
+
 // The page text that a browser's UTF-8 decoder (and Python's
 // bytes.decode('utf-8', 'replace')) gives each name.
 const std::pair<std::string, std::string> UTF8_CASES[] = {
