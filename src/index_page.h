@@ -24,6 +24,9 @@ class PageStream {
   /// Hands the buffered text to the sink; false when any write has failed.
   bool flush();
 
+  /// True once a write to the sink has failed; later text is dropped.
+  bool failed() const { return failed_; }
+
  private:
   PageSink sink_;
   std::size_t buffer_size_;
@@ -35,8 +38,22 @@ class PageStream {
 /// Writes the page from <html> down to the lone <br> ahead of the entry lines.
 void write_page_header(PageStream& page);
 
-/// Writes one entry line: a line end, <br> and the name with &, < and >
-/// written as &amp;, &lt; and &gt;, so that a name always shows as text.
+/// One entry line, written in pieces as its name is read from the listing, so
+/// that a name of any length is never held whole: the line end and <br> when
+/// it starts, then each piece of the name with &, < and > written as &amp;,
+/// &lt; and &gt;, so that a name always shows as text.
+class EntryLine {
+ public:
+  explicit EntryLine(PageStream& page);
+
+  /// Writes the next piece of the name.
+  void write(std::string_view name_piece);
+
+ private:
+  PageStream& page_;
+};
+
+/// Writes one entry line with the whole name at once.
 void write_entry_line(PageStream& page, std::string_view name);
 
 /// Writes the end of the page, closing </html> with no line end after it.

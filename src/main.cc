@@ -25,8 +25,12 @@ bool write_page(File& listing_file, const std::string& listing_name, PageStream&
   ListingReader listing(
       [&](char* buffer, std::size_t size) { return listing_file.read(buffer, size); });
   write_page_header(page);
-  while (scan_for_entry(listing) == ScanResult::time_token) {
-    write_entry_line(page, read_entry_name(listing));
+  // Each name goes from the listing to the page in pieces; a failed page write
+  // stops the run at once.
+  while (!page.failed() && scan_for_entry(listing) == ScanResult::time_token) {
+    EntryLine entry(page);
+    std::optional<std::string_view> piece;
+    while (!page.failed() && (piece = listing.read_name_piece())) entry.write(*piece);
   }
   if (listing.failed()) {
     page.flush();  // keeps the entries read so far; the page has no footer
