@@ -53,11 +53,15 @@ void write_page_header(PageStream& page) {
   page.write(PAGE_HEADER);
 }
 
-EntryLine::EntryLine(PageStream& page) : page_(page) {
+EntryLine::EntryLine(PageStream& page, NameDecoder* decoder) : page_(page), decoder_(decoder) {
   page_.write(ENTRY_PREFIX);
 }
 
 void EntryLine::write(std::string_view name_piece) {
+  if (decoder_) {
+    page_.write(decoder_->decode(name_piece));
+    return;
+  }
   // Names seldom hold a byte to escape, so each is searched for with memchr,
   // and a search is made again only once its find has been written.
   const char* plain = name_piece.data();
@@ -74,8 +78,14 @@ void EntryLine::write(std::string_view name_piece) {
   }
 }
 
-void write_entry_line(PageStream& page, std::string_view name) {
-  EntryLine(page).write(name);
+void EntryLine::end() {
+  if (decoder_) page_.write(decoder_->finish());
+}
+
+void write_entry_line(PageStream& page, std::string_view name, NameDecoder* decoder) {
+  EntryLine line(page, decoder);
+  line.write(name);
+  line.end();
 }
 
 void write_page_footer(PageStream& page) {
