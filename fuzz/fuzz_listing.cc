@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -132,7 +133,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   write_page_header(page_stream);
   while (scan_for_entry(reader) == ScanResult::time_token) {
-    write_entry_line(page_stream, read_entry_name(reader));
+    EntryLine entry(page_stream);
+    while (std::optional<std::string_view> piece = reader.read_name_piece()) {
+      check(piece->size() <= buffer_size, "a name piece is at most one chunk");
+      entry.write(*piece);
+    }
   }
   write_page_footer(page_stream);
   check(page_stream.flush(), "the page is written");

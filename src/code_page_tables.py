@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Writes code_page_tables.cc: the characters of bytes 0x80 to 0xFF in each
 single-byte code page that cdlistpage reads names in, taken from Python's
-codecs. A byte that a code page leaves undefined maps to U+FFFD.
+codecs. A byte that a code page leaves undefined maps to U+FFFD, and so does
+one that Python maps to a C1 control (U+0080..U+009F, as in code page 720): a
+page cannot show those, since browsers read their references as windows-1252.
 
 Regenerate, from the repository's root:
 
@@ -11,7 +13,8 @@ Regenerate, from the repository's root:
 import codecs
 
 # The OEM code pages of the DOS console, then the Windows ANSI code pages.
-OEM_CODE_PAGES = [437, 850, 852, 855, 857, 860, 861, 862, 863, 864, 865, 866, 869]
+OEM_CODE_PAGES = [437, 720, 737, 775, 850, 852, 855, 857, 858, 860, 861, 862, 863, 864, 865, 866,
+                  869]
 ANSI_CODE_PAGES = [874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258]
 
 REPLACEMENT_CHARACTER = 0xFFFD
@@ -30,7 +33,8 @@ def high_byte_characters(number):
             continue
         if len(text) != 1 or ord(text) > 0xFFFF:
             raise SystemExit(f"cp{number}: byte {byte:#x} is not one BMP character")
-        characters.append(ord(text))
+        is_c1_control = 0x80 <= ord(text) <= 0x9F
+        characters.append(REPLACEMENT_CHARACTER if is_c1_control else ord(text))
     return characters
 
 

@@ -58,22 +58,39 @@ void write_page_header(PageStream& page, std::string_view title) {
   page.write(HEADER_AFTER_TITLE);
 }
 
-void write_entry_line(PageStream& page, std::string_view name) {
-  page.write(ENTRY_PREFIX);
+EntryLine::EntryLine(PageStream& page, NameDecoder* decoder) : page_(page), decoder_(decoder) {
+  page_.write(ENTRY_PREFIX);
+}
+
+void EntryLine::write(std::string_view name_piece) {
+  if (decoder_) {
+    page_.write(decoder_->decode(name_piece));
+    return;
+  }
   // Names seldom hold a byte to escape, so each is searched for with memchr,
   // and a search is made again only once its find has been written.
-  const char* plain = name.data();
-  const char* const end = plain + name.size();
+  const char* plain = name_piece.data();
+  const char* const end = plain + name_piece.size();
   const char* next[ESCAPED_COUNT];
   for (std::size_t i = 0; i < ESCAPED_COUNT; ++i) next[i] = find_byte(plain, end, ESCAPED[i]);
   for (;;) {
     const std::size_t first = std::min_element(next, next + ESCAPED_COUNT) - next;
-    page.write({plain, static_cast<std::size_t>(next[first] - plain)});
+    page_.write({plain, static_cast<std::size_t>(next[first] - plain)});
     if (next[first] == end) return;
-    page.write(ESCAPES[first]);
+    page_.write(ESCAPES[first]);
     plain = next[first] + 1;
     next[first] = find_byte(plain, end, ESCAPED[first]);
   }
+}
+
+void EntryLine::end() {
+  if (decoder_) page_.write(decoder_->finish());
+}
+
+void write_entry_line(PageStream& page, std::string_view name, NameDecoder* decoder) {
+  EntryLine line(page, decoder);
+  line.write(name);
+  line.end();
 }
 
 void write_page_footer(PageStream& page) {

@@ -133,35 +133,43 @@ char* ListingReader::find_line_end() {
   return std::min(next_lf_, next_cr_);
 }
 
-std::string_view ListingReader::read_line() {
-  carry_.clear();
-  for (;;) {
-    if (pos_ == end_ && !fill()) return before_nul(carry_);
-    char* line_end = find_line_end();
-    std::string_view piece(pos_, static_cast<std::size_t>(line_end - pos_));
+void ListingReader::begin_name() {
+  skip_character();
+  in_name_ = true;
+  name_cut_ = false;
+}
+
+std::optional<std::string_view> ListingReader::read_name_piece() {
+  while (in_name_) {
+    if (pos_ == end_ && !fill()) break;
+    char* const start = pos_;
+    char* const line_end = find_line_end();
+    pos_ = line_end;
     if (line_end != end_) {
-      // The LF of a CR LF pair stays unread; the next token read skips it.
-      pos_ = line_end + 1;
-      if (carry_.empty()) return before_nul(piece);
-      carry_.append(piece);
-      return before_nul(carry_);
+      ++pos_;
+      in_name_ = false;
     }
-    carry_.append(piece);
-    pos_ = end_;
+    if (name_cut_) continue;
+    char* const text_end = find_byte(start, line_end, '\0');
+    name_cut_ = text_end != line_end;
+    if (text_end != start)
+      return std::string_view(start, static_cast<std::size_t>(text_end - start));
   }
+  in_name_ = false;
+  return std::nullopt;
 }
 
 ScanResult scan_for_entry(ListingReader& listing) {
+  while (listing.read_name_piece()) {
+  }
   while (std::optional<std::string_view> token = listing.read_token()) {
     if (is_end_marker(*token)) return ScanResult::end_marker;
-    if (is_time_token(*token)) return ScanResult::time_token;
+    if (is_time_token(*token)) {
+      listing.begin_name();
+      return ScanResult::time_token;
+    }
   }
   return ScanResult::no_further_token;
-}
-
-std::string_view read_entry_name(ListingReader& listing) {
-  listing.skip_character();
-  return listing.read_line();
 }
 
 bool is_time_token(std::string_view token) {

@@ -33,13 +33,16 @@ class ListingReader {
   /// the token tests look at; nullopt when no token is left.
   std::optional<std::string_view> read_token();
 
-  /// Skips one character, whatever it is; a CR LF pair is one character.
-  void skip_character();
+  /// Starts the entry name that follows a time token: skips one character,
+  /// whatever it is (a CR LF pair is one), and takes the rest of the line.
+  void begin_name();
 
-  /// Reads the rest of the line up to the first LF or CR, which it consumes.
-  /// Yields the line's text up to its first NUL, however long it is. The LF of
-  /// a CR LF pair is left for the next token read, which skips it.
-  std::string_view read_line();
+  /// Yields the next piece of the entry name, nullopt once it is complete. A
+  /// name runs to the first LF or CR, which is consumed, and its text ends at
+  /// its first NUL. The pieces come straight from the chunk, so a name of any
+  /// length is never held whole. The LF of a CR LF pair is left for the next
+  /// token read, which skips it.
+  std::optional<std::string_view> read_name_piece();
 
   /// True when reading the listing failed; the source knows why.
   bool failed() const { return failed_; }
@@ -51,6 +54,7 @@ class ListingReader {
  private:
   bool fill();
   std::string_view read_token_rest(const char* start);
+  void skip_character();
   char* find_line_end();
 
   ListingSource source_;
@@ -62,18 +66,18 @@ class ListingReader {
   char* next_cr_ = nullptr;        // likewise for CR
   bool source_done_ = false;       // the source met its end or a Ctrl-Z; it is never read again
   bool failed_ = false;
-  std::string carry_;  // a token head or a line that runs across chunks
+  bool in_name_ = false;   // the bytes up to the line end are an entry name
+  bool name_cut_ = false;  // a NUL ended the name's text; the rest of its line is dropped
+  std::string carry_;      // a token head that runs across chunks
 };
 
 /// What `scan_for_entry` found.
 enum class ScanResult { time_token, end_marker, no_further_token };
 
 /// Reads tokens until a time token or the end marker, or until none is left.
+/// After a time token, the entry's name follows in pieces from
+/// `read_name_piece`; what is left of it unread is skipped by the next scan.
 ScanResult scan_for_entry(ListingReader& listing);
-
-/// Reads the entry name that follows a time token: skips the one separator
-/// after it, then takes the rest of the line.
-std::string_view read_entry_name(ListingReader& listing);
 
 /// True for a token of 5 to 7 bytes with ':' fourth from the end and a lower
 /// case 'a' or 'p' last, such as 9:05a or 10:30p.

@@ -87,8 +87,12 @@ bool write_page(const FileNames& names, File& listing_file, File& page_file,
       [&](char* buffer, std::size_t size) { return listing_file.read(buffer, size); });
   PageStream page([&](std::string_view block) { return page_file.write(block); });
   write_page_header(page, command.title.value_or(std::string(DEFAULT_TITLE)));
-  while (scan_for_entry(listing) == ScanResult::time_token) {
-    write_entry_line(page, read_entry_name(listing));
+  // Each name goes from the listing to the page in pieces; a failed page write
+  // stops the run at once.
+  while (!page.failed() && scan_for_entry(listing) == ScanResult::time_token) {
+    EntryLine entry(page);
+    std::optional<std::string_view> piece;
+    while (!page.failed() && (piece = listing.read_name_piece())) entry.write(*piece);
   }
   if (listing.failed()) {
     page.flush();  // keeps the entries read so far; the page has no footer

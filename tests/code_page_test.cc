@@ -14,9 +14,9 @@ std::string page_text_of(std::string_view name, std::string_view code_page,
   std::string text;
   if (piece_size == 0) piece_size = name.size() + 1;
   for (std::size_t at = 0; at < name.size(); at += piece_size) {
-    decoder.decode(name.substr(at, piece_size), text);
+    text += decoder.decode(name.substr(at, piece_size));
   }
-  decoder.finish(text);
+  text += decoder.finish();
   return text;
 }
 
@@ -47,15 +47,15 @@ TEST(CodePage, FoundByNumberOrNameInAnyCase) {
 }
 
 TEST(CodePage, EveryPageOfTheWindowsConsolesAndAnsiCodePages) {
-  const int pages[] = {437, 850, 852,  855,  857,  860,  861,  862,  863,  864,  865, 866,
-                       869, 874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258};
+  const int pages[] = {437, 720, 737, 775, 850,  852,  855,  857,  858,  860,  861,  862,  863, 864,
+                       865, 866, 869, 874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258};
   const std::string names = known_code_page_names();
   EXPECT_EQ(SINGLE_BYTE_CODE_PAGE_COUNT, std::size(pages));
   for (int page : pages) {
     EXPECT_EQ(number_of(std::to_string(page)), page);
     EXPECT_NE(names.find(", " + std::to_string(page)), std::string::npos) << page;
   }
-  EXPECT_EQ(names.rfind("raw (the default), utf-8, 437, 850, ", 0), 0u) << names;
+  EXPECT_EQ(names.rfind("raw (the default), utf-8, 437, 720, ", 0), 0u) << names;
 }
 
 TEST(CodePage, TablesHoldWellKnownCharacters) {
@@ -124,6 +124,20 @@ TEST(NameDecoder, SingleByteNamesBecomeAsciiWithReferences) {
   EXPECT_EQ(page_text_of("\x80\xEF", "cp866"), "&#1040;&#1103;");
 }
 
+TEST(NameDecoder, EachByteFoundAtEveryPlaceInALongName) {
+  const std::pair<std::string, std::string> bytes[] = {
+      {"&", "&amp;"},     {"<", "&lt;"},    {">", "&gt;"},    {"\x82", "&#233;"},
+      {"\xFF", "&#160;"}, {"=", "="},       {"?", "?"},       {":", ":"},
+      {";", ";"},         {"\x7F", "\x7F"}, {"\x06", "\x06"}, {"'", "'"},
+  };
+  for (const auto& [byte, text] : bytes) {
+    for (std::size_t at = 0; at < 24; ++at) {
+      const std::string before(at, 'a'), after(23 - at, 'b');
+      EXPECT_EQ(page_text_of(before + byte + after, "437"), before + text + after) << at;
+    }
+  }
+}
+
 // The page text that a browser's UTF-8 decoder (and Python's
 // bytes.decode('utf-8', 'replace')) gives each name.
 const std::pair<std::string, std::string> UTF8_CASES[] = {
@@ -177,9 +191,9 @@ TEST(NameDecoder, SameTextWhereverPiecesSplitTheName) {
   for (std::size_t split = 0; split <= mixed.size(); ++split) {
     NameDecoder decoder(*find_code_page("utf8"));
     std::string text;
-    decoder.decode(std::string_view(mixed).substr(0, split), text);
-    decoder.decode(std::string_view(mixed).substr(split), text);
-    decoder.finish(text);
+    text += decoder.decode(std::string_view(mixed).substr(0, split));
+    text += decoder.decode(std::string_view(mixed).substr(split));
+    text += decoder.finish();
     EXPECT_EQ(text, page_text_of(mixed, "utf8")) << split;
   }
 }
@@ -187,11 +201,22 @@ TEST(NameDecoder, SameTextWhereverPiecesSplitTheName) {
 TEST(NameDecoder, EachNameStartsAfresh) {
   NameDecoder decoder(*find_code_page("utf-8"));
   std::string text;
-  decoder.decode("\xe2\x82", text);
-  decoder.finish(text);
-  decoder.decode("\xac", text);
-  decoder.finish(text);
+  text += decoder.decode("\xe2\x82");
+  text += decoder.finish();
+  text += decoder.decode("\xac");
+  text += decoder.finish();
   EXPECT_EQ(text, "&#65533;&#65533;");
+}
+
+TEST(TitlePageText, Utf8WithReferencesOnOneLine) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"MP3s on this CD", "MP3s on this CD"},
+      {"Caf\xc3\xa9 & <Bar>", "Caf&#233; &amp; &lt;Bar&gt;"},
+      {"Line one\r\nline two\nthree\r", "Line one  line two three "},
+      {"\xe2\x80\x94 \xff\xe2\x82", "&#8212; &#65533;&#65533;"},
+      {"", ""},
+  };
+  for (const auto& [title, text] : cases) EXPECT_EQ(title_page_text(title), text) << title;
 }
 
 }  // namespace

@@ -89,6 +89,48 @@ TEST(IndexPage, SameBytesWhateverTheBufferSize) {
   }
 }
 
+// A name written in two pieces, cut at every place, gives the line that the
+// whole name gives: an escape never depends on where a piece ends.
+TEST(IndexPage, EntryLineInPiecesIsTheWholeLine) {
+  const std::string name = "a&<b>&";
+  const std::string whole = page_of({name});
+  for (std::size_t cut = 0; cut <= name.size(); ++cut) {
+    std::string file;
+    PageStream page([&file](std::string_view block) {
+      file.append(block);
+      return true;
+    });
+    write_page_header(page);
+    EntryLine entry(page);
+    entry.write(std::string_view(name).substr(0, cut));
+    entry.write(std::string_view(name).substr(cut));
+    write_page_footer(page);
+    EXPECT_TRUE(page.flush());
+    EXPECT_EQ(file, whole) << cut;
+  }
+}
+
+// With a decoder, a sequence cut by a piece's end is whole again in the next
+// piece, and one that the name cuts short ends with the line.
+TEST(IndexPage, DecodedEntryLinesInPieces) {
+  const std::string name = "Caf\xc3\xa9 <\xe2\x82";
+  for (std::size_t cut = 0; cut <= name.size(); ++cut) {
+    std::string file;
+    PageStream page([&file](std::string_view block) {
+      file.append(block);
+      return true;
+    });
+    NameDecoder decoder(*find_code_page("utf-8"));
+    EntryLine entry(page, &decoder);
+    entry.write(std::string_view(name).substr(0, cut));
+    entry.write(std::string_view(name).substr(cut));
+    entry.end();
+    write_entry_line(page, "\xac", &decoder);
+    EXPECT_TRUE(page.flush());
+    EXPECT_EQ(file, "\r\n<br>Caf&#233; &lt;&#65533;\r\n<br>&#65533;") << cut;
+  }
+}
+
 TEST(IndexPage, SinkFailureIsKeptAndLaterTextDropped) {
   std::vector<std::string> blocks;
   PageStream page(
@@ -97,7 +139,9 @@ TEST(IndexPage, SinkFailureIsKeptAndLaterTextDropped) {
         return false;
       },
       8);
-  write_page_header(page);
+  EXPECT_FALSE(page.failed());
+  write_page_header(page);  // longer than the buffer: it goes to the sink at once
+  EXPECT_TRUE(page.failed());
   write_entry_line(page, "A");
   EXPECT_FALSE(page.flush());
   EXPECT_FALSE(page.flush());

@@ -24,13 +24,18 @@ struct MemorySource {
   }
 };
 
+/// The whole entry name, from its pieces.
+std::string read_entry_name(ListingReader& reader) {
+  std::string name;
+  while (std::optional<std::string_view> piece = reader.read_name_piece()) name += *piece;
+  return name;
+}
+
 /// The entry names the scanner finds in `listing`, in order.
 std::vector<std::string> entries_of(const std::string& listing, std::size_t chunk_size) {
   ListingReader reader(MemorySource{listing}, chunk_size);
   std::vector<std::string> names;
-  while (scan_for_entry(reader) == ScanResult::time_token) {
-    names.emplace_back(read_entry_name(reader));
-  }
+  while (scan_for_entry(reader) == ScanResult::time_token) names.push_back(read_entry_name(reader));
   EXPECT_FALSE(reader.failed());
   return names;
 }
@@ -144,6 +149,32 @@ TEST(ListingScanner, ReadsNothingAfterTheEndMarker) {
                        1);
   while (scan_for_entry(reader) == ScanResult::time_token) read_entry_name(reader);
   EXPECT_EQ(source.taken, listing.find("listed:") + 8);
+}
+
+// A name is handed out straight from the chunk: pieces of at most one chunk,
+// as many as the chunks it spans, whatever its length.
+TEST(ListingScanner, LongNameComesInPiecesOfAtMostAChunk) {
+  const std::string name(10000, 'n');
+  ListingReader reader(MemorySource{"a 10:30p " + name + "\r\nb 9:05a B\r\n"}, 4096);
+  ASSERT_EQ(scan_for_entry(reader), ScanResult::time_token);
+  std::vector<std::size_t> sizes;
+  while (std::optional<std::string_view> piece = reader.read_name_piece()) {
+    EXPECT_EQ(*piece, std::string(piece->size(), 'n'));
+    sizes.push_back(piece->size());
+  }
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{4096 - 9, 4096, 10000 - 4096 * 2 + 9}));
+  ASSERT_EQ(scan_for_entry(reader), ScanResult::time_token);
+  EXPECT_EQ(read_entry_name(reader), "B");
+}
+
+// A name left unread, or read in part, is skipped by the next scan.
+TEST(ListingScanner, NextScanSkipsWhatIsLeftOfAName) {
+  ListingReader reader(MemorySource{"a 10:30p One 9:05a x\nb 9:06a Two 9:07a y\nc 9:08a C\n"}, 2);
+  ASSERT_EQ(scan_for_entry(reader), ScanResult::time_token);
+  ASSERT_EQ(scan_for_entry(reader), ScanResult::time_token);
+  EXPECT_EQ(reader.read_name_piece(), "T");
+  ASSERT_EQ(scan_for_entry(reader), ScanResult::time_token);
+  EXPECT_EQ(read_entry_name(reader), "C");
 }
 
 TEST(ListingScanner, ReadErrorEndsTheScanAndIsReported) {

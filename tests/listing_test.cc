@@ -1,0 +1,70 @@
+// End-to-end tests of how the listing is read: names of any length in little
+// memory, and a run that stops at its first failed page write.
+#include <fstream>
+#include <string>
+
+#include "program_run.h"
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+namespace {
+
+using ListingTest = ProgramTest;
+
+#ifdef __linux__
+/// Runs `command` through the shell; yields its exit status.
+int run_command(const std::string& command) {
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The listing is an endless pipe, so only a run that stops at its first failed
+// page write ends before the time limit.
+TEST_F(ListingTest, FailedPageWriteStopsTheRun) {
+  const fs::path answers = root_ / "io" / "stdin", errors = root_ / "io" / "stderr";
+  write_file(answers, "/dev/fd/3 /dev/full\n");
+  const int status =
+      run_command("yes 'SONG     MP3  1,024  07-04-99  8:15p Song.mp3' | timeout 60 " +
+                  quote_path(CDLISTPAGE_PROGRAM) + " 3<&0 < " + quote_path(answers) +
+                  " > /dev/null 2> " + quote_path(errors));
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(read_file(errors), "cdlistpage: /dev/full: No space left on device\n");
+}
+
+// A name is streamed from the listing to the page and never held whole, so a
+// 256 MiB name fits in a 64 MiB address space. The sanitizers reserve more
+// address space than that on their own.
+TEST_F(ListingTest, HugeNameInLittleMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_UNDEFINED__)
+  GTEST_SKIP() << "sanitizer build";
+#endif
+  const std::size_t name_size = std::size_t{256} << 20;
+  {
+    std::ofstream listing("huge.txt", std::ios::binary);
+    listing << "HUGE     MP3  1,024  07-04-99  8:15p ";
+    const std::string block(1 << 20, 'n');
+    for (std::size_t written = 0; written < name_size; written += block.size()) listing << block;
+    listing << " & more.mp3\r\nB        MP3  1,024  07-04-99  8:16p B.mp3\r\n";
+  }
+  const fs::path answers = root_ / "io" / "stdin";
+  write_file(answers, "huge.txt page.htm\n");
+  ASSERT_EQ(
+      run_command("prlimit --as=" + std::to_string(64 << 20) + " " +
+                  quote_path(CDLISTPAGE_PROGRAM) + " < " + quote_path(answers) + " > /dev/null"),
+      0);
+  const std::string tail = " &amp; more.mp3\r\n<br>B.mp3" + FOOTER;
+  EXPECT_EQ(fs::file_size("page.htm"), HEADER.size() + 6 + name_size + tail.size());
+  std::ifstream page("page.htm", std::ios::binary);
+  std::string head(HEADER.size() + 7, '\0');
+  page.read(head.data(), static_cast<std::streamsize>(head.size()));
+  EXPECT_EQ(head, HEADER + "\r\n<br>n");
+  std::string end(tail.size() + 1, '\0');
+  page.seekg(-static_cast<std::streamoff>(end.size()), std::ios::end);
+  page.read(end.data(), static_cast<std::streamsize>(end.size()));
+  EXPECT_EQ(end, "n" + tail);
+}
+#endif
+
+}  // namespace
