@@ -43,7 +43,8 @@ class File {
   /// refused with the same error on every platform.
   bool open_for_reading(const std::string& name);
 
-  /// Creates `name`, or cuts it to length 0; false when it cannot be opened.
+  /// Opens `name` for writing in place: creates it, or cuts it to length 0;
+  /// false when it cannot be opened. A folder is refused.
   bool open_for_writing(const std::string& name);
 
   /// Reads up to `size` bytes; 0 at the end of the file, -1 on a read error.
@@ -61,12 +62,60 @@ class File {
   int error() const { return error_; }
 
  private:
+  friend class PageFile;
+
   explicit File(int descriptor) { open_standard(descriptor); }
   bool open_standard(int descriptor);
+  /// Takes charge of an open descriptor, which it closes.
+  void adopt(int descriptor);
   bool fail(int error);
 
   int descriptor_ = -1;
   bool owned_ = true;
+  int error_ = 0;
+};
+
+/// The page while it is written. A page that is a regular file, or that does
+/// not exist yet, is written to a new temporary file in its own folder, named
+/// `.PAGE.XXXXXX`, which takes the page's place only once it is complete:
+/// until then the old page is untouched. It gets the old page's permission
+/// bits, or those of a new file. Any other page (standard output, a FIFO, a
+/// terminal, a device) is written in place.
+///
+/// A temporary file that has not taken the page's place is removed when the
+/// PageFile goes out of scope, and when an interrupt ends the program: SIGINT,
+/// SIGTERM or SIGHUP, or a console Ctrl-C or close on Windows.
+class PageFile {
+ public:
+  PageFile() = default;
+  PageFile(const PageFile&) = delete;
+  PageFile& operator=(const PageFile&) = delete;
+  ~PageFile();
+
+  /// Makes standard output the page; true.
+  bool open_standard_output();
+
+  /// Opens the page `name`; false when it cannot be opened. A symbolic link
+  /// stays: the file it leads to is the one replaced.
+  bool open(const std::string& name);
+
+  /// Writes all of `bytes`; false when they could not all be written.
+  bool write(std::string_view bytes) { return file_.write(bytes) || fail(file_.error()); }
+
+  /// Closes the file and puts a temporary file in the page's place; false
+  /// when that failed, once the temporary file is removed.
+  bool commit();
+
+  int error() const { return error_; }
+
+ private:
+  bool open_temporary(const std::string& page);
+  void discard();
+  bool fail(int error);
+
+  File file_;
+  std::string temporary_;  // the temporary file, or empty when the page is written in place
+  std::string page_;       // the file that the temporary file replaces
   int error_ = 0;
 };
 
