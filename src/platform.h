@@ -1,6 +1,7 @@
 // The file and console layer: the few calls of the operating system that the
-// program makes, behind one interface that is the same on POSIX and Windows
-// (platform_posix.cc, platform_windows.cc).
+// program makes, behind one interface that is the same on POSIX and Windows.
+// What differs is in platform_posix.cc and platform_windows.cc, the rest in
+// platform.cc.
 #ifndef CDLISTPAGE_PLATFORM_H_
 #define CDLISTPAGE_PLATFORM_H_
 
@@ -110,6 +111,13 @@ class PageFile {
 
  private:
   bool open_temporary(const std::string& page);
+  /// Puts the temporary file in the page's place; false, with the error
+  /// kept, when that failed.
+  bool rename_temporary();
+  void remove_temporary();
+  /// Makes the interrupts remove the temporary file `name` before they end
+  /// the program; null for none.
+  static void remove_on_interrupt(const char* name);
   void discard();
   bool fail(int error);
 

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <vector>
 
 #include "platform.h"
@@ -36,20 +35,6 @@ extern "C" void remove_temporary_page_and_end(int signal_number) {
   if (const char* name = temporary_page.load()) unlink(name);
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);  // ends the program with the usual status
-}
-
-/// Makes the interrupts remove `name` before they end the program. Signals
-/// that the program was started to ignore stay ignored.
-void remove_on_interrupt(const char* name) {
-  temporary_page.store(name);
-  for (int signal_number : INTERRUPTS) {
-    struct sigaction action {};
-    if (sigaction(signal_number, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) continue;
-    action.sa_handler = remove_temporary_page_and_end;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(signal_number, &action, nullptr);
-  }
 }
 
 /// Holds the interrupts back for its lifetime, so that none comes between
@@ -122,32 +107,6 @@ File::~File() {
   if (owned_ && descriptor_ >= 0) ::close(descriptor_);
 }
 
-File File::standard_input() {
-  return File(STDIN_FILENO);
-}
-
-File File::standard_output() {
-  return File(STDOUT_FILENO);
-}
-
-File File::standard_error() {
-  return File(STDERR_FILENO);
-}
-
-bool File::open_standard_input() {
-  return open_standard(STDIN_FILENO);
-}
-
-bool File::open_standard_output() {
-  return open_standard(STDOUT_FILENO);
-}
-
-bool File::open_standard(int descriptor) {
-  descriptor_ = descriptor;
-  owned_ = false;
-  return true;
-}
-
 bool File::open_for_reading(const std::string& name) {
   descriptor_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor_ < 0) return fail(errno);
@@ -197,24 +156,6 @@ std::optional<FileIdentity> File::identity() const {
   return identity_in(status);
 }
 
-void File::adopt(int descriptor) {
-  descriptor_ = descriptor;
-  owned_ = true;
-}
-
-bool File::fail(int error) {
-  error_ = error;
-  return false;
-}
-
-PageFile::~PageFile() {
-  discard();
-}
-
-bool PageFile::open_standard_output() {
-  return file_.open_standard_output();
-}
-
 bool PageFile::open(const std::string& name) {
   struct stat status;
   const bool exists = stat(name.c_str(), &status) == 0;
@@ -248,31 +189,26 @@ bool PageFile::open_temporary(const std::string& page) {
   return true;
 }
 
-bool PageFile::commit() {
-  if (!file_.close()) {
-    fail(file_.error());
-  } else if (!temporary_.empty() && rename(temporary_.c_str(), page_.c_str()) != 0) {
-    fail(errno);
-  } else {
-    temporary_page.store(nullptr);
-    temporary_.clear();
-    return true;
-  }
-  discard();
-  return false;
+bool PageFile::rename_temporary() {
+  return rename(temporary_.c_str(), page_.c_str()) == 0 || fail(errno);
 }
 
-void PageFile::discard() {
-  file_.close();
-  if (temporary_.empty()) return;
+void PageFile::remove_temporary() {
   unlink(temporary_.c_str());
-  temporary_page.store(nullptr);
-  temporary_.clear();
 }
 
-bool PageFile::fail(int error) {
-  error_ = error;
-  return false;
+// Signals that the program was started to ignore stay ignored.
+void PageFile::remove_on_interrupt(const char* name) {
+  temporary_page.store(name);
+  if (!name) return;
+  for (int signal_number : INTERRUPTS) {
+    struct sigaction action {};
+    if (sigaction(signal_number, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) continue;
+    action.sa_handler = remove_temporary_page_and_end;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(signal_number, &action, nullptr);
+  }
 }
 
 std::optional<FileIdentity> identity_of(const std::string& name) {
@@ -288,8 +224,4 @@ void prepare_standard_files() {
     const int null_device = ::open("/dev/null", O_RDWR);
     if (null_device >= 0 && null_device != descriptor) ::close(null_device);
   }
-}
-
-std::string error_text(int error) {
-  return std::strerror(error);
 }

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 
 #include "platform.h"
 
@@ -105,32 +104,6 @@ File::~File() {
   if (owned_ && descriptor_ >= 0) _close(descriptor_);
 }
 
-File File::standard_input() {
-  return File(0);
-}
-
-File File::standard_output() {
-  return File(1);
-}
-
-File File::standard_error() {
-  return File(2);
-}
-
-bool File::open_standard_input() {
-  return open_standard(0);
-}
-
-bool File::open_standard_output() {
-  return open_standard(1);
-}
-
-bool File::open_standard(int descriptor) {
-  descriptor_ = descriptor;
-  owned_ = false;
-  return true;
-}
-
 bool File::open_for_reading(const std::string& name) {
   struct _stat64 status;
   if (_stat64(name.c_str(), &status) == 0 && (status.st_mode & _S_IFDIR)) return fail(EISDIR);
@@ -177,24 +150,6 @@ std::optional<FileIdentity> File::identity() const {
   return identity_by_handle(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor_)));
 }
 
-void File::adopt(int descriptor) {
-  descriptor_ = descriptor;
-  owned_ = true;
-}
-
-bool File::fail(int error) {
-  error_ = error;
-  return false;
-}
-
-PageFile::~PageFile() {
-  discard();
-}
-
-bool PageFile::open_standard_output() {
-  return file_.open_standard_output();
-}
-
 bool PageFile::open(const std::string& name) {
   struct _stat64 status;
   if (_stat64(name.c_str(), &status) == 0 && (status.st_mode & _S_IFDIR)) return fail(EISDIR);
@@ -206,7 +161,6 @@ bool PageFile::open_temporary(const std::string& page) {
   const std::string folder = folder_of(page);
   const std::string own_name = page.substr(folder.size(), MAX_NAME_IN_TEMPORARY);
   if (own_name.empty()) return fail(EISDIR);
-  SetConsoleCtrlHandler(remove_temporary_page, TRUE);
   for (int tries = 0; tries < TEMPORARY_NAME_TRIES; ++tries) {
     std::string temporary = folder + "." + own_name + "." +
                             random_suffix(GetTickCount() ^ (GetCurrentProcessId() << 8) ^ tries);
@@ -225,39 +179,25 @@ bool PageFile::open_temporary(const std::string& page) {
     file_.adopt(descriptor);
     temporary_ = std::move(temporary);
     page_ = page;
-    temporary_page.store(temporary_.c_str());
+    remove_on_interrupt(temporary_.c_str());
     return true;
   }
   return fail(EEXIST);
 }
 
-bool PageFile::commit() {
-  if (!file_.close()) {
-    fail(file_.error());
-  } else if (!temporary_.empty() &&
-             !MoveFileExA(temporary_.c_str(), page_.c_str(),
-                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    fail(errno_of(GetLastError()));
-  } else {
-    temporary_page.store(nullptr);
-    temporary_.clear();
-    return true;
-  }
-  discard();
-  return false;
+bool PageFile::rename_temporary() {
+  return MoveFileExA(temporary_.c_str(), page_.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
+         fail(errno_of(GetLastError()));
 }
 
-void PageFile::discard() {
-  file_.close();
-  if (temporary_.empty()) return;
+void PageFile::remove_temporary() {
   DeleteFileA(temporary_.c_str());
-  temporary_page.store(nullptr);
-  temporary_.clear();
 }
 
-bool PageFile::fail(int error) {
-  error_ = error;
-  return false;
+void PageFile::remove_on_interrupt(const char* name) {
+  temporary_page.store(name);
+  if (name) SetConsoleCtrlHandler(remove_temporary_page, TRUE);
 }
 
 std::optional<FileIdentity> identity_of(const std::string& name) {
@@ -280,8 +220,4 @@ void prepare_standard_files() {
     }
     _setmode(descriptor, _O_BINARY);
   }
-}
-
-std::string error_text(int error) {
-  return std::strerror(error);
 }
