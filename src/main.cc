@@ -92,13 +92,16 @@ bool write_page(const FileNames& names, File& listing_file, PageFile& page_file,
   ListingReader listing(
       [&](char* buffer, std::size_t size) { return listing_file.read(buffer, size); });
   PageStream page([&](std::string_view block) { return page_file.write(block); });
+  std::optional<NameDecoder> decoder;  // none for raw names
+  if (command.code_page.kind != CodePage::Kind::raw) decoder.emplace(command.code_page);
   write_page_header(page, command.title.value_or(std::string(DEFAULT_TITLE)));
   // Each name goes from the listing to the page in pieces; a failed page write
   // stops the run at once.
   while (!page.failed() && scan_for_entry(listing) == ScanResult::time_token) {
-    EntryLine entry(page);
+    EntryLine entry(page, decoder ? &*decoder : nullptr);
     std::optional<std::string_view> piece;
     while (!page.failed() && (piece = listing.read_name_piece())) entry.write(*piece);
+    entry.end();
   }
   if (listing.failed()) {
     page.flush();  // a page written in place keeps the entries read so far
