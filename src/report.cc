@@ -8,7 +8,7 @@
 int report_failure(std::string_view subject, std::string_view reason) {
   std::string line = "cdlistpage: ";
   line.append(subject).append(": ").append(reason).append("\n");
-  File::standard_error().write(line);
+  write_error_line(line);
   return EXIT_FAILURE;
 }
 
@@ -19,6 +19,6 @@ int report_failure(std::string_view subject, int error) {
 int report_usage_error(std::string_view problem) {
   std::string lines = "cdlistpage: ";
   lines.append(problem).append("\nTry 'cdlistpage --help'.\n");
-  File::standard_error().write(lines);
+  write_error_line(lines);
   return 2;
 }
