@@ -94,7 +94,8 @@ bool write_page(const FileNames& names, File& listing_file, PageFile& page_file,
   PageStream page([&](std::string_view block) { return page_file.write(block); });
   std::optional<NameDecoder> decoder;  // none for raw names
   if (command.code_page.kind != CodePage::Kind::raw) decoder.emplace(command.code_page);
-  write_page_header(page, command.title.value_or(std::string(DEFAULT_TITLE)));
+  write_page_header(page,
+                    command.title ? argument_text(*command.title) : std::string(DEFAULT_TITLE));
   // Each name goes from the listing to the page in pieces; a failed page write
   // stops the run at once.
   while (!page.failed() && scan_for_entry(listing) == ScanResult::time_token) {

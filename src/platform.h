@@ -136,6 +136,11 @@ std::optional<FileIdentity> identity_of(const std::string& name);
 /// takes its place, and all three carry bytes unchanged.
 void prepare_standard_files();
 
+/// A command-line argument as UTF-8 text. Windows gives a program with a
+/// narrow main its arguments in the ANSI code page; elsewhere they are taken
+/// to be UTF-8 as they are.
+std::string argument_text(const std::string& argument);
+
 /// The text that the system gives for an errno value.
 std::string error_text(int error);
 

@@ -211,6 +211,10 @@ void PageFile::remove_on_interrupt(const char* name) {
   }
 }
 
+std::string argument_text(const std::string& argument) {
+  return argument;
+}
+
 std::optional<FileIdentity> identity_of(const std::string& name) {
   struct stat status;
   if (stat(name.c_str(), &status) != 0) return std::nullopt;

@@ -200,6 +200,18 @@ void PageFile::remove_on_interrupt(const char* name) {
   if (name) SetConsoleCtrlHandler(remove_temporary_page, TRUE);
 }
 
+std::string argument_text(const std::string& argument) {
+  const int size = static_cast<int>(argument.size());
+  const int wide_size = MultiByteToWideChar(CP_ACP, 0, argument.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(wide_size), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, argument.data(), size, wide.data(), wide_size);
+  const int utf8_size =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_size, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(utf8_size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_size, utf8.data(), utf8_size, nullptr, nullptr);
+  return utf8;
+}
+
 std::optional<FileIdentity> identity_of(const std::string& name) {
   const HANDLE handle = look_at(name);
   if (handle == INVALID_HANDLE_VALUE) return std::nullopt;

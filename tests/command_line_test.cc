@@ -6,6 +6,10 @@
 
 #include "program_run.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 using CommandLineTest = ProgramTest;
@@ -114,7 +118,9 @@ TEST_F(CommandLineTest, TitleOnOneLineInAscii) {
   std::vector<std::pair<std::string, std::string>> cases = {
       {"Rock\r\nand\nRoll\r", "Rock  and Roll "},
   };
-#ifndef _WIN32  // a Windows program's narrow arguments are not UTF-8
+#ifdef _WIN32  // a narrow program's arguments are in the ANSI code page
+  if (GetACP() == 1252) cases.push_back({"Caf\xe9 \x80", "Caf&#233; &#8364;"});
+#else
   cases.push_back({"Caf\xc3\xa9 \xe2\x80\x94 \xff", "Caf&#233; &#8212; &#65533;"});
 #endif
   for (const auto& [title, heading] : cases) {
