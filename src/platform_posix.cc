@@ -160,6 +160,9 @@ bool PageFile::open(const std::string& name) {
   if (!exists && errno != ENOENT) return fail(errno);
   if (exists && S_ISDIR(status.st_mode)) return fail(EISDIR);
   if (exists && !S_ISREG(status.st_mode)) return file_.open_in_place(name) || fail(file_.error());
+  // A page that may not be written is refused, though its folder would let
+  // a new file take its place.
+  if (exists && access(name.c_str(), W_OK) != 0) return fail(errno);
   const std::optional<std::string> page = follow_links(name);
   if (!page) return fail(errno);
   if (!open_temporary(*page)) return false;
