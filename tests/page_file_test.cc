@@ -164,8 +164,11 @@ TEST_F(PageFileTest, PermissionBitsAreKept) {
 TEST_F(PageFileTest, ReadOnlyPageIsRefused) {
   std::string as_user;
   if (geteuid() == 0) {
-    if (run_command("setpriv --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no setpriv";
     as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    if (run_command(as_user + quote_path(CDLISTPAGE_PROGRAM) + " --version > /dev/null 2>&1") !=
+        0) {
+      GTEST_SKIP() << "nobody cannot run the program here";
+    }
   }
   fs::permissions(".", fs::perms::all);
   write_file("page.htm", OLD_PAGE);
