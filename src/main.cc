@@ -27,7 +27,7 @@ bool write_page(File& listing_file, const std::string& listing_name, PageStream&
   write_page_header(page);
   // Each name goes from the listing to the page in pieces; a failed page write
   // stops the run at once.
-  while (!page.failed() && scan_for_entry(listing) == ScanResult::time_token) {
+  while (!page.failed() && listing.scan_for_entry() == ScanResult::time_token) {
     EntryLine entry(page);
     std::optional<std::string_view> piece;
     while (!page.failed() && (piece = listing.read_name_piece())) entry.write(*piece);
