@@ -122,13 +122,14 @@ NameDecoder::NameDecoder(const CodePage& code_page)
   }
 }
 
-void NameDecoder::decode(std::string_view piece, std::string& text) {
+std::string_view NameDecoder::decode(std::string_view piece) {
+  text_.clear();
   const auto* p = reinterpret_cast<const unsigned char*>(piece.data());
   const unsigned char* const end = p + piece.size();
   while (p != end) {
     if (utf8_ && (utf8_decoder_.in_sequence() || *p >= 0x80)) {
       const Utf8Decoder::Characters decoded = utf8_decoder_.take(*p++);
-      for (int i = 0; i < decoded.count; ++i) append_character(decoded.characters[i], text);
+      for (int i = 0; i < decoded.count; ++i) append_character(decoded.characters[i]);
       continue;
     }
     const unsigned char* const plain = p;
@@ -137,27 +138,39 @@ void NameDecoder::decode(std::string_view piece, std::string& text) {
       if (holds_byte_to_write_as_text(word)) break;
     }
     while (p != end && byte_texts_[*p].size == 0) ++p;
-    text.append(reinterpret_cast<const char*>(plain), static_cast<std::size_t>(p - plain));
+    text_.append(reinterpret_cast<const char*>(plain), static_cast<std::size_t>(p - plain));
     if (p == end || (utf8_ && *p >= 0x80)) continue;
     const ByteText& byte_text = byte_texts_[*p++];
-    text.append(byte_text.text, byte_text.size);
+    text_.append(byte_text.text, byte_text.size);
   }
+  return text_;
 }
 
-void NameDecoder::finish(std::string& text) {
+std::string_view NameDecoder::finish() {
+  text_.clear();
   if (const std::optional<char32_t> left_open = utf8_decoder_.finish()) {
-    append_character(*left_open, text);
+    append_character(*left_open);
   }
+  return text_;
 }
 
-void NameDecoder::append_character(char32_t character, std::string& text) {
+void NameDecoder::append_character(char32_t character) {
   if (character < 0x80) {
     const ByteText& byte_text = byte_texts_[character];
-    if (byte_text.size == 0) text += static_cast<char>(character);
-    text.append(byte_text.text, byte_text.size);
+    if (byte_text.size == 0) text_ += static_cast<char>(character);
+    text_.append(byte_text.text, byte_text.size);
   } else {
-    append_reference(is_c1_control(character) ? REPLACEMENT_CHARACTER : character, text);
+    append_reference(is_c1_control(character) ? REPLACEMENT_CHARACTER : character, text_);
   }
+}
+
+std::string title_page_text(std::string_view title) {
+  std::string one_line(title);
+  std::replace_if(
+      one_line.begin(), one_line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+  NameDecoder decoder(CodePage{CodePage::Kind::utf8, nullptr});
+  std::string text(decoder.decode(one_line));
+  return text.append(decoder.finish());
 }
 
 void append_reference(char32_t character, std::string& text) {

@@ -81,14 +81,15 @@ class NameDecoder {
   /// `code_page` is a single_byte or a utf8 code page.
   explicit NameDecoder(const CodePage& code_page);
 
-  /// Appends the page text of `piece`, the next bytes of the name, to `text`.
-  void decode(std::string_view piece, std::string& text);
+  /// The page text of `piece`, the next bytes of the name; valid until the
+  /// next call.
+  std::string_view decode(std::string_view piece);
 
-  /// Ends the name, appending a replacement for a sequence left open.
-  void finish(std::string& text);
+  /// Ends the name: the page text of a sequence left open, else nothing.
+  std::string_view finish();
 
  private:
-  void append_character(char32_t character, std::string& text);
+  void append_character(char32_t character);
 
   /// The page text of one byte: empty for an ASCII byte that is written as
   /// it is. "&#65533;" is the longest.
@@ -100,7 +101,12 @@ class NameDecoder {
   bool utf8_;
   Utf8Decoder utf8_decoder_;
   ByteText byte_texts_[256];
+  std::string text_;
 };
+
+/// The page text of a title given in UTF-8: decoded as a UTF-8 name is, with
+/// each CR and LF written as a space, so that it keeps to its line.
+std::string title_page_text(std::string_view title);
 
 /// Appends the reference "&#N;" for `character` to `text`.
 void append_reference(char32_t character, std::string& text);

@@ -26,18 +26,100 @@ Dialogue::Dialogue() : input_(File::standard_input()), output_(File::standard_ou
 
 std::optional<std::string> Dialogue::ask(std::string_view prompt, std::string_view which_file) {
   output_.write(prompt);
-  char byte;
-  do {
-    if (!read_byte(byte)) {
-      report_failure("standard input ended", "no name given for the " + std::string(which_file));
-      return std::nullopt;
-    }
-  } while (is_white_space(byte));
-  std::string answer(1, byte);
-  while (read_byte(byte) && !is_white_space(byte)) answer += byte;
+  Read read;
+  while ((read = read_byte()) == Read::byte && is_white_space(byte_)) continue;
+  if (read != Read::byte) {
+    report_read_failure(read, which_file);
+    return std::nullopt;
+  }
+  std::optional<std::string> answer =
+      byte_ == '"' ? read_quoted(which_file) : read_word(which_file);
+  if (answer) last_answer_ = *answer;
   return answer;
 }
 
-bool Dialogue::read_byte(char& byte) {
-  return input_.read(&byte, 1) == 1;
+bool Dialogue::finish() {
+  while (!line_ended_) {
+    const Read read = read_byte();
+    if (read == Read::error) {
+      report_read_failure(read, "");
+      return false;
+    }
+    if (read == Read::end || byte_ == '\n') return true;
+    if (!is_white_space(byte_)) {
+      report_failure(last_answer_,
+                     "more follows on its line; put a name with spaces in double quotes");
+      return false;
+    }
+  }
+  return true;
+}
+
+std::optional<std::string> Dialogue::read_word(std::string_view which_file) {
+  std::string word;
+  Read read = Read::byte;
+  do {
+    if (!take_byte(word, which_file)) return std::nullopt;
+  } while ((read = read_byte()) == Read::byte && !is_white_space(byte_));
+  if (read == Read::error) {
+    report_read_failure(read, which_file);
+    return std::nullopt;
+  }
+  line_ended_ = read == Read::end || byte_ == '\n';
+  return word;
+}
+
+std::optional<std::string> Dialogue::read_quoted(std::string_view which_file) {
+  std::string name;
+  Read read;
+  while ((read = read_byte()) == Read::byte && byte_ != '"' && byte_ != '\n') {
+    if (!take_byte(name, which_file)) return std::nullopt;
+  }
+  if (read == Read::error) {
+    report_read_failure(read, which_file);
+    return std::nullopt;
+  }
+  if (read == Read::end || byte_ == '\n') {
+    report_failure('"' + name, "the closing double quote is missing");
+    return std::nullopt;
+  }
+  read = read_byte();
+  if (read == Read::error) {
+    report_read_failure(read, which_file);
+    return std::nullopt;
+  }
+  if (read == Read::byte && !is_white_space(byte_)) {
+    report_failure('"' + name + '"', "a closing double quote must end the name");
+    return std::nullopt;
+  }
+  line_ended_ = read == Read::end || byte_ == '\n';
+  return name;
+}
+
+bool Dialogue::take_byte(std::string& answer, std::string_view which_file) {
+  std::string problem;
+  if (byte_ == '\0') {
+    problem = "the name of the " + std::string(which_file) + " holds a NUL byte";
+  } else if (answer.size() == MAX_ANSWER_SIZE) {
+    problem = "the name of the " + std::string(which_file) + " is longer than " +
+              std::to_string(MAX_ANSWER_SIZE) + " bytes";
+  } else {
+    answer += byte_;
+    return true;
+  }
+  report_failure("standard input", problem);
+  return false;
+}
+
+Dialogue::Read Dialogue::read_byte() {
+  const std::ptrdiff_t count = input_.read(&byte_, 1);
+  return count == 1 ? Read::byte : count == 0 ? Read::end : Read::error;
+}
+
+void Dialogue::report_read_failure(Read read, std::string_view which_file) {
+  if (read == Read::error) {
+    report_failure("standard input", input_.error());
+  } else {
+    report_failure("standard input ended", "no name given for the " + std::string(which_file));
+  }
 }

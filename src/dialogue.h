@@ -2,6 +2,7 @@
 #ifndef CDLISTPAGE_DIALOGUE_H_
 #define CDLISTPAGE_DIALOGUE_H_
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,8 +12,15 @@
 constexpr std::string_view LISTING_PROMPT = "Please enter the name of the input file: ";
 constexpr std::string_view PAGE_PROMPT = "Please enter the name of the output file: ";
 
+/// The longest answer taken: the longest path that Windows allows.
+constexpr std::size_t MAX_ANSWER_SIZE = 32767;
+
 /// Asks for names on standard output and reads the answers from standard
 /// input, one byte per read, so that nothing after an answer is consumed.
+///
+/// An answer is one word, or a name in double quotes that may hold spaces.
+/// Blank lines are no answer, and a word that follows an answer on its line
+/// answers the next prompt.
 class Dialogue {
  public:
   Dialogue();
@@ -21,12 +29,28 @@ class Dialogue {
   /// nullopt, once the reason is reported, when there is none.
   std::optional<std::string> ask(std::string_view prompt, std::string_view which_file);
 
+  /// Checks that only white space follows the last answer on its line; false,
+  /// once reported, when more follows.
+  bool finish();
+
  private:
-  /// Reads one byte into `byte`; false at the end of standard input.
-  bool read_byte(char& byte);
+  enum class Read { byte, end, error };
+
+  /// Reads one byte into `byte_`.
+  Read read_byte();
+  std::optional<std::string> read_word(std::string_view which_file);
+  std::optional<std::string> read_quoted(std::string_view which_file);
+  /// Takes `byte_` into `answer`; false, once reported, when it cannot be
+  /// part of a name.
+  bool take_byte(std::string& answer, std::string_view which_file);
+  void report_read_failure(Read read, std::string_view which_file);
 
   File input_;
   File output_;
+  char byte_ = 0;
+  /// The last answer so far, and whether the byte that ended it ended its line.
+  std::string last_answer_;
+  bool line_ended_ = true;
 };
 
 #endif  // CDLISTPAGE_DIALOGUE_H_

@@ -7,9 +7,8 @@
 
 namespace {
 
-constexpr std::string_view PAGE_HEADER =
-    "<html>\r\n<body>\r\n<font size = 5>\r\n\r\nMP3s on this CD\r\n"
-    "\r\n</font>\r\n\r\n<br>";
+constexpr std::string_view HEADER_BEFORE_TITLE = "<html>\r\n<body>\r\n<font size = 5>\r\n\r\n";
+constexpr std::string_view HEADER_AFTER_TITLE = "\r\n\r\n</font>\r\n\r\n<br>";
 constexpr std::string_view ENTRY_PREFIX = "\r\n<br>";
 constexpr std::string_view PAGE_FOOTER = "\r\n\r\n</body>\r\n</html>";
 
@@ -49,15 +48,25 @@ bool PageStream::flush() {
   return !failed_;
 }
 
-void write_page_header(PageStream& page) {
-  page.write(PAGE_HEADER);
+void write_page_header(PageStream& page, std::string_view title) {
+  page.write(HEADER_BEFORE_TITLE);
+  for (char c : title) {
+    const char* escaped = std::find(std::begin(ESCAPED), std::end(ESCAPED), c);
+    page.write(escaped == std::end(ESCAPED) ? std::string_view(&c, 1)
+                                            : ESCAPES[escaped - std::begin(ESCAPED)]);
+  }
+  page.write(HEADER_AFTER_TITLE);
 }
 
-EntryLine::EntryLine(PageStream& page) : page_(page) {
+EntryLine::EntryLine(PageStream& page, NameDecoder* decoder) : page_(page), decoder_(decoder) {
   page_.write(ENTRY_PREFIX);
 }
 
 void EntryLine::write(std::string_view name_piece) {
+  if (decoder_) {
+    page_.write(decoder_->decode(name_piece));
+    return;
+  }
   // Names seldom hold a byte to escape, so each is searched for with memchr,
   // and a search is made again only once its find has been written.
   const char* plain = name_piece.data();
@@ -74,8 +83,14 @@ void EntryLine::write(std::string_view name_piece) {
   }
 }
 
-void write_entry_line(PageStream& page, std::string_view name) {
-  EntryLine(page).write(name);
+void EntryLine::end() {
+  if (decoder_) page_.write(decoder_->finish());
+}
+
+void write_entry_line(PageStream& page, std::string_view name, NameDecoder* decoder) {
+  EntryLine line(page, decoder);
+  line.write(name);
+  line.end();
 }
 
 void write_page_footer(PageStream& page) {

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string_view>
 
+#include "code_page.h"
+
 /// Where the page's bytes go: writes one block and returns false when it could not.
 using PageSink = std::function<bool(std::string_view block)>;
 
@@ -35,8 +37,12 @@ class PageStream {
   bool failed_ = false;
 };
 
-/// Writes the page from <html> down to the lone <br> ahead of the entry lines.
-void write_page_header(PageStream& page);
+/// The page's heading unless another is given.
+constexpr std::string_view DEFAULT_TITLE = "MP3s on this CD";
+
+/// Writes the page from <html> down to the lone <br> ahead of the entry lines,
+/// with `title` as its heading, its &, < and > escaped as in names.
+void write_page_header(PageStream& page, std::string_view title = DEFAULT_TITLE);
 
 /// One entry line, written in pieces as its name is read from the listing, so
 /// that a name of any length is never held whole: the line end and <br> when
@@ -44,17 +50,25 @@ void write_page_header(PageStream& page);
 /// &lt; and &gt;, so that a name always shows as text.
 class EntryLine {
  public:
-  explicit EntryLine(PageStream& page);
+  /// Starts the line. With a `decoder`, the name's bytes are read through its
+  /// code page and written as ASCII with character references; without one,
+  /// they are written as they are, but for &, < and >.
+  explicit EntryLine(PageStream& page, NameDecoder* decoder = nullptr);
 
   /// Writes the next piece of the name.
   void write(std::string_view name_piece);
 
+  /// Ends the line once the whole name is written, where a UTF-8 sequence
+  /// that the name cut short is written as a replacement character.
+  void end();
+
  private:
   PageStream& page_;
+  NameDecoder* decoder_;
 };
 
 /// Writes one entry line with the whole name at once.
-void write_entry_line(PageStream& page, std::string_view name);
+void write_entry_line(PageStream& page, std::string_view name, NameDecoder* decoder = nullptr);
 
 /// Writes the end of the page, closing </html> with no line end after it.
 void write_page_footer(PageStream& page);

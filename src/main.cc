@@ -1,9 +1,12 @@
-// cdlistpage: asks for a saved CD listing and a page name, and writes an HTML
-// page with one line for every file or folder that the listing names.
+// cdlistpage: turns a saved CD listing into an HTML page with one line for
+// every file or folder that the listing names. The names of the two files come
+// from the command line or, where it gives none, from the console dialogue.
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
 
+#include "command_line.h"
 #include "dialogue.h"
 #include "index_page.h"
 #include "listing_scanner.h"
@@ -12,19 +15,78 @@
 
 namespace {
 
-/// True when `page_name` leads to the open listing file, however it is
-/// spelled: through another case, a link or another path.
-bool names_listing(const File& listing_file, const std::string& page_name) {
+/// A file of the run: the name the user gave, or standard input or output.
+struct FileName {
+  std::string name;
+  bool is_standard_stream = false;
+};
+
+struct FileNames {
+  FileName listing;
+  FileName page;
+};
+
+/// Answers --help and --version, and reports a usage error.
+int answer_without_converting(const CommandLine& command) {
+  switch (command.action) {
+    case CommandLine::Action::show_help:
+      return File::standard_output().write(help_text()) ? EXIT_SUCCESS : EXIT_FAILURE;
+    case CommandLine::Action::show_version:
+      return File::standard_output().write(version_text()) ? EXIT_SUCCESS : EXIT_FAILURE;
+    default:
+      return report_usage_error(command.problem);
+  }
+}
+
+/// The names from the command line, with those it lacks asked for; nullopt,
+/// once reported, when an answer is missing or faulty.
+std::optional<FileNames> gather_names(const CommandLine& command) {
+  if (command.names.size() == 2) {
+    return FileNames{{command.names[0], command.reads_standard_input()},
+                     {command.names[1], command.writes_standard_output()}};
+  }
+  Dialogue dialogue;
+  std::optional<std::string> listing =
+      command.names.empty() ? dialogue.ask(LISTING_PROMPT, "input file") : command.names[0];
+  if (!listing) return std::nullopt;
+  std::optional<std::string> page = dialogue.ask(PAGE_PROMPT, "output file");
+  if (!page || !dialogue.finish()) return std::nullopt;
+  return FileNames{{*listing}, {*page}};
+}
+
+/// Opens the listing; false, once reported, when it cannot be opened.
+bool open_listing(const FileName& listing, File& file) {
+  if (listing.is_standard_stream) return file.open_standard_input();
+  if (file.open_for_reading(listing.name)) return true;
+  report_failure(listing.name, file.error());
+  return false;
+}
+
+/// Opens the page; false, once reported, when it cannot be opened. A page
+/// that leads to the open listing file, however its name is spelled, is
+/// refused before anything is written.
+bool open_page(const FileName& page, const File& listing_file, File& file) {
   const std::optional<FileIdentity> listing = listing_file.identity();
-  return listing && listing == identity_of(page_name);
+  if (listing && listing == (page.is_standard_stream ? File::standard_output().identity()
+                                                     : identity_of(page.name))) {
+    report_failure(page.is_standard_stream ? "standard output" : page.name,
+                   "is the input file itself");
+    return false;
+  }
+  if (page.is_standard_stream) return file.open_standard_output();
+  if (file.open_for_writing(page.name)) return true;
+  report_failure(page.name, file.error());
+  return false;
 }
 
 /// Writes the page of the whole listing; false, once reported, when reading
-/// the listing failed. The page then keeps the entries read so far.
-bool write_page(File& listing_file, const std::string& listing_name, PageStream& page) {
+/// the listing or writing the page failed.
+bool write_page(const FileNames& names, File& listing_file, File& page_file,
+                const CommandLine& command) {
   ListingReader listing(
       [&](char* buffer, std::size_t size) { return listing_file.read(buffer, size); });
-  write_page_header(page);
+  PageStream page([&](std::string_view block) { return page_file.write(block); });
+  write_page_header(page, command.title.value_or(std::string(DEFAULT_TITLE)));
   // Each name goes from the listing to the page in pieces; a failed page write
   // stops the run at once.
   while (!page.failed() && listing.scan_for_entry() == ScanResult::time_token) {
@@ -34,36 +96,29 @@ bool write_page(File& listing_file, const std::string& listing_name, PageStream&
   }
   if (listing.failed()) {
     page.flush();  // keeps the entries read so far; the page has no footer
-    report_failure(listing_name, listing_file.error());
+    report_failure(names.listing.is_standard_stream ? "standard input" : names.listing.name,
+                   listing_file.error());
     return false;
   }
   write_page_footer(page);
-  return true;
+  if (page.flush() && page_file.close()) return true;
+  report_failure(names.page.is_standard_stream ? "standard output" : names.page.name,
+                 page_file.error());
+  return false;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char* argv[]) {
   prepare_standard_files();
-  Dialogue dialogue;
-  const std::optional<std::string> listing_name = dialogue.ask(LISTING_PROMPT, "input file");
-  if (!listing_name) return EXIT_FAILURE;
-  const std::optional<std::string> page_name = dialogue.ask(PAGE_PROMPT, "output file");
-  if (!page_name) return EXIT_FAILURE;
-
-  File listing_file;
-  if (!listing_file.open_for_reading(*listing_name)) {
-    return report_failure(*listing_name, listing_file.error());
+  const CommandLine command = parse_command_line({argv + std::min(argc, 1), argv + argc});
+  if (command.action != CommandLine::Action::convert) return answer_without_converting(command);
+  const std::optional<FileNames> names = gather_names(command);
+  File listing_file, page_file;
+  if (!names || !open_listing(names->listing, listing_file) ||
+      !open_page(names->page, listing_file, page_file) ||
+      !write_page(*names, listing_file, page_file, command)) {
+    return EXIT_FAILURE;
   }
-  if (names_listing(listing_file, *page_name)) {
-    return report_failure(*page_name, "is the input file itself");
-  }
-  File page_file;
-  if (!page_file.open_for_writing(*page_name)) {
-    return report_failure(*page_name, page_file.error());
-  }
-  PageStream page([&](std::string_view block) { return page_file.write(block); });
-  if (!write_page(listing_file, *listing_name, page)) return EXIT_FAILURE;
-  if (!page.flush() || !page_file.close()) return report_failure(*page_name, page_file.error());
   return EXIT_SUCCESS;
 }

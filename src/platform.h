@@ -35,6 +35,10 @@ class File {
   static File standard_output();
   static File standard_error();
 
+  /// Makes this file standard input or output; true.
+  bool open_standard_input();
+  bool open_standard_output();
+
   /// Opens `name` for reading; false when it cannot be opened. A folder is
   /// refused with the same error on every platform.
   bool open_for_reading(const std::string& name);
@@ -57,7 +61,8 @@ class File {
   int error() const { return error_; }
 
  private:
-  explicit File(int descriptor) : descriptor_(descriptor), owned_(false) {}
+  explicit File(int descriptor) { open_standard(descriptor); }
+  bool open_standard(int descriptor);
   bool fail(int error);
 
   int descriptor_ = -1;

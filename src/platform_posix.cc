@@ -36,6 +36,20 @@ File File::standard_error() {
   return File(STDERR_FILENO);
 }
 
+bool File::open_standard_input() {
+  return open_standard(STDIN_FILENO);
+}
+
+bool File::open_standard_output() {
+  return open_standard(STDOUT_FILENO);
+}
+
+bool File::open_standard(int descriptor) {
+  descriptor_ = descriptor;
+  owned_ = false;
+  return true;
+}
+
 bool File::open_for_reading(const std::string& name) {
   descriptor_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor_ < 0) return fail(errno);

@@ -41,6 +41,20 @@ File File::standard_error() {
   return File(2);
 }
 
+bool File::open_standard_input() {
+  return open_standard(0);
+}
+
+bool File::open_standard_output() {
+  return open_standard(1);
+}
+
+bool File::open_standard(int descriptor) {
+  descriptor_ = descriptor;
+  owned_ = false;
+  return true;
+}
+
 bool File::open_for_reading(const std::string& name) {
   struct _stat64 status;
   if (_stat64(name.c_str(), &status) == 0 && (status.st_mode & _S_IFDIR)) return fail(EISDIR);

@@ -15,3 +15,10 @@ int report_failure(std::string_view subject, std::string_view reason) {
 int report_failure(std::string_view subject, int error) {
   return report_failure(subject, error_text(error));
 }
+
+int report_usage_error(std::string_view problem) {
+  std::string lines = "cdlistpage: ";
+  lines.append(problem).append("\nTry 'cdlistpage --help'.\n");
+  File::standard_error().write(lines);
+  return 2;
+}

@@ -11,4 +11,8 @@ int report_failure(std::string_view subject, std::string_view reason);
 /// Reports a failure by its errno value.
 int report_failure(std::string_view subject, int error);
 
+/// Writes "cdlistpage: PROBLEM" and a pointer to --help on standard error, in
+/// one write; yields the exit status of a usage error, 2.
+int report_usage_error(std::string_view problem);
+
 #endif  // CDLISTPAGE_REPORT_H_

@@ -18,31 +18,6 @@ TEST_F(CdlistpageTest, ConvertsTheExampleListing) {
   EXPECT_EQ(read_file("cd.txt"), example_);
 }
 
-TEST_F(CdlistpageTest, AnswersAreOneWordEach) {
-  const char* dialogues[] = {
-      "cd.txt page.htm\n",                  // one line answers both prompts
-      "\n   \n\tcd.txt\n\n  page.htm  \n",  // blank lines are no answer
-      "cd.txt\r\npage.htm\r\n",             // CR LF typed line ends
-      "cd.txt\npage.htm",                   // no line end after the last answer
-      "cd.txt page.htm and more words\n",   // the rest is never read
-  };
-  for (const char* answers : dialogues) {
-    fs::remove("page.htm");
-    const RunResult result = run(answers);
-    EXPECT_EQ(result.status, 0) << answers;
-    EXPECT_EQ(result.out, PROMPTS) << answers;
-    EXPECT_EQ(result.err, "") << answers;
-    EXPECT_EQ(read_file("page.htm"), EXAMPLE_PAGE) << answers;
-  }
-}
-
-TEST_F(CdlistpageTest, IgnoresCommandLineArguments) {
-  const RunResult result = run("cd.txt page.htm\n", {"--help", "other.txt"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, PROMPTS);
-  EXPECT_EQ(read_file("page.htm"), EXAMPLE_PAGE);
-}
-
 // The old page stands beside the listing, so this also shows that two files in
 // one folder are not taken for one.
 TEST_F(CdlistpageTest, ReplacesALongerPageWhole) {

@@ -14,9 +14,9 @@ std::string page_text_of(std::string_view name, std::string_view code_page,
   std::string text;
   if (piece_size == 0) piece_size = name.size() + 1;
   for (std::size_t at = 0; at < name.size(); at += piece_size) {
-    decoder.decode(name.substr(at, piece_size), text);
+    text += decoder.decode(name.substr(at, piece_size));
   }
-  decoder.finish(text);
+  text += decoder.finish();
   return text;
 }
 
@@ -191,9 +191,9 @@ TEST(NameDecoder, SameTextWhereverPiecesSplitTheName) {
   for (std::size_t split = 0; split <= mixed.size(); ++split) {
     NameDecoder decoder(*find_code_page("utf8"));
     std::string text;
-    decoder.decode(std::string_view(mixed).substr(0, split), text);
-    decoder.decode(std::string_view(mixed).substr(split), text);
-    decoder.finish(text);
+    text += decoder.decode(std::string_view(mixed).substr(0, split));
+    text += decoder.decode(std::string_view(mixed).substr(split));
+    text += decoder.finish();
     EXPECT_EQ(text, page_text_of(mixed, "utf8")) << split;
   }
 }
@@ -201,11 +201,22 @@ TEST(NameDecoder, SameTextWhereverPiecesSplitTheName) {
 TEST(NameDecoder, EachNameStartsAfresh) {
   NameDecoder decoder(*find_code_page("utf-8"));
   std::string text;
-  decoder.decode("\xe2\x82", text);
-  decoder.finish(text);
-  decoder.decode("\xac", text);
-  decoder.finish(text);
+  text += decoder.decode("\xe2\x82");
+  text += decoder.finish();
+  text += decoder.decode("\xac");
+  text += decoder.finish();
   EXPECT_EQ(text, "&#65533;&#65533;");
+}
+
+TEST(TitlePageText, Utf8WithReferencesOnOneLine) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"MP3s on this CD", "MP3s on this CD"},
+      {"Caf\xc3\xa9 & <Bar>", "Caf&#233; &amp; &lt;Bar&gt;"},
+      {"Line one\r\nline two\nthree\r", "Line one  line two three "},
+      {"\xe2\x80\x94 \xff\xe2\x82", "&#8212; &#65533;&#65533;"},
+      {"", ""},
+  };
+  for (const auto& [title, text] : cases) EXPECT_EQ(title_page_text(title), text) << title;
 }
 
 }  // namespace

@@ -33,6 +33,20 @@ TEST(IndexPage, PageWithoutEntries) {
   EXPECT_EQ(EMPTY_PAGE.size(), 89u);
 }
 
+TEST(IndexPage, TitleIsEscapedInTheHeading) {
+  std::string file;
+  PageStream page([&file](std::string_view block) {
+    file.append(block);
+    return true;
+  });
+  write_page_header(page, "Rock & <Roll>");
+  write_page_footer(page);
+  EXPECT_TRUE(page.flush());
+  EXPECT_EQ(file,
+            "<html>\r\n<body>\r\n<font size = 5>\r\n\r\nRock &amp; &lt;Roll&gt;\r\n\r\n</font>"
+            "\r\n\r\n<br>\r\n\r\n</body>\r\n</html>");
+}
+
 TEST(IndexPage, EmptyNameWithoutData) {
   std::string file;
   PageStream page([&file](std::string_view block) {
@@ -93,6 +107,27 @@ TEST(IndexPage, EntryLineInPiecesIsTheWholeLine) {
     write_page_footer(page);
     EXPECT_TRUE(page.flush());
     EXPECT_EQ(file, whole) << cut;
+  }
+}
+
+// With a decoder, a sequence cut by a piece's end is whole again in the next
+// piece, and one that the name cuts short ends with the line.
+TEST(IndexPage, DecodedEntryLinesInPieces) {
+  const std::string name = "Caf\xc3\xa9 <\xe2\x82";
+  for (std::size_t cut = 0; cut <= name.size(); ++cut) {
+    std::string file;
+    PageStream page([&file](std::string_view block) {
+      file.append(block);
+      return true;
+    });
+    NameDecoder decoder(*find_code_page("utf-8"));
+    EntryLine entry(page, &decoder);
+    entry.write(std::string_view(name).substr(0, cut));
+    entry.write(std::string_view(name).substr(cut));
+    entry.end();
+    write_entry_line(page, "\xac", &decoder);
+    EXPECT_TRUE(page.flush());
+    EXPECT_EQ(file, "\r\n<br>Caf&#233; &lt;&#65533;\r\n<br>&#65533;") << cut;
   }
 }
 

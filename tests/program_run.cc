@@ -76,14 +76,39 @@ void ProgramTest::TearDown() {
   fs::remove_all(root_);
 }
 
+namespace {
+
+std::string quoted_arguments(const std::vector<std::string>& arguments) {
+  std::string quoted;
+  for (const std::string& argument : arguments) quoted += quote(argument) + " ";
+  return quoted;
+}
+
+}  // namespace
+
 RunResult ProgramTest::run(const std::string& input, const std::vector<std::string>& arguments) {
-  const fs::path in = root_ / "io" / "stdin", out = root_ / "io" / "stdout",
-                 err = root_ / "io" / "stderr";
-  write_file(in, input);
-  std::string rest;
-  for (const std::string& argument : arguments) rest += quote(argument) + " ";
-  rest += "< " + quote_path(in) + " > " + quote_path(out) + " 2> " + quote_path(err);
-  return {run_shell(rest), read_file(out), read_file(err)};
+  return result(run_shell(quoted_arguments(arguments) + redirections(input)));
+}
+
+#ifndef _WIN32
+RunResult ProgramTest::run_through_pipe(const std::string& input,
+                                        const std::vector<std::string>& arguments) {
+  write_file(root_ / "io" / "stdin", input);
+  return result(shell("cat " + quote_path(root_ / "io" / "stdin") + " | " +
+                      quote_path(CDLISTPAGE_PROGRAM) + " " + quoted_arguments(arguments) + "> " +
+                      quote_path(root_ / "io" / "stdout") + " 2> " +
+                      quote_path(root_ / "io" / "stderr")));
+}
+#endif
+
+std::string ProgramTest::redirections(const std::string& input) {
+  write_file(root_ / "io" / "stdin", input);
+  return "< " + quote_path(root_ / "io" / "stdin") + " > " + quote_path(root_ / "io" / "stdout") +
+         " 2> " + quote_path(root_ / "io" / "stderr");
+}
+
+RunResult ProgramTest::result(int status) {
+  return {status, read_file(root_ / "io" / "stdout"), read_file(root_ / "io" / "stderr")};
 }
 
 int ProgramTest::run_shell(const std::string& rest) {
@@ -91,17 +116,17 @@ int ProgramTest::run_shell(const std::string& rest) {
 }
 
 #ifdef _WIN32
-std::string ProgramTest::quote(const std::string& text) {
+std::string quote(const std::string& text) {
   return '"' + text + '"';
 }
 #else
-std::string ProgramTest::quote(const std::string& text) {
+std::string quote(const std::string& text) {
   std::string quoted = "'";
   for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
 }
 #endif
 
-std::string ProgramTest::quote_path(fs::path path) {
+std::string quote_path(fs::path path) {
   return quote(path.make_preferred().string());
 }

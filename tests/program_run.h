@@ -28,6 +28,12 @@ extern const std::string EXAMPLE_PAGE;
 std::string read_file(const fs::path& path);
 void write_file(const fs::path& path, const std::string& bytes);
 
+/// `text` quoted for the shell as one argument.
+std::string quote(const std::string& text);
+
+/// `path` quoted for the shell, in the system's own spelling.
+std::string quote_path(fs::path path);
+
 struct RunResult {
   int status;
   std::string out;
@@ -46,15 +52,19 @@ class ProgramTest : public testing::Test {
   /// input.
   RunResult run(const std::string& input, const std::vector<std::string>& arguments = {});
 
+#ifndef _WIN32
+  /// Runs cdlistpage like `run`, with `input` coming through a pipe.
+  RunResult run_through_pipe(const std::string& input, const std::vector<std::string>& arguments);
+#endif
+
   /// Runs cdlistpage through the shell with `rest` after the program's name,
   /// redirections included; yields its exit status.
   int run_shell(const std::string& rest);
 
-  /// `text` quoted for the shell as one argument.
-  static std::string quote(const std::string& text);
-
-  /// `path` quoted for the shell, in the system's own spelling.
-  static std::string quote_path(fs::path path);
+  /// The redirections of standard input, output and error to the files that
+  /// `run` reads.
+  std::string redirections(const std::string& input);
+  RunResult result(int status);
 
   fs::path root_;
   fs::path previous_folder_;

@@ -1,0 +1,120 @@
+// End-to-end tests of the dialogue's answers: quoted names, refused answers,
+// and reading no further than the answers.
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "program_run.h"
+
+namespace {
+
+using DialogueTest = ProgramTest;
+
+struct AnswersCase {
+  std::string input;
+  std::string page;  // the file that gets the page
+};
+
+TEST_F(DialogueTest, Answers) {
+  write_file("my list.txt", example_);
+  const AnswersCase cases[] = {
+      {"cd.txt page.htm\n", "page.htm"},                   // one line answers both prompts
+      {"\n   \n\tcd.txt\n\n  page.htm  \n", "page.htm"},   // blank lines are no answer
+      {"cd.txt\r\npage.htm\r\n", "page.htm"},              // CR LF typed line ends
+      {"cd.txt\npage.htm", "page.htm"},                    // no line end after the last answer
+      {"cd.txt page.htm \t\r\nmore words\n", "page.htm"},  // later lines stay unread
+      {"\"my list.txt\" \"my page.htm\"\n", "my page.htm"},
+      {"\"my list.txt\"\n  \"my page.htm\"", "my page.htm"},
+      {"\"cd.txt\"\t\"page.htm\"\r\n", "page.htm"},
+  };
+  for (const AnswersCase& c : cases) {
+    fs::remove(c.page);
+    const RunResult result = run(c.input);
+    EXPECT_EQ(result.status, 0) << c.input;
+    EXPECT_EQ(result.out, PROMPTS) << c.input;
+    EXPECT_EQ(result.err, "") << c.input;
+    EXPECT_EQ(read_file(c.page), EXAMPLE_PAGE) << c.input;
+  }
+}
+
+struct RefusedCase {
+  std::string input;
+  std::string message;  // the whole of standard error
+  bool both_prompts_shown;
+};
+
+// A refused answer is reported before any file is opened: the folder stays as
+// it was.
+TEST_F(DialogueTest, RefusedAnswers) {
+  const std::string too_long(32768, 'n');
+  const std::vector<RefusedCase> cases = {
+      {"cd.txt My Page.htm\n",
+       "cdlistpage: My: more follows on its line; put a name with spaces in double quotes\n", true},
+      {"cd.txt\npage.htm and more\n",
+       "cdlistpage: page.htm: more follows on its line; put a name with spaces in double quotes\n",
+       true},
+      {"\"my list.txt page.htm\n",
+       "cdlistpage: \"my list.txt page.htm: the closing double quote is missing\n", false},
+      {"cd.txt \"page.htm", "cdlistpage: \"page.htm: the closing double quote is missing\n", true},
+      {"\"my list\".txt page.htm\n",
+       "cdlistpage: \"my list\": a closing double quote must end the name\n", false},
+      {std::string("cd\0.txt page.htm\n", 16),
+       "cdlistpage: standard input: the name of the input file holds a NUL byte\n", false},
+      {"cd.txt " + too_long + "\n",
+       "cdlistpage: standard input: the name of the output file is longer than 32767 bytes\n",
+       true},
+      {"", "cdlistpage: standard input ended: no name given for the input file\n", false},
+      {"cd.txt\n \n", "cdlistpage: standard input ended: no name given for the output file\n",
+       true},
+  };
+  const auto files_before = std::distance(fs::directory_iterator("."), fs::directory_iterator());
+  for (const RefusedCase& c : cases) {
+    const std::string label = c.input.substr(0, 40);
+    const RunResult result = run(c.input);
+    EXPECT_EQ(result.status, 1) << label;
+    EXPECT_EQ(result.err, c.message) << label;
+    EXPECT_EQ(result.out, c.both_prompts_shown ? PROMPTS : LISTING_PROMPT) << label;
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), files_before)
+        << label;
+  }
+}
+
+// The longest answer taken is tried as a name.
+TEST_F(DialogueTest, LongestAnswerIsTried) {
+  const RunResult result = run(std::string(32767, 'n') + " page.htm\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err.find("longer than"), std::string::npos) << result.err;
+  EXPECT_FALSE(fs::exists("page.htm"));
+}
+
+#ifndef _WIN32
+// The answers are read byte by byte, so a listing read from the same pipe
+// starts right after them.
+TEST_F(DialogueTest, ListingOnStandardInputAfterTheAnswers) {
+  const RunResult result = run_through_pipe("/dev/stdin page.htm\n" + example_, {});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(read_file("page.htm"), EXAMPLE_PAGE);
+}
+
+TEST_F(DialogueTest, ReadErrorOnStandardInput) {
+  EXPECT_EQ(run_shell("cd.txt < . 2> err.txt"), 1);
+  EXPECT_EQ(read_file("err.txt"), "cdlistpage: standard input: Is a directory\n");
+}
+
+// A closed standard stream is opened on the null device, so no file that the
+// program opens takes its place.
+TEST_F(DialogueTest, ClosedStandardStreams) {
+  EXPECT_EQ(run_shell("cd.txt <&- 2> err.txt"), 1);
+  EXPECT_EQ(read_file("err.txt"),
+            "cdlistpage: standard input ended: no name given for the output file\n");
+  EXPECT_EQ(read_file("cd.txt"), example_);
+  EXPECT_EQ(run_shell("cd.txt page.htm <&- >&- 2>&-"), 0);
+  EXPECT_EQ(read_file("page.htm"), EXAMPLE_PAGE);
+  // The error line goes nowhere, and never into the page.
+  EXPECT_EQ(run_shell("/proc/self/mem page.htm >&- 2>&-"), 1);
+  EXPECT_EQ(read_file("page.htm").find("cdlistpage"), std::string::npos);
+}
+#endif
+
+}  // namespace
