@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr std::string_view NO_ENTRIES_WARNING = "no entries found; is it a saved dir listing?";
+
 /// A file of the run: the name the user gave, or standard input or output.
 struct FileName {
   std::string name;
@@ -83,6 +85,9 @@ bool open_page(const FileName& page, const File& listing_file, File& file) {
 /// the listing or writing the page failed.
 bool write_page(const FileNames& names, File& listing_file, File& page_file,
                 const CommandLine& command) {
+  const std::string_view listing_subject = names.listing.is_standard_stream
+                                               ? std::string_view("standard input")
+                                               : std::string_view(names.listing.name);
   ListingReader listing(
       [&](char* buffer, std::size_t size) { return listing_file.read(buffer, size); });
   PageStream page([&](std::string_view block) { return page_file.write(block); });
@@ -96,11 +101,11 @@ bool write_page(const FileNames& names, File& listing_file, File& page_file,
   }
   if (listing.failed()) {
     page.flush();  // keeps the entries read so far; the page has no footer
-    report_failure(names.listing.is_standard_stream ? "standard input" : names.listing.name,
-                   listing_file.error());
+    report_failure(listing_subject, listing_file.error());
     return false;
   }
   write_page_footer(page);
+  if (listing.entries_found() == 0) report_warning(listing_subject, NO_ENTRIES_WARNING);
   if (page.flush() && page_file.close()) return true;
   report_failure(names.page.is_standard_stream ? "standard output" : names.page.name,
                  page_file.error());
