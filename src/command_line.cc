@@ -1,6 +1,9 @@
 #include "command_line.h"
 
+#include <algorithm>
 #include <string_view>
+
+#include "code_page.h"
 
 namespace {
 
@@ -12,6 +15,7 @@ struct ValueOption {
 
 constexpr ValueOption VALUE_OPTIONS[] = {
     {"--title", &CommandLine::title},
+    {"--codepage", &CommandLine::code_page_name},
 };
 
 constexpr std::size_t MAX_NAMES = 2;
@@ -34,6 +38,23 @@ const ValueOption* find_value_option(std::string_view name) {
     if (option.name == name) return &option;
   }
   return nullptr;
+}
+
+/// `words` broken into lines of at most `width` characters, each after `indent`.
+std::string wrapped(std::string_view words, std::size_t width, std::string_view indent) {
+  std::string text, line(indent);
+  for (std::size_t end; !words.empty(); words.remove_prefix(std::min(end + 1, words.size()))) {
+    end = std::min(words.find(' '), words.size());
+    const std::string_view word = words.substr(0, end);
+    if (line.size() > indent.size() && line.size() + 1 + word.size() > width) {
+      text.append(line).append("\n");
+      line = indent;
+    } else if (line.size() > indent.size()) {
+      line += ' ';
+    }
+    line += word;
+  }
+  return text.append(line).append("\n");
 }
 
 }  // namespace
@@ -72,6 +93,11 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   if (command.reads_standard_input() && command.names.size() < MAX_NAMES) {
     return usage_error("'-' as the listing needs the page's name on the command line too");
   }
+  if (command.code_page_name) {
+    const std::optional<CodePage> code_page = find_code_page(*command.code_page_name);
+    if (!code_page) return usage_error("unknown code page '" + *command.code_page_name + "'");
+    command.code_page = *code_page;
+  }
   return command;
 }
 
@@ -84,10 +110,15 @@ std::string help_text() {
          "the page to standard output.\n"
          "\n"
          "Options:\n"
-         "  --title TEXT  the page's heading in place of \"MP3s on this CD\"\n"
-         "  -h, --help    show this help and exit\n"
-         "  --version     show the version and exit\n"
-         "  --            end the options: every argument after it is a name\n"
+         "  --title TEXT   the page's heading in place of \"MP3s on this CD\"\n"
+         "  --codepage CP  the code page of the listing's names: each character beyond\n"
+         "                 ASCII is written as a character reference such as &#233;\n"
+         "  -h, --help     show this help and exit\n"
+         "  --version      show the version and exit\n"
+         "  --             end the options: every argument after it is a name\n"
+         "\n"
+         "Code pages, by number with or without cp (850, cp850):\n" +
+         wrapped(known_code_page_names(), 80, "  ") +
          "\n"
          "Exit status: 0 when the page was written; 1 when it was not, with one line\n"
          "on standard error that says why; 2 when the command line is wrong.\n";

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "code_page.h"
+
 /// What the command line asks for.
 struct CommandLine {
   enum class Action { convert, show_help, show_version, usage_error };
@@ -16,6 +18,10 @@ struct CommandLine {
   std::vector<std::string> names;
   /// --title: the page's heading in place of the usual one.
   std::optional<std::string> title;
+  /// --codepage: the name of the code page that the listing's names are in,
+  /// and that code page.
+  std::optional<std::string> code_page_name;
+  CodePage code_page;
   /// For a usage error: what is wrong, for the error line.
   std::string problem;
 

@@ -50,11 +50,7 @@ bool PageStream::flush() {
 
 void write_page_header(PageStream& page, std::string_view title) {
   page.write(HEADER_BEFORE_TITLE);
-  for (char c : title) {
-    const char* escaped = std::find(std::begin(ESCAPED), std::end(ESCAPED), c);
-    page.write(escaped == std::end(ESCAPED) ? std::string_view(&c, 1)
-                                            : ESCAPES[escaped - std::begin(ESCAPED)]);
-  }
+  page.write(title_page_text(title));
   page.write(HEADER_AFTER_TITLE);
 }
 

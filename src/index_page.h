@@ -41,7 +41,8 @@ class PageStream {
 constexpr std::string_view DEFAULT_TITLE = "MP3s on this CD";
 
 /// Writes the page from <html> down to the lone <br> ahead of the entry lines,
-/// with `title` as its heading, its &, < and > escaped as in names.
+/// with `title`, in UTF-8, as its heading: &, < and > escaped as in names,
+/// each character beyond ASCII as a character reference, CR and LF as spaces.
 void write_page_header(PageStream& page, std::string_view title = DEFAULT_TITLE);
 
 /// One entry line, written in pieces as its name is read from the listing, so

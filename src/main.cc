@@ -17,11 +17,17 @@ namespace {
 
 constexpr std::string_view NO_ENTRIES_WARNING = "no entries found; is it a saved dir listing?";
 
-/// A file of the run: the name the user gave, or standard input or output.
+/// A file of the run: one that the user named, or standard input or output,
+/// which error lines name as such.
 struct FileName {
   std::string name;
   bool is_standard_stream = false;
 };
+
+FileName name_argument(const std::string& argument, bool is_standard_stream,
+                       const char* stream_name) {
+  return is_standard_stream ? FileName{stream_name, true} : FileName{argument};
+}
 
 struct FileNames {
   FileName listing;
@@ -44,8 +50,9 @@ int answer_without_converting(const CommandLine& command) {
 /// once reported, when an answer is missing or faulty.
 std::optional<FileNames> gather_names(const CommandLine& command) {
   if (command.names.size() == 2) {
-    return FileNames{{command.names[0], command.reads_standard_input()},
-                     {command.names[1], command.writes_standard_output()}};
+    return FileNames{
+        name_argument(command.names[0], command.reads_standard_input(), "standard input"),
+        name_argument(command.names[1], command.writes_standard_output(), "standard output")};
   }
   Dialogue dialogue;
   std::optional<std::string> listing =
@@ -67,48 +74,47 @@ bool open_listing(const FileName& listing, File& file) {
 /// Opens the page; false, once reported, when it cannot be opened. A page
 /// that leads to the open listing file, however its name is spelled, is
 /// refused before anything is written.
-bool open_page(const FileName& page, const File& listing_file, File& file) {
+bool open_page(const FileName& page, const File& listing_file, PageFile& file) {
   const std::optional<FileIdentity> listing = listing_file.identity();
   if (listing && listing == (page.is_standard_stream ? File::standard_output().identity()
                                                      : identity_of(page.name))) {
-    report_failure(page.is_standard_stream ? "standard output" : page.name,
-                   "is the input file itself");
+    report_failure(page.name, "is the input file itself");
     return false;
   }
   if (page.is_standard_stream) return file.open_standard_output();
-  if (file.open_for_writing(page.name)) return true;
+  if (file.open(page.name)) return true;
   report_failure(page.name, file.error());
   return false;
 }
 
 /// Writes the page of the whole listing; false, once reported, when reading
 /// the listing or writing the page failed.
-bool write_page(const FileNames& names, File& listing_file, File& page_file,
+bool write_page(const FileNames& names, File& listing_file, PageFile& page_file,
                 const CommandLine& command) {
-  const std::string_view listing_subject = names.listing.is_standard_stream
-                                               ? std::string_view("standard input")
-                                               : std::string_view(names.listing.name);
   ListingReader listing(
       [&](char* buffer, std::size_t size) { return listing_file.read(buffer, size); });
   PageStream page([&](std::string_view block) { return page_file.write(block); });
-  write_page_header(page, command.title.value_or(std::string(DEFAULT_TITLE)));
+  std::optional<NameDecoder> decoder;  // none for raw names
+  if (command.code_page.kind != CodePage::Kind::raw) decoder.emplace(command.code_page);
+  write_page_header(page,
+                    command.title ? argument_text(*command.title) : std::string(DEFAULT_TITLE));
   // Each name goes from the listing to the page in pieces; a failed page write
   // stops the run at once.
   while (!page.failed() && listing.scan_for_entry() == ScanResult::time_token) {
-    EntryLine entry(page);
+    EntryLine entry(page, decoder ? &*decoder : nullptr);
     std::optional<std::string_view> piece;
     while (!page.failed() && (piece = listing.read_name_piece())) entry.write(*piece);
+    entry.end();
   }
   if (listing.failed()) {
-    page.flush();  // keeps the entries read so far; the page has no footer
-    report_failure(listing_subject, listing_file.error());
+    page.flush();  // a page written in place keeps the entries read so far
+    report_failure(names.listing.name, listing_file.error());
     return false;
   }
   write_page_footer(page);
-  if (listing.entries_found() == 0) report_warning(listing_subject, NO_ENTRIES_WARNING);
-  if (page.flush() && page_file.close()) return true;
-  report_failure(names.page.is_standard_stream ? "standard output" : names.page.name,
-                 page_file.error());
+  if (listing.entries_found() == 0) report_warning(names.listing.name, NO_ENTRIES_WARNING);
+  if (page.flush() && page_file.commit()) return true;
+  report_failure(names.page.name, page_file.error());
   return false;
 }
 
@@ -119,7 +125,8 @@ int main(int argc, char* argv[]) {
   const CommandLine command = parse_command_line({argv + std::min(argc, 1), argv + argc});
   if (command.action != CommandLine::Action::convert) return answer_without_converting(command);
   const std::optional<FileNames> names = gather_names(command);
-  File listing_file, page_file;
+  File listing_file;
+  PageFile page_file;
   if (!names || !open_listing(names->listing, listing_file) ||
       !open_page(names->page, listing_file, page_file) ||
       !write_page(*names, listing_file, page_file, command)) {

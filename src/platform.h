@@ -1,6 +1,7 @@
 // The file and console layer: the few calls of the operating system that the
-// program makes, behind one interface that is the same on POSIX and Windows
-// (platform_posix.cc, platform_windows.cc).
+// program makes, behind one interface that is the same on POSIX and Windows.
+// What differs is in platform_posix.cc and platform_windows.cc, the rest in
+// platform.cc.
 #ifndef CDLISTPAGE_PLATFORM_H_
 #define CDLISTPAGE_PLATFORM_H_
 
@@ -43,7 +44,8 @@ class File {
   /// refused with the same error on every platform.
   bool open_for_reading(const std::string& name);
 
-  /// Creates `name`, or cuts it to length 0; false when it cannot be opened.
+  /// Opens `name` for writing in place: creates it, or cuts it to length 0;
+  /// false when it cannot be opened. A folder is refused.
   bool open_for_writing(const std::string& name);
 
   /// Reads up to `size` bytes; 0 at the end of the file, -1 on a read error.
@@ -61,12 +63,67 @@ class File {
   int error() const { return error_; }
 
  private:
+  friend class PageFile;
+
   explicit File(int descriptor) { open_standard(descriptor); }
   bool open_standard(int descriptor);
+  /// Takes charge of an open descriptor, which it closes.
+  void adopt(int descriptor);
   bool fail(int error);
 
   int descriptor_ = -1;
   bool owned_ = true;
+  int error_ = 0;
+};
+
+/// The page while it is written. A page that is a regular file, or that does
+/// not exist yet, is written to a new temporary file in its own folder, named
+/// `.PAGE.XXXXXX`, which takes the page's place only once it is complete:
+/// until then the old page is untouched. It gets the old page's permission
+/// bits, or those of a new file. Any other page (standard output, a FIFO, a
+/// terminal, a device) is written in place.
+///
+/// A temporary file that has not taken the page's place is removed when the
+/// PageFile goes out of scope, and when an interrupt ends the program: SIGINT,
+/// SIGTERM or SIGHUP, or a console Ctrl-C or close on Windows.
+class PageFile {
+ public:
+  PageFile() = default;
+  PageFile(const PageFile&) = delete;
+  PageFile& operator=(const PageFile&) = delete;
+  ~PageFile();
+
+  /// Makes standard output the page; true.
+  bool open_standard_output();
+
+  /// Opens the page `name`; false when it cannot be opened. A symbolic link
+  /// stays: the file it leads to is the one replaced.
+  bool open(const std::string& name);
+
+  /// Writes all of `bytes`; false when they could not all be written.
+  bool write(std::string_view bytes) { return file_.write(bytes) || fail(file_.error()); }
+
+  /// Closes the file and puts a temporary file in the page's place; false
+  /// when that failed, once the temporary file is removed.
+  bool commit();
+
+  int error() const { return error_; }
+
+ private:
+  bool open_temporary(const std::string& page);
+  /// Puts the temporary file in the page's place; false, with the error
+  /// kept, when that failed.
+  bool rename_temporary();
+  void remove_temporary();
+  /// Makes the interrupts remove the temporary file `name` before they end
+  /// the program; null for none.
+  static void remove_on_interrupt(const char* name);
+  void discard();
+  bool fail(int error);
+
+  File file_;
+  std::string temporary_;  // the temporary file, or empty when the page is written in place
+  std::string page_;       // the file that the temporary file replaces
   int error_ = 0;
 };
 
@@ -78,6 +135,11 @@ std::optional<FileIdentity> identity_of(const std::string& name);
 /// closed is opened on the null device, so that no file the program opens
 /// takes its place, and all three carry bytes unchanged.
 void prepare_standard_files();
+
+/// A command-line argument as UTF-8 text. Windows gives a program with a
+/// narrow main its arguments in the ANSI code page; elsewhere they are taken
+/// to be UTF-8 as they are.
+std::string argument_text(const std::string& argument);
 
 /// The text that the system gives for an errno value.
 std::string error_text(int error);

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
-#include <cstring>
+#include <csignal>
+#include <vector>
 
 #include "platform.h"
 
@@ -13,6 +15,87 @@ namespace {
 
 /// The most that one read or write call is asked to move.
 constexpr std::size_t MAX_TRANSFER = 1 << 30;
+
+/// The signals that end the program with a temporary page removed.
+constexpr int INTERRUPTS[] = {SIGINT, SIGTERM, SIGHUP};
+
+/// Links followed from a page's name before it counts as a loop.
+constexpr int MAX_LINKS = 40;
+
+/// The most of a page's own name that its temporary file's name holds, so
+/// that the longest page name still leaves room for the rest.
+constexpr std::size_t MAX_NAME_IN_TEMPORARY = 200;
+
+/// The temporary page that an interrupt removes, or null. This is the
+/// program's one static: a signal handler can reach nothing else, and an
+/// atomic pointer is safe to read in one.
+std::atomic<const char*> temporary_page{nullptr};
+
+extern "C" void remove_temporary_page_and_end(int signal_number) {
+  if (const char* name = temporary_page.load()) unlink(name);
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);  // ends the program with the usual status
+}
+
+/// Holds the interrupts back for its lifetime, so that none comes between
+/// making a temporary file and making the interrupts remove it.
+class InterruptsHeld {
+ public:
+  InterruptsHeld() {
+    sigset_t interrupts;
+    sigemptyset(&interrupts);
+    for (int signal_number : INTERRUPTS) sigaddset(&interrupts, signal_number);
+    sigprocmask(SIG_BLOCK, &interrupts, &held_);
+  }
+  ~InterruptsHeld() { sigprocmask(SIG_SETMASK, &held_, nullptr); }
+
+ private:
+  sigset_t held_;
+};
+
+/// The part of `path` up to and including its last slash; "" for none.
+std::string folder_of(const std::string& path) {
+  return path.substr(0, path.rfind('/') + 1);
+}
+
+/// The target of the symbolic link `link`, whose status is `status`.
+std::optional<std::string> link_target(const std::string& link, const struct stat& status) {
+  std::vector<char> target(std::max<std::size_t>(status.st_size, 255) + 1);
+  for (;;) {
+    const ssize_t size = readlink(link.c_str(), target.data(), target.size());
+    if (size < 0) return std::nullopt;
+    if (static_cast<std::size_t>(size) < target.size()) return std::string(target.data(), size);
+    target.resize(target.size() * 2);  // the link changed since lstat
+  }
+}
+
+/// The file that `name` leads to through symbolic links, itself when it is no
+/// link or does not exist; nullopt, with errno set, when the links cannot be
+/// followed.
+std::optional<std::string> follow_links(std::string name) {
+  for (int links = 0;; ++links) {
+    struct stat status;
+    if (lstat(name.c_str(), &status) != 0) {
+      if (errno == ENOENT) return name;
+      return std::nullopt;
+    }
+    if (!S_ISLNK(status.st_mode)) return name;
+    if (links == MAX_LINKS) {
+      errno = ELOOP;
+      return std::nullopt;
+    }
+    std::optional<std::string> target = link_target(name, status);
+    if (!target) return std::nullopt;
+    name = (*target)[0] == '/' ? *target : folder_of(name) + *target;
+  }
+}
+
+/// The permission bits of a new file.
+mode_t new_file_mode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
 
 FileIdentity identity_in(const struct stat& status) {
   return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
@@ -22,32 +105,6 @@ FileIdentity identity_in(const struct stat& status) {
 
 File::~File() {
   if (owned_ && descriptor_ >= 0) ::close(descriptor_);
-}
-
-File File::standard_input() {
-  return File(STDIN_FILENO);
-}
-
-File File::standard_output() {
-  return File(STDOUT_FILENO);
-}
-
-File File::standard_error() {
-  return File(STDERR_FILENO);
-}
-
-bool File::open_standard_input() {
-  return open_standard(STDIN_FILENO);
-}
-
-bool File::open_standard_output() {
-  return open_standard(STDOUT_FILENO);
-}
-
-bool File::open_standard(int descriptor) {
-  descriptor_ = descriptor;
-  owned_ = false;
-  return true;
 }
 
 bool File::open_for_reading(const std::string& name) {
@@ -99,9 +156,63 @@ std::optional<FileIdentity> File::identity() const {
   return identity_in(status);
 }
 
-bool File::fail(int error) {
-  error_ = error;
-  return false;
+bool PageFile::open(const std::string& name) {
+  struct stat status;
+  const bool exists = stat(name.c_str(), &status) == 0;
+  if (!exists && errno != ENOENT) return fail(errno);
+  if (exists && !S_ISREG(status.st_mode)) {
+    return file_.open_for_writing(name) || fail(file_.error());
+  }
+  const std::optional<std::string> page = follow_links(name);
+  if (!page) return fail(errno);
+  if (!open_temporary(*page)) return false;
+  if (fchmod(file_.descriptor_, exists ? status.st_mode & 07777 : new_file_mode()) != 0) {
+    fail(errno);
+    discard();
+    return false;
+  }
+  return true;
+}
+
+bool PageFile::open_temporary(const std::string& page) {
+  const std::string folder = folder_of(page);
+  const std::string own_name = page.substr(folder.size(), MAX_NAME_IN_TEMPORARY);
+  if (own_name.empty()) return fail(EISDIR);
+  std::string temporary = folder + "." + own_name + ".XXXXXX";
+  InterruptsHeld held;
+  const int descriptor = mkstemp(temporary.data());
+  if (descriptor < 0) return fail(errno);
+  file_.adopt(descriptor);
+  temporary_ = std::move(temporary);
+  page_ = page;
+  remove_on_interrupt(temporary_.c_str());
+  return true;
+}
+
+bool PageFile::rename_temporary() {
+  return rename(temporary_.c_str(), page_.c_str()) == 0 || fail(errno);
+}
+
+void PageFile::remove_temporary() {
+  unlink(temporary_.c_str());
+}
+
+// Signals that the program was started to ignore stay ignored.
+void PageFile::remove_on_interrupt(const char* name) {
+  temporary_page.store(name);
+  if (!name) return;
+  for (int signal_number : INTERRUPTS) {
+    struct sigaction action {};
+    if (sigaction(signal_number, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) continue;
+    action.sa_handler = remove_temporary_page_and_end;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(signal_number, &action, nullptr);
+  }
+}
+
+std::string argument_text(const std::string& argument) {
+  return argument;
 }
 
 std::optional<FileIdentity> identity_of(const std::string& name) {
@@ -117,8 +228,4 @@ void prepare_standard_files() {
     const int null_device = ::open("/dev/null", O_RDWR);
     if (null_device >= 0 && null_device != descriptor) ::close(null_device);
   }
-}
-
-std::string error_text(int error) {
-  return std::strerror(error);
 }

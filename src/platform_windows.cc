@@ -6,8 +6,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
-#include <cstring>
 
 #include "platform.h"
 
@@ -15,6 +15,81 @@ namespace {
 
 /// The most that one read or write call is asked to move.
 constexpr unsigned MAX_TRANSFER = 1u << 30;
+
+/// Tries at making a temporary page under a new random name.
+constexpr int TEMPORARY_NAME_TRIES = 100;
+
+/// The most of a page's own name that its temporary file's name holds, so
+/// that the longest page name still leaves room for the rest.
+constexpr std::size_t MAX_NAME_IN_TEMPORARY = 200;
+
+/// The temporary page that an interrupt removes, or null. This is the
+/// program's one static: the console's control handler runs on a thread of
+/// its own and can reach nothing else.
+std::atomic<const char*> temporary_page{nullptr};
+
+/// Removes the temporary page, then leaves the event to the system's own
+/// handler, which ends the program with the usual status.
+BOOL WINAPI remove_temporary_page(DWORD) {
+  // The page was opened with FILE_SHARE_DELETE, so it goes even while open.
+  if (const char* name = temporary_page.load()) DeleteFileA(name);
+  return FALSE;
+}
+
+/// The errno value closest to a Windows error code.
+int errno_of(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return EACCES;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_INVALID_NAME:
+      return EINVAL;
+    default:
+      return EIO;
+  }
+}
+
+/// The part of `path` up to and including its last separator; "" for none.
+std::string folder_of(const std::string& path) {
+  return path.substr(0, path.find_last_of("\\/:") + 1);
+}
+
+/// A handle to `name` with no access rights and full sharing: its open never
+/// waits, never changes the file and never keeps anyone else from opening it.
+HANDLE look_at(const std::string& name) {
+  return CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+/// True when `name` is a file on a disk, or does not exist yet: a page that
+/// is written aside and then put in its place.
+bool is_disk_file_or_missing(const std::string& name) {
+  const HANDLE handle = look_at(name);
+  if (handle == INVALID_HANDLE_VALUE) return true;
+  const bool disk_file = GetFileType(handle) == FILE_TYPE_DISK;
+  CloseHandle(handle);
+  return disk_file;
+}
+
+/// Six characters of a new temporary name.
+std::string random_suffix(unsigned seed) {
+  constexpr char LETTERS[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string suffix(6, 'a');
+  for (char& c : suffix) {
+    seed = seed * 1103515245u + 12345u;
+    c = LETTERS[(seed >> 16) % (sizeof LETTERS - 1)];
+  }
+  return suffix;
+}
 
 std::optional<FileIdentity> identity_by_handle(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION info;
@@ -27,32 +102,6 @@ std::optional<FileIdentity> identity_by_handle(HANDLE handle) {
 
 File::~File() {
   if (owned_ && descriptor_ >= 0) _close(descriptor_);
-}
-
-File File::standard_input() {
-  return File(0);
-}
-
-File File::standard_output() {
-  return File(1);
-}
-
-File File::standard_error() {
-  return File(2);
-}
-
-bool File::open_standard_input() {
-  return open_standard(0);
-}
-
-bool File::open_standard_output() {
-  return open_standard(1);
-}
-
-bool File::open_standard(int descriptor) {
-  descriptor_ = descriptor;
-  owned_ = false;
-  return true;
 }
 
 bool File::open_for_reading(const std::string& name) {
@@ -101,17 +150,70 @@ std::optional<FileIdentity> File::identity() const {
   return identity_by_handle(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor_)));
 }
 
-bool File::fail(int error) {
-  error_ = error;
-  return false;
+bool PageFile::open(const std::string& name) {
+  struct _stat64 status;
+  if (_stat64(name.c_str(), &status) == 0 && (status.st_mode & _S_IFDIR)) return fail(EISDIR);
+  if (!is_disk_file_or_missing(name)) return file_.open_for_writing(name) || fail(file_.error());
+  return open_temporary(name);
+}
+
+bool PageFile::open_temporary(const std::string& page) {
+  const std::string folder = folder_of(page);
+  const std::string own_name = page.substr(folder.size(), MAX_NAME_IN_TEMPORARY);
+  if (own_name.empty()) return fail(EISDIR);
+  for (int tries = 0; tries < TEMPORARY_NAME_TRIES; ++tries) {
+    std::string temporary = folder + "." + own_name + "." +
+                            random_suffix(GetTickCount() ^ (GetCurrentProcessId() << 8) ^ tries);
+    const HANDLE handle = CreateFileA(temporary.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
+                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      if (GetLastError() == ERROR_FILE_EXISTS) continue;
+      return fail(errno_of(GetLastError()));
+    }
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), 0);
+    if (descriptor < 0) {
+      CloseHandle(handle);
+      DeleteFileA(temporary.c_str());
+      return fail(EMFILE);
+    }
+    file_.adopt(descriptor);
+    temporary_ = std::move(temporary);
+    page_ = page;
+    remove_on_interrupt(temporary_.c_str());
+    return true;
+  }
+  return fail(EEXIST);
+}
+
+bool PageFile::rename_temporary() {
+  return MoveFileExA(temporary_.c_str(), page_.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
+         fail(errno_of(GetLastError()));
+}
+
+void PageFile::remove_temporary() {
+  DeleteFileA(temporary_.c_str());
+}
+
+void PageFile::remove_on_interrupt(const char* name) {
+  temporary_page.store(name);
+  if (name) SetConsoleCtrlHandler(remove_temporary_page, TRUE);
+}
+
+std::string argument_text(const std::string& argument) {
+  const int size = static_cast<int>(argument.size());
+  const int wide_size = MultiByteToWideChar(CP_ACP, 0, argument.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(wide_size), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, argument.data(), size, wide.data(), wide_size);
+  const int utf8_size =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_size, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(utf8_size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_size, utf8.data(), utf8_size, nullptr, nullptr);
+  return utf8;
 }
 
 std::optional<FileIdentity> identity_of(const std::string& name) {
-  // No access rights and full sharing: this open never waits, never changes
-  // the file and never keeps anyone else from opening it.
-  const HANDLE handle =
-      CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE handle = look_at(name);
   if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
   const std::optional<FileIdentity> identity = identity_by_handle(handle);
   CloseHandle(handle);
@@ -130,8 +232,4 @@ void prepare_standard_files() {
     }
     _setmode(descriptor, _O_BINARY);
   }
-}
-
-std::string error_text(int error) {
-  return std::strerror(error);
 }

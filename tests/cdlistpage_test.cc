@@ -18,14 +18,6 @@ TEST_F(CdlistpageTest, ConvertsTheExampleListing) {
   EXPECT_EQ(read_file("cd.txt"), example_);
 }
 
-// The old page stands beside the listing, so this also shows that two files in
-// one folder are not taken for one.
-TEST_F(CdlistpageTest, ReplacesALongerPageWhole) {
-  write_file("page.htm", std::string(100000, 'o'));
-  EXPECT_EQ(run("cd.txt page.htm\n").status, 0);
-  EXPECT_EQ(read_file("page.htm"), EXAMPLE_PAGE);
-}
-
 TEST_F(CdlistpageTest, ListingWithoutEntriesGivesTheEmptyPage) {
   write_file("empty.txt", "");
   write_file("words.txt",
@@ -118,15 +110,6 @@ TEST_F(CdlistpageTest, WindowsPathsWithDriveLettersAndBackslashes) {
 #endif
 
 #ifdef __linux__
-// Reading /proc/self/mem from its start fails at once: the page keeps what was
-// written before the failure and has no footer.
-TEST_F(CdlistpageTest, ReadErrorIsReported) {
-  const RunResult result = run("/proc/self/mem page.htm\n");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "cdlistpage: /proc/self/mem: Input/output error\n");
-  EXPECT_EQ(read_file("page.htm"), HEADER);
-}
-
 TEST_F(CdlistpageTest, FullDiskIsReported) {
   const RunResult result = run("cd.txt /dev/full\n");
   EXPECT_EQ(result.status, 1);

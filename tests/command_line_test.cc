@@ -6,6 +6,10 @@
 
 #include "program_run.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 using CommandLineTest = ProgramTest;
@@ -74,7 +78,8 @@ TEST_F(CommandLineTest, HelpAndVersion) {
       const RunResult result = run("cd.txt page.htm\n", arguments);
       EXPECT_EQ(result.status, 0) << help;
       EXPECT_EQ(result.out.rfind("Usage: cdlistpage [OPTION]... [LISTING [PAGE]]\n", 0), 0u);
-      for (const char* option : {"--title TEXT", "-h, --help", "--version", "Exit status"}) {
+      for (const char* option : {"--title TEXT", "--codepage CP", "utf-8, 437,", "1258\n",
+                                 "-h, --help", "--version", "Exit status"}) {
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
       }
       EXPECT_EQ(result.err, "");
@@ -84,6 +89,50 @@ TEST_F(CommandLineTest, HelpAndVersion) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, "cdlistpage " CDLISTPAGE_VERSION "\n");
   EXPECT_FALSE(fs::exists("page.htm"));
+}
+
+// Names read through a code page are written as ASCII with character
+// references; without --codepage, or with raw, their bytes are as they are.
+TEST_F(CommandLineTest, CodePages) {
+  write_file("accents.txt", "SONG MP3 1 03-14-99 10:30p Caf\x82 & Mot\x94rhead \x9B\xD5.mp3\r\n");
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{}, "Caf\x82 &amp; Mot\x94rhead \x9B\xD5.mp3"},
+      {{"--codepage", "raw"}, "Caf\x82 &amp; Mot\x94rhead \x9B\xD5.mp3"},
+      {{"--codepage", "437"}, "Caf&#233; &amp; Mot&#246;rhead &#162;&#9554;.mp3"},
+      {{"--codepage=CP850"}, "Caf&#233; &amp; Mot&#246;rhead &#248;&#305;.mp3"},
+      {{"--codepage", "utf8"}, "Caf&#65533; &amp; Mot&#65533;rhead &#65533;&#65533;.mp3"},
+  };
+  for (const auto& [options, entry_line] : cases) {
+    std::vector<std::string> arguments = options;
+    arguments.insert(arguments.end(), {"accents.txt", "page.htm"});
+    const RunResult result = run("", arguments);
+    EXPECT_EQ(result.status, 0) << entry_line;
+    EXPECT_EQ(result.err, "") << entry_line;
+    EXPECT_EQ(read_file("page.htm"), page_with({entry_line}));
+  }
+}
+
+// The title keeps to its line, and its characters beyond ASCII are references
+// with or without --codepage.
+TEST_F(CommandLineTest, TitleOnOneLineInAscii) {
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {"Rock\r\nand\nRoll\r", "Rock  and Roll "},
+  };
+#ifdef _WIN32  // a narrow program's arguments are in the ANSI code page
+  if (GetACP() == 1252) cases.push_back({"Caf\xe9 \x80", "Caf&#233; &#8364;"});
+#else
+  cases.push_back({"Caf\xc3\xa9 \xe2\x80\x94 \xff", "Caf&#233; &#8212; &#65533;"});
+#endif
+  for (const auto& [title, heading] : cases) {
+    for (const char* code_page : {"raw", "437"}) {
+      const RunResult result = run("", {"--codepage", code_page, "--title", title, "cd.txt", "-"});
+      EXPECT_EQ(result.status, 0) << heading;
+      EXPECT_EQ(result.out,
+                with_header(EXAMPLE_PAGE, "<html>\r\n<body>\r\n<font size = 5>\r\n\r\n" + heading +
+                                              "\r\n\r\n</font>\r\n\r\n<br>"))
+          << heading;
+    }
+  }
 }
 
 struct UsageErrorCase {
@@ -103,6 +152,9 @@ TEST_F(CommandLineTest, UsageErrors) {
       {{"-"}, "'-' as the listing needs the page's name on the command line too"},
       {{"--title", "T", "-"}, "'-' as the listing needs the page's name on the command line too"},
       {{"", "page.htm"}, "an empty name is no file name"},
+      {{"--codepage", "cp999", "cd.txt", "page.htm"}, "unknown code page 'cp999'"},
+      {{"cd.txt", "--codepage=", "page.htm"}, "unknown code page ''"},
+      {{"cd.txt", "page.htm", "--codepage"}, "option '--codepage' needs a value"},
   };
   const auto files_before = std::distance(fs::directory_iterator("."), fs::directory_iterator());
   for (const UsageErrorCase& c : cases) {

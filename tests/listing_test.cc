@@ -7,10 +7,6 @@
 
 #include "program_run.h"
 
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
-
 namespace {
 
 using ListingTest = ProgramTest;
@@ -58,12 +54,6 @@ TEST_F(ListingTest, ListingWithoutEntriesIsWarnedOf) {
 }
 
 #ifdef __linux__
-/// Runs `command` through the shell; yields its exit status.
-int run_command(const std::string& command) {
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // The listing is an endless pipe, so only a run that stops at its first failed
 // page write ends before the time limit.
 TEST_F(ListingTest, FailedPageWriteStopsTheRun) {

@@ -9,24 +9,17 @@
 #include <sys/wait.h>
 #endif
 
-namespace {
-
 #ifdef _WIN32
-/// Runs a command line through cmd.exe, which keeps what stands between the
-/// first and the last quote; yields its exit status.
-int shell(const std::string& command) {
+// cmd.exe keeps what stands between the first and the last quote.
+int run_command(const std::string& command) {
   return std::system(('"' + command + '"').c_str());
 }
 #else
-/// Runs a command line through the shell; yields its exit status, or -1 when
-/// a signal ended the program.
-int shell(const std::string& command) {
+int run_command(const std::string& command) {
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 #endif
-
-}  // namespace
 
 std::string page_with(const std::vector<std::string>& entry_lines) {
   std::string page = HEADER;
@@ -94,10 +87,10 @@ RunResult ProgramTest::run(const std::string& input, const std::vector<std::stri
 RunResult ProgramTest::run_through_pipe(const std::string& input,
                                         const std::vector<std::string>& arguments) {
   write_file(root_ / "io" / "stdin", input);
-  return result(shell("cat " + quote_path(root_ / "io" / "stdin") + " | " +
-                      quote_path(CDLISTPAGE_PROGRAM) + " " + quoted_arguments(arguments) + "> " +
-                      quote_path(root_ / "io" / "stdout") + " 2> " +
-                      quote_path(root_ / "io" / "stderr")));
+  return result(run_command("cat " + quote_path(root_ / "io" / "stdin") + " | " +
+                            quote_path(CDLISTPAGE_PROGRAM) + " " + quoted_arguments(arguments) +
+                            "> " + quote_path(root_ / "io" / "stdout") + " 2> " +
+                            quote_path(root_ / "io" / "stderr")));
 }
 #endif
 
@@ -112,7 +105,7 @@ RunResult ProgramTest::result(int status) {
 }
 
 int ProgramTest::run_shell(const std::string& rest) {
-  return shell(quote_path(CDLISTPAGE_PROGRAM) + " " + rest);
+  return run_command(quote_path(CDLISTPAGE_PROGRAM) + " " + rest);
 }
 
 #ifdef _WIN32

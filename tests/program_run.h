@@ -34,6 +34,10 @@ std::string quote(const std::string& text);
 /// `path` quoted for the shell, in the system's own spelling.
 std::string quote_path(fs::path path);
 
+/// Runs `command` through the shell (cmd.exe on Windows); yields its exit
+/// status, or -1 when a signal ended it.
+int run_command(const std::string& command);
+
 struct RunResult {
   int status;
   std::string out;
