@@ -22,7 +22,7 @@ bool is_white_space(char byte) {
 
 }  // namespace
 
-Dialogue::Dialogue() : input_(File::standard_input()), output_(File::standard_output()) {}
+Dialogue::Dialogue() : output_(File::standard_output()) {}
 
 std::optional<std::string> Dialogue::ask(std::string_view prompt, std::string_view which_file) {
   output_.write(prompt);
@@ -66,7 +66,7 @@ std::optional<std::string> Dialogue::read_word(std::string_view which_file) {
     return std::nullopt;
   }
   line_ended_ = read == Read::end || byte_ == '\n';
-  return word;
+  return input_.name_of(std::move(word));
 }
 
 std::optional<std::string> Dialogue::read_quoted(std::string_view which_file) {
@@ -80,7 +80,7 @@ std::optional<std::string> Dialogue::read_quoted(std::string_view which_file) {
     return std::nullopt;
   }
   if (read == Read::end || byte_ == '\n') {
-    report_failure('"' + name, "the closing double quote is missing");
+    report_failure('"' + input_.name_of(name), "the closing double quote is missing");
     return std::nullopt;
   }
   read = read_byte();
@@ -89,11 +89,11 @@ std::optional<std::string> Dialogue::read_quoted(std::string_view which_file) {
     return std::nullopt;
   }
   if (read == Read::byte && !is_white_space(byte_)) {
-    report_failure('"' + name + '"', "a closing double quote must end the name");
+    report_failure('"' + input_.name_of(name) + '"', "a closing double quote must end the name");
     return std::nullopt;
   }
   line_ended_ = read == Read::end || byte_ == '\n';
-  return name;
+  return input_.name_of(std::move(name));
 }
 
 bool Dialogue::take_byte(std::string& answer, std::string_view which_file) {
@@ -112,7 +112,7 @@ bool Dialogue::take_byte(std::string& answer, std::string_view which_file) {
 }
 
 Dialogue::Read Dialogue::read_byte() {
-  const std::ptrdiff_t count = input_.read(&byte_, 1);
+  const std::ptrdiff_t count = input_.read(byte_);
   return count == 1 ? Read::byte : count == 0 ? Read::end : Read::error;
 }
 

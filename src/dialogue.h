@@ -45,7 +45,7 @@ class Dialogue {
   bool take_byte(std::string& answer, std::string_view which_file);
   void report_read_failure(Read read, std::string_view which_file);
 
-  File input_;
+  AnswerInput input_;
   File output_;
   char byte_ = 0;
   /// The last answer so far, and whether the byte that ended it ended its line.

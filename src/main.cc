@@ -1,7 +1,6 @@
 // cdlistpage: turns a saved CD listing into an HTML page with one line for
 // every file or folder that the listing names. The names of the two files come
 // from the command line or, where it gives none, from the console dialogue.
-#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -96,8 +95,7 @@ bool write_page(const FileNames& names, File& listing_file, PageFile& page_file,
   PageStream page([&](std::string_view block) { return page_file.write(block); });
   std::optional<NameDecoder> decoder;  // none for raw names
   if (command.code_page.kind != CodePage::Kind::raw) decoder.emplace(command.code_page);
-  write_page_header(page,
-                    command.title ? argument_text(*command.title) : std::string(DEFAULT_TITLE));
+  write_page_header(page, command.title.value_or(std::string(DEFAULT_TITLE)));
   // Each name goes from the listing to the page in pieces; a failed page write
   // stops the run at once.
   while (!page.failed() && listing.scan_for_entry() == ScanResult::time_token) {
@@ -122,7 +120,7 @@ bool write_page(const FileNames& names, File& listing_file, PageFile& page_file,
 
 int main(int argc, char* argv[]) {
   prepare_standard_files();
-  const CommandLine command = parse_command_line({argv + std::min(argc, 1), argv + argc});
+  const CommandLine command = parse_command_line(command_line_arguments(argc, argv));
   if (command.action != CommandLine::Action::convert) return answer_without_converting(command);
   const std::optional<FileNames> names = gather_names(command);
   File listing_file;

@@ -2,6 +2,9 @@
 // program makes, behind one interface that is the same on POSIX and Windows.
 // What differs is in platform_posix.cc and platform_windows.cc, the rest in
 // platform.cc.
+//
+// File names are byte strings: on POSIX the bytes the system takes, on
+// Windows UTF-8, which this layer turns into the system's UTF-16 and back.
 #ifndef CDLISTPAGE_PLATFORM_H_
 #define CDLISTPAGE_PLATFORM_H_
 
@@ -10,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 /// What tells one file from another, however its name is spelled: the device
 /// and inode, or on Windows the volume and the file index.
@@ -44,9 +48,9 @@ class File {
   /// refused with the same error on every platform.
   bool open_for_reading(const std::string& name);
 
-  /// Opens `name` for writing in place: creates it, or cuts it to length 0;
-  /// false when it cannot be opened. A folder is refused.
-  bool open_for_writing(const std::string& name);
+  /// Opens `name`, an existing file that is no regular file (a device, a
+  /// FIFO, a terminal), for writing in place; false when it cannot be opened.
+  bool open_in_place(const std::string& name);
 
   /// Reads up to `size` bytes; 0 at the end of the file, -1 on a read error.
   std::ptrdiff_t read(char* buffer, std::size_t size);
@@ -127,6 +131,39 @@ class PageFile {
   int error_ = 0;
 };
 
+/// Standard input as the dialogue reads it: one byte per read, so that
+/// nothing after an answer is consumed. From a Windows console it yields the
+/// characters typed, in UTF-8, and a Ctrl-Z ends it.
+class AnswerInput {
+ public:
+  AnswerInput();
+
+  /// Reads one byte; 1, 0 at the end of standard input, -1 on a read error.
+  std::ptrdiff_t read(char& byte);
+
+  /// The name that the bytes of one answer spell. On Windows, bytes from a
+  /// pipe or a file that are not UTF-8 are in the console's code page.
+  std::string name_of(std::string answer) const;
+
+  int error() const { return error_; }
+
+ private:
+  File file_;
+  bool console_ = false;
+  std::string typed_;  // console text read but not yet taken
+  std::size_t next_ = 0;
+  bool ended_ = false;  // a Ctrl-Z was typed
+  int error_ = 0;
+};
+
+/// The arguments after the program's name; on Windows those of the system's
+/// UTF-16 command line.
+std::vector<std::string> command_line_arguments(int argc, char* argv[]);
+
+/// Writes one error line to standard error in one write; on a Windows console
+/// as the characters it holds.
+void write_error_line(std::string_view line);
+
 /// The identity of the file that `name` leads to, found without opening it for
 /// reading or writing; nullopt when there is none.
 std::optional<FileIdentity> identity_of(const std::string& name);
@@ -135,11 +172,6 @@ std::optional<FileIdentity> identity_of(const std::string& name);
 /// closed is opened on the null device, so that no file the program opens
 /// takes its place, and all three carry bytes unchanged.
 void prepare_standard_files();
-
-/// A command-line argument as UTF-8 text. Windows gives a program with a
-/// narrow main its arguments in the ANSI code page; elsewhere they are taken
-/// to be UTF-8 as they are.
-std::string argument_text(const std::string& argument);
 
 /// The text that the system gives for an errno value.
 std::string error_text(int error);

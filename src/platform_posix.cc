@@ -115,10 +115,8 @@ bool File::open_for_reading(const std::string& name) {
   return true;
 }
 
-bool File::open_for_writing(const std::string& name) {
-  struct stat status;
-  if (stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return fail(EISDIR);
-  descriptor_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+bool File::open_in_place(const std::string& name) {
+  descriptor_ = ::open(name.c_str(), O_WRONLY | O_CLOEXEC);
   return descriptor_ >= 0 || fail(errno);
 }
 
@@ -160,9 +158,8 @@ bool PageFile::open(const std::string& name) {
   struct stat status;
   const bool exists = stat(name.c_str(), &status) == 0;
   if (!exists && errno != ENOENT) return fail(errno);
-  if (exists && !S_ISREG(status.st_mode)) {
-    return file_.open_for_writing(name) || fail(file_.error());
-  }
+  if (exists && S_ISDIR(status.st_mode)) return fail(EISDIR);
+  if (exists && !S_ISREG(status.st_mode)) return file_.open_in_place(name) || fail(file_.error());
   const std::optional<std::string> page = follow_links(name);
   if (!page) return fail(errno);
   if (!open_temporary(*page)) return false;
@@ -211,8 +208,24 @@ void PageFile::remove_on_interrupt(const char* name) {
   }
 }
 
-std::string argument_text(const std::string& argument) {
-  return argument;
+AnswerInput::AnswerInput() : file_(File::standard_input()) {}
+
+std::ptrdiff_t AnswerInput::read(char& byte) {
+  const std::ptrdiff_t count = file_.read(&byte, 1);
+  error_ = file_.error();
+  return count;
+}
+
+std::string AnswerInput::name_of(std::string answer) const {
+  return answer;
+}
+
+std::vector<std::string> command_line_arguments(int argc, char* argv[]) {
+  return {argv + std::min(argc, 1), argv + argc};
+}
+
+void write_error_line(std::string_view line) {
+  File::standard_error().write(line);
 }
 
 std::optional<FileIdentity> identity_of(const std::string& name) {

@@ -1,9 +1,10 @@
-// The file and console layer on Windows: the C runtime's descriptors in binary
-// mode, and the system's own calls where the runtime has none.
+// The file and console layer on Windows: the system's own UTF-16 calls, with
+// the C runtime's descriptors in binary mode for reading and writing.
 #include <fcntl.h>
 #include <io.h>
-#include <sys/stat.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,16 +24,48 @@ constexpr int TEMPORARY_NAME_TRIES = 100;
 /// that the longest page name still leaves room for the rest.
 constexpr std::size_t MAX_NAME_IN_TEMPORARY = 200;
 
+/// The characters read from the console in one call.
+constexpr DWORD CONSOLE_READ_SIZE = 4096;
+
+/// The console's end-of-input character.
+constexpr char CTRL_Z = '\x1a';
+
 /// The temporary page that an interrupt removes, or null. This is the
 /// program's one static: the console's control handler runs on a thread of
 /// its own and can reach nothing else.
 std::atomic<const char*> temporary_page{nullptr};
 
+/// UTF-16 text from `size` bytes of `text` in `code_page`; "" when they are
+/// not valid in it.
+std::wstring to_utf16(const char* text, std::size_t size, UINT code_page, DWORD flags = 0) {
+  const int length = static_cast<int>(size);
+  const int wide_size = MultiByteToWideChar(code_page, flags, text, length, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(wide_size), L'\0');
+  MultiByteToWideChar(code_page, flags, text, length, wide.data(), wide_size);
+  return wide;
+}
+
+std::wstring to_utf16(const std::string& utf8) {
+  return to_utf16(utf8.data(), utf8.size(), CP_UTF8);
+}
+
+std::string to_utf8(const wchar_t* wide, std::size_t size) {
+  const int length = static_cast<int>(size);
+  const int utf8_size = WideCharToMultiByte(CP_UTF8, 0, wide, length, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(utf8_size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide, length, utf8.data(), utf8_size, nullptr, nullptr);
+  return utf8;
+}
+
+std::string to_utf8(const std::wstring& wide) {
+  return to_utf8(wide.data(), wide.size());
+}
+
 /// Removes the temporary page, then leaves the event to the system's own
 /// handler, which ends the program with the usual status.
 BOOL WINAPI remove_temporary_page(DWORD) {
   // The page was opened with FILE_SHARE_DELETE, so it goes even while open.
-  if (const char* name = temporary_page.load()) DeleteFileA(name);
+  if (const char* name = temporary_page.load()) DeleteFileW(to_utf16(name).c_str());
   return FALSE;
 }
 
@@ -52,7 +85,10 @@ int errno_of(DWORD error) {
     case ERROR_FILENAME_EXCED_RANGE:
       return ENAMETOOLONG;
     case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
       return EINVAL;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return EMFILE;
     default:
       return EIO;
   }
@@ -63,11 +99,17 @@ std::string folder_of(const std::string& path) {
   return path.substr(0, path.find_last_of("\\/:") + 1);
 }
 
+bool is_folder(const std::string& name) {
+  const DWORD attributes = GetFileAttributesW(to_utf16(name).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 /// A handle to `name` with no access rights and full sharing: its open never
 /// waits, never changes the file and never keeps anyone else from opening it.
 HANDLE look_at(const std::string& name) {
-  return CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  return CreateFileW(to_utf16(name).c_str(), 0,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 /// True when `name` is a file on a disk, or does not exist yet: a page that
@@ -98,6 +140,13 @@ std::optional<FileIdentity> identity_by_handle(HANDLE handle) {
                       (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
 }
 
+/// The handle behind a descriptor when it is a console, or null.
+HANDLE console_of(int descriptor) {
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+  DWORD mode;
+  return GetConsoleMode(handle, &mode) ? handle : nullptr;
+}
+
 }  // namespace
 
 File::~File() {
@@ -105,18 +154,26 @@ File::~File() {
 }
 
 bool File::open_for_reading(const std::string& name) {
-  struct _stat64 status;
-  if (_stat64(name.c_str(), &status) == 0 && (status.st_mode & _S_IFDIR)) return fail(EISDIR);
-  descriptor_ = _open(name.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-  return descriptor_ >= 0 || fail(errno);
+  if (is_folder(name)) return fail(EISDIR);
+  const HANDLE handle =
+      CreateFileW(to_utf16(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return fail(errno_of(GetLastError()));
+  descriptor_ = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+  if (descriptor_ >= 0) return true;
+  CloseHandle(handle);
+  return fail(EMFILE);
 }
 
-bool File::open_for_writing(const std::string& name) {
-  struct _stat64 status;
-  if (_stat64(name.c_str(), &status) == 0 && (status.st_mode & _S_IFDIR)) return fail(EISDIR);
-  descriptor_ = _open(name.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
-                      _S_IREAD | _S_IWRITE);
-  return descriptor_ >= 0 || fail(errno);
+bool File::open_in_place(const std::string& name) {
+  const HANDLE handle =
+      CreateFileW(to_utf16(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return fail(errno_of(GetLastError()));
+  descriptor_ = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
+  if (descriptor_ >= 0) return true;
+  CloseHandle(handle);
+  return fail(EMFILE);
 }
 
 std::ptrdiff_t File::read(char* buffer, std::size_t size) {
@@ -151,9 +208,8 @@ std::optional<FileIdentity> File::identity() const {
 }
 
 bool PageFile::open(const std::string& name) {
-  struct _stat64 status;
-  if (_stat64(name.c_str(), &status) == 0 && (status.st_mode & _S_IFDIR)) return fail(EISDIR);
-  if (!is_disk_file_or_missing(name)) return file_.open_for_writing(name) || fail(file_.error());
+  if (is_folder(name)) return fail(EISDIR);
+  if (!is_disk_file_or_missing(name)) return file_.open_in_place(name) || fail(file_.error());
   return open_temporary(name);
 }
 
@@ -164,16 +220,18 @@ bool PageFile::open_temporary(const std::string& page) {
   for (int tries = 0; tries < TEMPORARY_NAME_TRIES; ++tries) {
     std::string temporary = folder + "." + own_name + "." +
                             random_suffix(GetTickCount() ^ (GetCurrentProcessId() << 8) ^ tries);
-    const HANDLE handle = CreateFileA(temporary.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
-                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const std::wstring wide_temporary = to_utf16(temporary);
+    const HANDLE handle =
+        CreateFileW(wide_temporary.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
+                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       if (GetLastError() == ERROR_FILE_EXISTS) continue;
       return fail(errno_of(GetLastError()));
     }
-    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), 0);
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
     if (descriptor < 0) {
       CloseHandle(handle);
-      DeleteFileA(temporary.c_str());
+      DeleteFileW(wide_temporary.c_str());
       return fail(EMFILE);
     }
     file_.adopt(descriptor);
@@ -186,13 +244,13 @@ bool PageFile::open_temporary(const std::string& page) {
 }
 
 bool PageFile::rename_temporary() {
-  return MoveFileExA(temporary_.c_str(), page_.c_str(),
+  return MoveFileExW(to_utf16(temporary_).c_str(), to_utf16(page_).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
          fail(errno_of(GetLastError()));
 }
 
 void PageFile::remove_temporary() {
-  DeleteFileA(temporary_.c_str());
+  DeleteFileW(to_utf16(temporary_).c_str());
 }
 
 void PageFile::remove_on_interrupt(const char* name) {
@@ -200,16 +258,59 @@ void PageFile::remove_on_interrupt(const char* name) {
   if (name) SetConsoleCtrlHandler(remove_temporary_page, TRUE);
 }
 
-std::string argument_text(const std::string& argument) {
-  const int size = static_cast<int>(argument.size());
-  const int wide_size = MultiByteToWideChar(CP_ACP, 0, argument.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(wide_size), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, argument.data(), size, wide.data(), wide_size);
-  const int utf8_size =
-      WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_size, nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(utf8_size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_size, utf8.data(), utf8_size, nullptr, nullptr);
+AnswerInput::AnswerInput() : file_(File::standard_input()), console_(console_of(0) != nullptr) {}
+
+std::ptrdiff_t AnswerInput::read(char& byte) {
+  if (!console_) {
+    const std::ptrdiff_t count = file_.read(&byte, 1);
+    error_ = file_.error();
+    return count;
+  }
+  if (ended_) return 0;
+  if (next_ == typed_.size()) {
+    wchar_t typed[CONSOLE_READ_SIZE];
+    DWORD count = 0;
+    if (!ReadConsoleW(console_of(0), typed, CONSOLE_READ_SIZE, &count, nullptr)) {
+      error_ = errno_of(GetLastError());
+      return -1;
+    }
+    typed_ = to_utf8(typed, count);
+    next_ = 0;
+  }
+  if (next_ == typed_.size() || typed_[next_] == CTRL_Z) {
+    ended_ = true;  // every later read meets the end too
+    return 0;
+  }
+  byte = typed_[next_++];
+  return 1;
+}
+
+std::string AnswerInput::name_of(std::string answer) const {
+  if (console_ || answer.empty() ||
+      !to_utf16(answer.data(), answer.size(), CP_UTF8, MB_ERR_INVALID_CHARS).empty()) {
+    return answer;
+  }
+  const UINT code_page = GetConsoleCP() ? GetConsoleCP() : GetOEMCP();
+  return to_utf8(to_utf16(answer.data(), answer.size(), code_page));
+}
+
+std::vector<std::string> command_line_arguments(int, char*[]) {
+  int count = 0;
+  wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> utf8;
+  for (int i = 1; i < count; ++i) utf8.push_back(to_utf8(arguments[i], wcslen(arguments[i])));
+  LocalFree(arguments);
   return utf8;
+}
+
+void write_error_line(std::string_view line) {
+  if (const HANDLE console = console_of(2)) {
+    const std::wstring wide = to_utf16(line.data(), line.size(), CP_UTF8);
+    DWORD written;
+    WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+  } else {
+    File::standard_error().write(line);
+  }
 }
 
 std::optional<FileIdentity> identity_of(const std::string& name) {

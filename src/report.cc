@@ -13,7 +13,7 @@ int report_failure(std::string_view subject, std::string_view reason) {
 void report_warning(std::string_view subject, std::string_view warning) {
   std::string line = "cdlistpage: ";
   line.append(subject).append(": ").append(warning).append("\n");
-  File::standard_error().write(line);
+  write_error_line(line);
 }
 
 int report_failure(std::string_view subject, int error) {
@@ -23,6 +23,6 @@ int report_failure(std::string_view subject, int error) {
 int report_usage_error(std::string_view problem) {
   std::string lines = "cdlistpage: ";
   lines.append(problem).append("\nTry 'cdlistpage --help'.\n");
-  File::standard_error().write(lines);
+  write_error_line(lines);
   return 2;
 }

@@ -6,10 +6,6 @@
 
 #include "program_run.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 namespace {
 
 using CommandLineTest = ProgramTest;
@@ -118,10 +114,9 @@ TEST_F(CommandLineTest, TitleOnOneLineInAscii) {
   std::vector<std::pair<std::string, std::string>> cases = {
       {"Rock\r\nand\nRoll\r", "Rock  and Roll "},
   };
-#ifdef _WIN32  // a narrow program's arguments are in the ANSI code page
-  if (GetACP() == 1252) cases.push_back({"Caf\xe9 \x80", "Caf&#233; &#8364;"});
-#else
-  cases.push_back({"Caf\xc3\xa9 \xe2\x80\x94 \xff", "Caf&#233; &#8212; &#65533;"});
+  cases.push_back({"Caf\xc3\xa9 \xe2\x80\x94", "Caf&#233; &#8212;"});
+#ifndef _WIN32  // Windows arguments are UTF-16 text, which no stray byte can stand in
+  cases.push_back({"\xff", "&#65533;"});
 #endif
   for (const auto& [title, heading] : cases) {
     for (const char* code_page : {"raw", "437"}) {

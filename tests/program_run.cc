@@ -5,14 +5,22 @@
 #include <iterator>
 #include <random>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #endif
 
 #ifdef _WIN32
-// cmd.exe keeps what stands between the first and the last quote.
+// cmd.exe keeps what stands between the first and the last quote. The
+// command is UTF-8, and goes to cmd.exe as the UTF-16 it stands for.
 int run_command(const std::string& command) {
-  return std::system(('"' + command + '"').c_str());
+  const std::string quoted = '"' + command + '"';
+  std::wstring wide(quoted.size() + 1, L'\0');
+  wide.resize(static_cast<std::size_t>(
+      MultiByteToWideChar(CP_UTF8, 0, quoted.data(), static_cast<int>(quoted.size()), wide.data(),
+                          static_cast<int>(wide.size()))));
+  return _wsystem(wide.c_str());
 }
 #else
 int run_command(const std::string& command) {
@@ -121,5 +129,5 @@ std::string quote(const std::string& text) {
 #endif
 
 std::string quote_path(fs::path path) {
-  return quote(path.make_preferred().string());
+  return quote(path.make_preferred().u8string());
 }
