@@ -2,7 +2,10 @@
 // writer in memory. The first input byte picks the reader's chunk size and the
 // page buffer's size; the rest is the listing. For every input the page must be
 // the header, well-formed entry lines and the footer, and its entries must be
-// those of a plain second reading of the listing, written below without chunks.
+// those of a plain second reading of the listing, written below without chunks
+// and line by line. (Link names and runs of blanks longer than any fuzz input
+// is are held only in part by the scanner; the plain reading has no limits.)
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -27,38 +30,158 @@ void check(bool holds, const char* what) {
   std::abort();
 }
 
-// The plain reading: the whole listing in memory and one index walking it.
+// The plain reading: the whole listing in memory, line by line, each line
+// split into its tokens and matched against the shapes of each layout.
 
-bool is_white(char c) {
-  return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' ';
+bool is_blank(char c) {
+  return c == '\t' || c == '\v' || c == '\f' || c == ' ';
+}
+
+bool is_line_end(char c) {
+  return c == '\n' || c == '\r';
 }
 
 std::string cut_at_nul(std::string_view text) {
   return std::string(text.substr(0, text.find('\0')));
 }
 
+/// The token with each digit written as 9 and each group separator of a size
+/// written as ','.
+std::string shape_of(std::string token) {
+  for (const char* separator : {"\xE2\x80\xAF", "\xC2\xA0"}) {
+    for (std::size_t at; (at = token.find(separator)) != std::string::npos;) {
+      token.replace(at, std::strlen(separator), ",");
+    }
+  }
+  for (char& c : token) {
+    if (c >= '0' && c <= '9') c = '9';
+    if (c == '.' || c == '\'' || c == '\xFF' || c == '\xA0') c = ',';
+  }
+  return token;
+}
+
+bool plain_time(const std::string& t) {
+  const std::size_t n = t.size();
+  return n >= 5 && n <= 7 && t[n - 4] == ':' && (t[n - 1] == 'a' || t[n - 1] == 'p');
+}
+
+bool plain_clock(std::string t) {
+  if (!t.empty() && (t.back() == 'a' || t.back() == 'p')) t.pop_back();
+  std::string shape = t;
+  for (char& c : shape) c = (c >= '0' && c <= '9') ? '9' : c;
+  if (shape != "9:99" && shape != "99:99") return false;
+  return std::atoi(t.c_str()) <= 23 && std::atoi(t.c_str() + t.size() - 2) <= 59;
+}
+
+bool plain_date(const std::string& t) {
+  static const std::vector<std::string> shapes = [] {
+    std::vector<std::string> all;
+    for (char s : {'-', '.', '/'}) {
+      for (const char* a : {"9", "99"}) {
+        for (const char* b : {"9", "99"}) {
+          for (const char* c : {"99", "9999"}) all.push_back(a + (s + (b + (s + std::string(c)))));
+          all.push_back("9999" + (s + (a + (s + std::string(b)))));
+        }
+      }
+    }
+    return all;
+  }();
+  std::string shape = t;
+  for (char& c : shape) c = (c >= '0' && c <= '9') ? '9' : c;
+  return std::find(shapes.begin(), shapes.end(), shape) != shapes.end();
+}
+
+bool plain_size(const std::string& t) {
+  if (t.size() >= ListingReader::TOKEN_HEAD_SIZE) return false;
+  const std::string shape = shape_of(t);
+  if (shape.empty() || shape.front() != '9' || shape.back() != '9') return false;
+  for (std::size_t i = 0; i < shape.size(); ++i) {
+    if (shape[i] != '9' && (shape[i] != ',' || shape[i + 1] != '9')) return false;
+  }
+  return true;
+}
+
+bool plain_kind(const std::string& t) {
+  return t.size() >= 2 && t.size() < ListingReader::TOKEN_HEAD_SIZE && t.front() == '<' &&
+         t.back() == '>';
+}
+
+/// One line and a walk over its tokens.
+struct PlainLine {
+  std::string_view text;
+  std::size_t at = 0;
+
+  void skip_blanks() {
+    while (at < text.size() && is_blank(text[at])) ++at;
+  }
+
+  /// The next token's text for the token tests; false at the line's end.
+  bool next_token(std::string& token) {
+    skip_blanks();
+    if (at == text.size()) return false;
+    const std::size_t start = at;
+    while (at < text.size() && !is_blank(text[at])) ++at;
+    token = cut_at_nul(text.substr(start, at - start)).substr(0, ListingReader::TOKEN_HEAD_SIZE);
+    return true;
+  }
+};
+
+/// The entry of an NT line, read on from its time, if it has one.
+void plain_nt_entry(PlainLine& line, std::vector<std::string>& entries) {
+  std::string token;
+  for (int tokens = 0; tokens < 3; ++tokens) {
+    if (!line.next_token(token)) return;
+    if (plain_size(token) || plain_kind(token)) break;
+    if (tokens == 2) return;
+  }
+  line.skip_blanks();
+  std::string name = cut_at_nul(line.text.substr(line.at));
+  if ((token == "<JUNCTION>" || token == "<SYMLINK>" || token == "<SYMLINKD>") && !name.empty() &&
+      name.back() == ']' && name.rfind(" [") != std::string::npos) {
+    name.resize(name.rfind(" ["));
+  }
+  entries.push_back(name);
+}
+
+/// Adds the line's entry, if it has one; false at the end marker.
+bool plain_line_entries(std::string_view text, std::vector<std::string>& entries) {
+  PlainLine line{text};
+  std::vector<std::string> before;  // the tokens ahead of the current one
+  std::string token;
+  while (line.next_token(token)) {
+    if (token.compare(0, 7, "listed:") == 0) return false;
+    const bool time = plain_time(token), clock = plain_clock(token);
+    if (before.size() == 1 && (time || clock) && plain_date(before[0])) {
+      plain_nt_entry(line, entries);
+      return true;
+    }
+    if (time || (before.size() >= 2 && clock && plain_date(before.back()))) {
+      const std::size_t token_end = line.at;
+      line.skip_blanks();
+      if (line.at < text.size()) {
+        entries.push_back(cut_at_nul(text.substr(token_end + 1)));
+      } else {
+        std::string short_name = before.empty() ? "" : before[0].substr(0, 255);
+        if (before.size() >= 4) short_name += "." + before[1].substr(0, 255);
+        entries.push_back(short_name);
+      }
+      return true;
+    }
+    before.push_back(token);
+  }
+  return true;
+}
+
 std::vector<std::string> plain_entries(std::string_view listing) {
   listing = listing.substr(0, listing.find('\x1a'));
   std::vector<std::string> entries;
-  std::size_t i = 0;
-  const std::size_t n = listing.size();
-  for (;;) {
-    while (i < n && is_white(listing[i])) ++i;
-    if (i == n) return entries;
-    const std::size_t token_start = i;
-    while (i < n && !is_white(listing[i])) ++i;
-    const std::string token = cut_at_nul(listing.substr(token_start, i - token_start));
-    if (token.compare(0, 7, "listed:") == 0) return entries;
-    const std::size_t t = token.size();
-    if (t < 5 || t > 7 || token[t - 4] != ':' || (token[t - 1] != 'a' && token[t - 1] != 'p')) {
-      continue;
-    }
-    if (i < n) i += (listing[i] == '\r' && i + 1 < n && listing[i + 1] == '\n') ? 2 : 1;
-    const std::size_t name_start = i;
-    while (i < n && listing[i] != '\n' && listing[i] != '\r') ++i;
-    entries.push_back(cut_at_nul(listing.substr(name_start, i - name_start)));
-    if (i < n) ++i;
+  for (std::size_t start = 0; start < listing.size();) {
+    std::size_t end = start;
+    while (end < listing.size() && !is_line_end(listing[end])) ++end;
+    if (!plain_line_entries(listing.substr(start, end - start), entries)) break;
+    start = end + 1;
   }
+  return entries;
 }
 
 /// Reads one entry line's escaped name back, checking that it is well formed.
@@ -132,10 +255,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       buffer_size);
 
   write_page_header(page_stream);
-  while (scan_for_entry(reader) == ScanResult::time_token) {
+  while (reader.scan_for_entry() == ScanResult::time_token) {
     EntryLine entry(page_stream);
     while (std::optional<std::string_view> piece = reader.read_name_piece()) {
-      check(piece->size() <= buffer_size, "a name piece is at most one chunk");
+      check(piece->size() <= buffer_size + ListingReader::LINK_NAME_LIMIT,
+            "a name piece is at most a chunk and a held link name");
       entry.write(*piece);
     }
   }
@@ -143,6 +267,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(page_stream.flush(), "the page is written");
   check(!reader.failed(), "a listing in memory never fails");
 
-  check(page_entries(page) == plain_entries(listing), "the entries match the plain reading");
+  const std::vector<std::string> entries = page_entries(page);
+  check(entries == plain_entries(listing), "the entries match the plain reading");
+  check(reader.entries_found() == entries.size(), "the scan counts its entries");
   return 0;
 }

@@ -7,15 +7,16 @@
 
 namespace {
 
-/// How the scan sees each byte. The six white-space bytes (tab, LF, VT, FF, CR
-/// and space) separate tokens; every other byte, 0x80 to 0xFF included,
-/// belongs to a token. A NUL belongs to its token too, but ends the part of it
-/// that the token tests see.
-enum ByteClass : unsigned char { TOKEN_BYTE, WHITE_SPACE_BYTE, NUL_BYTE };
+/// How the scan sees each byte. Tokens are separated by blanks (tab, VT, FF
+/// and space) and line ends (LF and CR); every other byte, 0x80 to 0xFF
+/// included, belongs to a token. A NUL belongs to its token too, but ends the
+/// part of it that the token tests see.
+enum ByteClass : unsigned char { TOKEN_BYTE, NUL_BYTE, BLANK_BYTE, LINE_END_BYTE };
 
 constexpr std::array<ByteClass, 256> make_byte_classes() {
   std::array<ByteClass, 256> classes{};
-  for (unsigned char c : {'\t', '\n', '\v', '\f', '\r', ' '}) classes[c] = WHITE_SPACE_BYTE;
+  for (unsigned char c : {'\t', '\v', '\f', ' '}) classes[c] = BLANK_BYTE;
+  classes['\n'] = classes['\r'] = LINE_END_BYTE;
   classes[0] = NUL_BYTE;
   return classes;
 }
@@ -25,19 +26,23 @@ ByteClass class_of(char c) {
   return BYTE_CLASSES[static_cast<unsigned char>(c)];
 }
 
+bool is_white_space(char c) {
+  return class_of(c) >= BLANK_BYTE;
+}
+
 // The scan loops place a stop byte at `end` first, so that they need no bounds
 // test on every byte.
 
-char* skip_white_space(char* p, char* end) {
+char* skip_blanks(char* p, char* end) {
   *end = 'x';
-  while (class_of(*p) == WHITE_SPACE_BYTE) ++p;
+  while (class_of(*p) == BLANK_BYTE) ++p;
   return p;
 }
 
 /// Skips to the end of the token.
 char* skip_token_bytes(char* p, char* end) {
   *end = ' ';
-  while (class_of(*p) != WHITE_SPACE_BYTE) ++p;
+  while (!is_white_space(*p)) ++p;
   return p;
 }
 
@@ -53,12 +58,48 @@ char* find_byte(char* p, char* end, char byte) {
   return found ? static_cast<char*>(found) : end;
 }
 
-/// The part of a token or name that is used: a NUL ends it.
+/// The part of a token that is used: a NUL ends it.
 std::string_view before_nul(std::string_view text) {
   return text.substr(0, text.find('\0'));
 }
 
 constexpr char CTRL_Z = '\x1a';
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+/// How many digits `text` begins with.
+std::size_t count_digits(std::string_view text) {
+  std::size_t n = 0;
+  while (n < text.size() && is_digit(text[n])) ++n;
+  return n;
+}
+
+/// The value of two digits.
+int two_digit_value(std::string_view digits) {
+  return (digits[0] - '0') * 10 + (digits[1] - '0');
+}
+
+/// The size of the digit-group separator that `text` begins with, 0 for none.
+std::size_t group_separator_size(std::string_view text) {
+  for (std::string_view separator : {"\xE2\x80\xAF", "\xC2\xA0", ",", ".", "'", "\xFF", "\xA0"}) {
+    if (text.substr(0, separator.size()) == separator) return separator.size();
+  }
+  return 0;
+}
+
+/// The kinds whose name is followed by the link's target in brackets.
+bool is_link_kind(std::string_view kind) {
+  return kind == "<JUNCTION>" || kind == "<SYMLINK>" || kind == "<SYMLINKD>";
+}
+
+/// Cuts a link's target, its last " [" and all after it, off the end of `name`.
+void cut_link_target(std::string& name) {
+  if (name.empty() || name.back() != ']') return;
+  const std::size_t target = name.rfind(" [");
+  if (target != std::string::npos) name.resize(target);
+}
 
 }  // namespace
 
@@ -73,6 +114,7 @@ ListingReader::ListingReader(ListingSource source, std::size_t chunk_size)
 /// Only called once the chunk is used up.
 bool ListingReader::fill() {
   if (source_done_) return false;
+  pin_line_tokens();
   std::ptrdiff_t size = source_(chunk_.get(), chunk_size_);
   if (size <= 0) {
     source_done_ = true;
@@ -93,13 +135,26 @@ bool ListingReader::fill() {
   return true;
 }
 
-std::optional<std::string_view> ListingReader::read_token() {
-  for (pos_ = skip_white_space(pos_, end_); pos_ == end_; pos_ = skip_white_space(pos_, end_)) {
-    if (!fill()) return std::nullopt;
+/// Skips white space and reads the next token; `within_line` stops at a line
+/// end instead, which stays unread. Yields the token's text up to its first
+/// NUL, cut to its first TOKEN_HEAD_SIZE bytes, which is all that the token
+/// tests look at; nullopt when no token is left.
+std::optional<std::string_view> ListingReader::read_token(bool within_line) {
+  for (;;) {
+    pos_ = skip_blanks(pos_, end_);
+    if (pos_ == end_) {
+      if (!fill()) return std::nullopt;
+    } else if (class_of(*pos_) == LINE_END_BYTE) {
+      if (within_line) return std::nullopt;
+      ++pos_;
+      line_.tokens = 0;
+    } else {
+      break;
+    }
   }
   char* start = pos_;
   pos_ = skip_plain_token_bytes(pos_, end_);
-  if (pos_ != end_ && class_of(*pos_) == WHITE_SPACE_BYTE) {
+  if (pos_ != end_ && is_white_space(*pos_)) {
     return std::string_view(start, std::min<std::size_t>(pos_ - start, TOKEN_HEAD_SIZE));
   }
   return read_token_rest(start);
@@ -109,6 +164,7 @@ std::optional<std::string_view> ListingReader::read_token() {
 /// perhaps on into the next ones: keeps its head and drops the rest.
 std::string_view ListingReader::read_token_rest(const char* start) {
   pos_ = skip_token_bytes(pos_, end_);
+  pin_line_tokens();
   carry_.assign(start, std::min<std::size_t>(pos_ - start, TOKEN_HEAD_SIZE));
   while (pos_ == end_ && fill()) {
     start = pos_;
@@ -116,13 +172,6 @@ std::string_view ListingReader::read_token_rest(const char* start) {
     carry_.append(start, std::min<std::size_t>(pos_ - start, TOKEN_HEAD_SIZE - carry_.size()));
   }
   return before_nul(carry_);
-}
-
-void ListingReader::skip_character() {
-  if (pos_ == end_ && !fill()) return;
-  if (*pos_++ != '\r') return;
-  if (pos_ == end_ && !fill()) return;
-  if (*pos_ == '\n') ++pos_;
 }
 
 /// The first LF or CR at or after pos_ in the chunk, or end_. Each search
@@ -133,22 +182,148 @@ char* ListingReader::find_line_end() {
   return std::min(next_lf_, next_cr_);
 }
 
+ScanResult ListingReader::scan_for_entry() {
+  while (read_name_piece()) {
+  }
+  while (std::optional<std::string_view> token = read_token(false)) {
+    if (is_end_marker(*token)) return ScanResult::end_marker;
+    const bool time = is_time_token(*token);
+    if (line_.tokens == 1 && (time || is_clock_token(*token)) && is_date_token(line_.first)) {
+      if (begin_nt_name()) return found_entry();
+      skip_rest_of_line();
+    } else if (time ||
+               (line_.tokens >= 2 && is_clock_token(*token) && is_date_token(line_.previous))) {
+      begin_name();
+      return found_entry();
+    } else {
+      add_to_line(*token);
+    }
+  }
+  return ScanResult::no_further_token;
+}
+
+void ListingReader::add_to_line(std::string_view token) {
+  token = token.substr(0, SHORT_NAME_PART_SIZE);
+  if (line_.tokens == 0) line_.first = token;
+  if (line_.tokens == 1) line_.second = token;
+  line_.previous = token;
+  ++line_.tokens;
+}
+
+/// Copies the line's tokens that the scan still needs out of the chunk or the
+/// carried token before either is overwritten.
+void ListingReader::pin_line_tokens() {
+  const auto pin = [](std::string_view& token, std::string& pinned) {
+    if (token.data() == pinned.data()) return;
+    pinned.assign(token);
+    token = pinned;
+  };
+  if (line_.tokens > 0) pin(line_.first, pinned_first_);
+  if (line_.tokens > 1) pin(line_.second, pinned_second_);
+  if (line_.tokens > 0) pin(line_.previous, pinned_previous_);
+}
+
+ScanResult ListingReader::found_entry() {
+  ++entries_found_;
+  return ScanResult::time_token;
+}
+
+/// Starts the name that follows a time token: the rest of its line after the
+/// one blank that ends the time. When only blanks follow up to the line end
+/// or the end of the listing, the line is named by its short name instead:
+/// its first token, and with four or more tokens ahead of the time (name,
+/// extension, size, date) a dot and its second token.
 void ListingReader::begin_name() {
-  skip_character();
+  held_.clear();
+  bool at_separator = true;
+  for (;;) {
+    if (pos_ == end_ && !fill()) break;
+    char* const blanks_end = skip_blanks(pos_, end_);
+    char* hold_from = pos_;
+    if (at_separator && blanks_end != pos_) {
+      ++hold_from;
+      at_separator = false;
+    }
+    if (held_.size() + static_cast<std::size_t>(blanks_end - hold_from) > BLANK_RUN_LIMIT) {
+      pos_ = hold_from;
+      break;
+    }
+    held_.append(hold_from, blanks_end);
+    pos_ = blanks_end;
+    if (pos_ != end_) break;
+  }
+  held_pending_ = true;
+  name_cut_ = false;
+  in_name_ = pos_ != end_ && class_of(*pos_) != LINE_END_BYTE;
+  if (in_name_) return;
+  held_.clear();
+  if (line_.tokens > 0) held_.assign(line_.first);
+  if (line_.tokens >= 4) (held_ += '.').append(line_.second);
+}
+
+/// Starts the name on an NT line, whose date and time have been read: up to
+/// two markers such as PM may follow, then the size or kind, then blanks, and
+/// the rest of the line is the name. False when no size or kind follows.
+bool ListingReader::begin_nt_name() {
+  bool link = false;
+  for (int markers = 0;; ++markers) {
+    const std::optional<std::string_view> token = read_token(true);
+    if (!token) return false;
+    if (is_size_token(*token)) break;
+    if (is_kind_token(*token)) {
+      link = is_link_kind(*token);
+      break;
+    }
+    if (markers == 2) return false;
+  }
+  // NT pads its columns with spaces, so the name's own leading blanks are dropped too.
+  for (pos_ = skip_blanks(pos_, end_); pos_ == end_ && fill();) pos_ = skip_blanks(pos_, end_);
   in_name_ = true;
   name_cut_ = false;
+  held_pending_ = false;
+  if (link) hold_link_name();
+  return true;
+}
+
+void ListingReader::skip_rest_of_line() {
+  in_name_ = true;
+  name_cut_ = true;
+  held_pending_ = false;
+  while (read_line_piece()) {
+  }
+}
+
+/// Holds the name of a link whole, up to LINK_NAME_LIMIT bytes, to cut the
+/// link's target off its end.
+void ListingReader::hold_link_name() {
+  held_.clear();
+  while (held_.size() < LINK_NAME_LIMIT) {
+    const std::optional<std::string_view> piece = read_line_piece();
+    if (!piece) {
+      cut_link_target(held_);
+      break;
+    }
+    held_.append(*piece);
+  }
+  held_pending_ = true;
 }
 
 std::optional<std::string_view> ListingReader::read_name_piece() {
+  if (held_pending_) {
+    held_pending_ = false;
+    if (!held_.empty()) return std::string_view(held_);
+  }
+  return read_line_piece();
+}
+
+/// The next piece of a name that runs to the line end, which stays unread.
+std::optional<std::string_view> ListingReader::read_line_piece() {
   while (in_name_) {
     if (pos_ == end_ && !fill()) break;
     char* const start = pos_;
     char* const line_end = find_line_end();
     pos_ = line_end;
-    if (line_end != end_) {
-      ++pos_;
-      in_name_ = false;
-    }
+    if (line_end != end_) in_name_ = false;
     if (name_cut_) continue;
     char* const text_end = find_byte(start, line_end, '\0');
     name_cut_ = text_end != line_end;
@@ -159,19 +334,6 @@ std::optional<std::string_view> ListingReader::read_name_piece() {
   return std::nullopt;
 }
 
-ScanResult scan_for_entry(ListingReader& listing) {
-  while (listing.read_name_piece()) {
-  }
-  while (std::optional<std::string_view> token = listing.read_token()) {
-    if (is_end_marker(*token)) return ScanResult::end_marker;
-    if (is_time_token(*token)) {
-      listing.begin_name();
-      return ScanResult::time_token;
-    }
-  }
-  return ScanResult::no_further_token;
-}
-
 bool is_time_token(std::string_view token) {
   const std::size_t n = token.size();
   return n >= 5 && n <= 7 && token[n - 4] == ':' && (token[n - 1] == 'a' || token[n - 1] == 'p');
@@ -179,4 +341,52 @@ bool is_time_token(std::string_view token) {
 
 bool is_end_marker(std::string_view token) {
   return token.substr(0, 7) == "listed:";
+}
+
+bool is_clock_token(std::string_view token) {
+  if (!token.empty() && (token.back() == 'a' || token.back() == 'p')) token.remove_suffix(1);
+  const std::size_t hour_digits = count_digits(token);
+  if (hour_digits < 1 || hour_digits > 2 || token.size() != hour_digits + 3 ||
+      token[hour_digits] != ':' || count_digits(token.substr(hour_digits + 1)) != 2) {
+    return false;
+  }
+  const int hours = hour_digits == 1 ? token[0] - '0' : two_digit_value(token);
+  return hours <= 23 && two_digit_value(token.substr(hour_digits + 1)) <= 59;
+}
+
+bool is_date_token(std::string_view token) {
+  if (token.size() < 6 || token.size() > 10 || !is_digit(token[0])) return false;
+  std::size_t groups[3];
+  char separator = 0;
+  for (std::size_t& group : groups) {
+    group = count_digits(token);
+    token.remove_prefix(group);
+    if (&group == &groups[2]) break;
+    if (token.empty() || (token[0] != '-' && token[0] != '.' && token[0] != '/')) return false;
+    if (separator != 0 && token[0] != separator) return false;
+    separator = token[0];
+    token.remove_prefix(1);
+  }
+  const auto one_or_two = [](std::size_t digits) { return digits == 1 || digits == 2; };
+  return token.empty() && one_or_two(groups[1]) &&
+         ((one_or_two(groups[0]) && (groups[2] == 2 || groups[2] == 4)) ||
+          (groups[0] == 4 && one_or_two(groups[2])));
+}
+
+bool is_size_token(std::string_view token) {
+  if (token.size() >= ListingReader::TOKEN_HEAD_SIZE) return false;
+  for (;;) {
+    const std::size_t digits = count_digits(token);
+    if (digits == 0) return false;
+    token.remove_prefix(digits);
+    if (token.empty()) return true;
+    const std::size_t separator = group_separator_size(token);
+    if (separator == 0) return false;
+    token.remove_prefix(separator);
+  }
+}
+
+bool is_kind_token(std::string_view token) {
+  return token.size() >= 2 && token.size() < ListingReader::TOKEN_HEAD_SIZE &&
+         token.front() == '<' && token.back() == '>';
 }

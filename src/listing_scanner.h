@@ -1,9 +1,16 @@
 // The listing scanner: finds the entries in a saved directory listing.
 //
-// The listing is read as white-space-separated tokens. A time token (such as
-// 10:30p) marks an entry, and the rest of its line is the entry's name. A
-// token that begins with "listed:" is the end marker, after which nothing is
-// read. The listing is read in text mode: a CR LF pair is one line end and the
+// The listing is read line by line as white-space-separated tokens. Three
+// layouts of `dir` are told apart by their tokens:
+// - Windows 95/98: short name, extension, size or <DIR>, date, time, long name.
+//   The time is 10:30p, or 22:30 right after the date; the rest of the line is
+//   the long name. A line that ends at its time (DOS mode) is named by its
+//   short name, README.TXT.
+// - Windows NT and later: date, time, perhaps AM or PM, size or <DIR>, name.
+// - Any other line: a time token (such as 10:30p) marks an entry, and the rest
+//   of its line is the entry's name.
+// A token that begins with "listed:" is the end marker, after which nothing is
+// read. The listing is read in text mode: LF, CR and CR LF end a line, and the
 // first Ctrl-Z (0x1A) ends the listing.
 #ifndef CDLISTPAGE_LISTING_SCANNER_H_
 #define CDLISTPAGE_LISTING_SCANNER_H_
@@ -20,41 +27,70 @@
 /// number when reading failed.
 using ListingSource = std::function<std::ptrdiff_t(char* buffer, std::size_t size)>;
 
-/// The listing in text mode, read front to back in chunks and never held whole.
-/// Views it yields stay valid until its next read.
+/// What `ListingReader::scan_for_entry` found.
+enum class ScanResult { time_token, end_marker, no_further_token };
+
+/// The listing in text mode, read front to back in chunks and never held whole,
+/// and the scan for its entries.
 class ListingReader {
  public:
   static constexpr std::size_t DEFAULT_CHUNK_SIZE = 64 * 1024;
 
+  /// The token tests look at a token's first bytes only; one longer than
+  /// TOKEN_HEAD_SIZE - 1 bytes is no date, clock, size or kind.
+  static constexpr std::size_t TOKEN_HEAD_SIZE = 256;
+
+  /// Of each part of a short name, at most this many bytes are kept; a real
+  /// one has 8 and 3.
+  static constexpr std::size_t SHORT_NAME_PART_SIZE = TOKEN_HEAD_SIZE - 1;
+
+  /// Blanks after a time token are held until the line shows whether a name
+  /// follows; a run longer than this starts a name whatever comes after it.
+  static constexpr std::size_t BLANK_RUN_LIMIT = 64 * 1024;
+
+  /// A link's name is held whole to cut its target off its end; one longer
+  /// than this keeps its target.
+  static constexpr std::size_t LINK_NAME_LIMIT = 128 * 1024;
+
   explicit ListingReader(ListingSource source, std::size_t chunk_size = DEFAULT_CHUNK_SIZE);
 
-  /// Skips white space and reads the next token. Yields the token's text up to
-  /// its first NUL, cut to its first TOKEN_HEAD_SIZE bytes, which is all that
-  /// the token tests look at; nullopt when no token is left.
-  std::optional<std::string_view> read_token();
+  /// Reads on to the next entry or the end marker, or until no token is left.
+  /// After an entry, its name follows in pieces from `read_name_piece`; what
+  /// is left of it unread is skipped by the next scan.
+  ScanResult scan_for_entry();
 
-  /// Starts the entry name that follows a time token: skips one character,
-  /// whatever it is (a CR LF pair is one), and takes the rest of the line.
-  void begin_name();
-
-  /// Yields the next piece of the entry name, nullopt once it is complete. A
-  /// name runs to the first LF or CR, which is consumed, and its text ends at
-  /// its first NUL. The pieces come straight from the chunk, so a name of any
-  /// length is never held whole. The LF of a CR LF pair is left for the next
-  /// token read, which skips it.
+  /// Yields the next piece of the entry's name, nullopt once it is complete.
+  /// The text of a name ends at its first NUL. The pieces mostly come straight
+  /// from the chunk, so a name of any length is never held whole. A piece
+  /// stays valid until the next call.
   std::optional<std::string_view> read_name_piece();
 
   /// True when reading the listing failed; the source knows why.
   bool failed() const { return failed_; }
 
-  /// A time token has at most 7 bytes and the end marker is 7, so 8 bytes of a
-  /// token tell every case apart.
-  static constexpr std::size_t TOKEN_HEAD_SIZE = 8;
+  /// How many entries the scan has found so far.
+  std::size_t entries_found() const { return entries_found_; }
 
  private:
+  /// What the tokens so far tell about the current line.
+  struct Line {
+    std::size_t tokens = 0;
+    std::string_view first;     // the first token's head, in the chunk or pinned
+    std::string_view second;    // the second token's head, likewise
+    std::string_view previous;  // the last token's head, likewise
+  };
+
   bool fill();
+  std::optional<std::string_view> read_token(bool within_line);
   std::string_view read_token_rest(const char* start);
-  void skip_character();
+  void add_to_line(std::string_view token);
+  void pin_line_tokens();
+  ScanResult found_entry();
+  void begin_name();
+  bool begin_nt_name();
+  void skip_rest_of_line();
+  void hold_link_name();
+  std::optional<std::string_view> read_line_piece();
   char* find_line_end();
 
   ListingSource source_;
@@ -66,18 +102,17 @@ class ListingReader {
   char* next_cr_ = nullptr;        // likewise for CR
   bool source_done_ = false;       // the source met its end or a Ctrl-Z; it is never read again
   bool failed_ = false;
-  bool in_name_ = false;   // the bytes up to the line end are an entry name
-  bool name_cut_ = false;  // a NUL ended the name's text; the rest of its line is dropped
-  std::string carry_;      // a token head that runs across chunks
+  std::size_t entries_found_ = 0;
+  Line line_;
+  bool in_name_ = false;         // the bytes up to the line end belong to the entry's name
+  bool name_cut_ = false;        // a NUL ended the name's text; the rest of its line is dropped
+  bool held_pending_ = false;    // `held_` is the name's next piece
+  std::string held_;             // blanks, a short name or a link's name, held before handed out
+  std::string carry_;            // a token head that runs across chunks
+  std::string pinned_first_;     // the line's first token, kept once the chunk moves on
+  std::string pinned_second_;    // likewise for its second
+  std::string pinned_previous_;  // likewise for its last
 };
-
-/// What `scan_for_entry` found.
-enum class ScanResult { time_token, end_marker, no_further_token };
-
-/// Reads tokens until a time token or the end marker, or until none is left.
-/// After a time token, the entry's name follows in pieces from
-/// `read_name_piece`; what is left of it unread is skipped by the next scan.
-ScanResult scan_for_entry(ListingReader& listing);
 
 /// True for a token of 5 to 7 bytes with ':' fourth from the end and a lower
 /// case 'a' or 'p' last, such as 9:05a or 10:30p.
@@ -85,5 +120,22 @@ bool is_time_token(std::string_view token);
 
 /// True for a token that begins with "listed:".
 bool is_end_marker(std::string_view token);
+
+/// True for a clock on any `dir`: H:MM or HH:MM from 0:00 to 23:59, perhaps
+/// followed by a lower-case 'a' or 'p', such as 22:30 or 9:05a.
+bool is_clock_token(std::string_view token);
+
+/// True for a date: three groups of digits joined by one '-', '.' or '/', of
+/// 1-2, 1-2 and 2 or 4 digits (03-14-99, 14.03.2004) or of 4, 1-2 and 1-2
+/// digits (2004/03/14).
+bool is_date_token(std::string_view token);
+
+/// True for a file size: digits, perhaps grouped by ',', '.', '\'' or a
+/// no-break space (0xFF, 0xA0, or C2 A0 and E2 80 AF in UTF-8), beginning and
+/// ending with a digit, such as 4,523,008.
+bool is_size_token(std::string_view token);
+
+/// True for the kind of a folder or link, such as <DIR> or <JUNCTION>.
+bool is_kind_token(std::string_view token);
 
 #endif  // CDLISTPAGE_LISTING_SCANNER_H_

@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr std::string_view NO_ENTRIES_WARNING = "no entries found; is it a saved dir listing?";
+
 /// A file of the run: one that the user named, or standard input or output,
 /// which error lines name as such.
 struct FileName {
@@ -96,7 +98,7 @@ bool write_page(const FileNames& names, File& listing_file, PageFile& page_file,
   write_page_header(page, command.title.value_or(std::string(DEFAULT_TITLE)));
   // Each name goes from the listing to the page in pieces; a failed page write
   // stops the run at once.
-  while (!page.failed() && scan_for_entry(listing) == ScanResult::time_token) {
+  while (!page.failed() && listing.scan_for_entry() == ScanResult::time_token) {
     EntryLine entry(page, decoder ? &*decoder : nullptr);
     std::optional<std::string_view> piece;
     while (!page.failed() && (piece = listing.read_name_piece())) entry.write(*piece);
@@ -108,6 +110,7 @@ bool write_page(const FileNames& names, File& listing_file, PageFile& page_file,
     return false;
   }
   write_page_footer(page);
+  if (listing.entries_found() == 0) report_warning(names.listing.name, NO_ENTRIES_WARNING);
   if (page.flush() && page_file.commit()) return true;
   report_failure(names.page.name, page_file.error());
   return false;

@@ -6,10 +6,14 @@
 #include "platform.h"
 
 int report_failure(std::string_view subject, std::string_view reason) {
-  std::string line = "cdlistpage: ";
-  line.append(subject).append(": ").append(reason).append("\n");
-  write_error_line(line);
+  report_warning(subject, reason);
   return EXIT_FAILURE;
+}
+
+void report_warning(std::string_view subject, std::string_view warning) {
+  std::string line = "cdlistpage: ";
+  line.append(subject).append(": ").append(warning).append("\n");
+  write_error_line(line);
 }
 
 int report_failure(std::string_view subject, int error) {

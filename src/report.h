@@ -15,4 +15,8 @@ int report_failure(std::string_view subject, int error);
 /// one write; yields the exit status of a usage error, 2.
 int report_usage_error(std::string_view problem);
 
+/// Writes "cdlistpage: SUBJECT: WARNING" as one line on standard error; the
+/// run goes on.
+void report_warning(std::string_view subject, std::string_view warning);
+
 #endif  // CDLISTPAGE_REPORT_H_

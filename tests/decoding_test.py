@@ -21,6 +21,7 @@ ESCAPES = {"&": "&amp;", "<": "&lt;", ">": "&gt;"}
 
 # Bytes that end a name or the listing, so never part of one.
 NOT_IN_NAMES = {0x00, 0x0A, 0x0D, 0x1A}
+BLANKS = {0x09, 0x0B, 0x0C, 0x20}
 
 SINGLE_BYTE_CODE_PAGES = [437, 720, 737, 775, 850, 852, 855, 857, 858, 860, 861, 862, 863, 864,
                           865, 866, 869, 874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258]
@@ -60,7 +61,10 @@ def utf8_names():
               for rest in itertools.product(edges, repeat=2)]
     names += [bytes([lead, *rest]) for lead in range(0xF0, 0xF8)
               for rest in itertools.product(edges, repeat=3)]
-    return [name for name in names if not NOT_IN_NAMES & set(name)]
+    # A name of blanks alone is no long name: the line ends at its time and
+    # is named by its short name.
+    return [name for name in names
+            if not NOT_IN_NAMES & set(name) and not set(name) <= BLANKS]
 
 
 def listing_of(names):

@@ -35,8 +35,10 @@ std::string read_entry_name(ListingReader& reader) {
 std::vector<std::string> entries_of(const std::string& listing, std::size_t chunk_size) {
   ListingReader reader(MemorySource{listing}, chunk_size);
   std::vector<std::string> names;
-  while (scan_for_entry(reader) == ScanResult::time_token) names.push_back(read_entry_name(reader));
+  while (reader.scan_for_entry() == ScanResult::time_token)
+    names.push_back(read_entry_name(reader));
   EXPECT_FALSE(reader.failed());
+  EXPECT_EQ(reader.entries_found(), names.size());
   return names;
 }
 
@@ -78,14 +80,12 @@ const ListingCase LISTING_CASES[] = {
     {"an empty listing", "", {}},
     {"only white space", " \r\n\t\r\n", {}},
     {"no time token", "Volume in drive D\r\n 3 file(s)\r\n", {}},
-    {"time token at the very end", "a 10:30p", {""}},
-    {"time token and a space at the end", "a 10:30p ", {""}},
-    {"time token ending its CR LF line",
-     "a 10:30p\r\nNext line\r\nb 9:05a B\r\n",
-     {"Next line", "B"}},
-    {"time token ending its LF line", "a 10:30p\nNext line\nb 9:05a B\n", {"Next line", "B"}},
-    {"time token ending its CR line", "a 10:30p\rNext line\rb 9:05a B\r", {"Next line", "B"}},
-    {"time token, then an empty line", "a 10:30p\r\n\r\nb 9:05a B\r\n", {"", "B"}},
+    {"time token at the very end", "a 10:30p", {"a"}},
+    {"time token and blanks at the end", "a 10:30p \t", {"a"}},
+    {"time token ending its CR LF line", "a 10:30p\r\nNext line\r\nb 9:05a B\r\n", {"a", "B"}},
+    {"time token ending its LF line", "a 10:30p\nNext line\nb 9:05a B\n", {"a", "B"}},
+    {"time token ending its CR line", "a 10:30p\rNext line\rb 9:05a B\r", {"a", "B"}},
+    {"time token, then an empty line", "a 10:30p\r\n\r\nb 9:05a B\r\n", {"a", "B"}},
     {"time token shapes",
      "9:05a A\n123:45a B\nxx:yyp C\n10:30P D\n1:0a E\n100:300p F\n",
      {"A", "B", "C"}},
@@ -98,7 +98,7 @@ const ListingCase LISTING_CASES[] = {
     {"Ctrl-Z hides the rest", "a 10:30p A\n\x1a b 10:31p B\n", {"A"}},
     {"Ctrl-Z hides an end marker", "a 10:30p A\x1a\nlisted: 10:31p B\n", {"A"}},
     {"Ctrl-Z as the last byte", "a 10:30p A\n\x1a", {"A"}},
-    {"Ctrl-Z right after a time token", "a 10:30p\x1a Name\n", {""}},
+    {"Ctrl-Z right after a time token", "a 10:30p\x1a Name\n", {"a"}},
     {"Ctrl-Z inside a token",
      "a 10:3\x1a"
      "0p Name\n",
@@ -110,6 +110,85 @@ const ListingCase LISTING_CASES[] = {
     {"a long token ending in a time", std::string(144, 'x') + "10:30p Name\n", {}},
     {"a long token starting with listed:", "listed:" + std::string(200, 'x') + " 10:30p A\n", {}},
     {"a long name is whole", "a 10:30p " + LONG_NAME + "\r\nb 9:05a B\r\n", {LONG_NAME, "B"}},
+
+    // A 24-hour clock right after a date that does not begin its line.
+    {"a German Windows 98 line",
+     "SONG01   MP3     4.523.008  14.03.99  22:30 Song One.mp3\r\n",
+     {"Song One.mp3"}},
+    {"dates of every shape before a clock",
+     "A MP3 1 2004-03-14 22:30 iso\nB MP3 1 14/03/2004 0:00 slash\nC MP3 1 3-4-99 9:59 short\n",
+     {"iso", "slash", "short"}},
+    {"clocks out of range or without a date",
+     "A MP3 1 14.03.99 24:00 a\nB MP3 1 14.03.99 23:60 b\nC MP3 1 14.03.99 7:5 c\n"
+     "D MP3 1 4.523.008 22:30 d\nE MP3 1 14-03.99 22:30 e\nF MP3 14.03.99 x 22:30 f\n"
+     "G MP3 1 14.03.99 22:30A g\n",
+     {}},
+
+    // A line that ends at its time is named by its short name.
+    {"a DOS-mode listing",
+     "README   TXT           512  07-04-99  8:15p\r\n"
+     "SONG02   MP3     4,523,008  07-04-99  8:16p\r\n"
+     "ROCK           <DIR>        07-04-99  8:12p\r\n"
+     ".              <DIR>        07-04-99  8:12p\r\n",
+     {"README.TXT", "SONG02.MP3", "ROCK", "."}},
+    {"a DOS-mode line with a 24-hour clock and blanks after it",
+     "ARCHIVE  001           512  14.03.99  22:30  \t \r\nLICENSE 512 14.03.99 9:00 \t",
+     {"ARCHIVE.001", "LICENSE"}},
+    {"a time token with nothing before it on its line",
+     "x\n8:15p\nB MP3 1 07-04-99 8:16p\n",
+     {"", "B.MP3"}},
+    {"short name parts of at most 255 bytes",
+     std::string(300, 'N') + " " + std::string(300, 'E') + " 1 07-04-99 8:15p\n",
+     {std::string(255, 'N') + "." + std::string(255, 'E')}},
+    {"blanks, then a name", "a 10:30p \t Name\n", {"\t Name"}},
+    {"a run of blanks too long to hold starts a name",
+     "a 10:30p" + std::string(ListingReader::BLANK_RUN_LIMIT + 2, ' ') + "\n",
+     {std::string(ListingReader::BLANK_RUN_LIMIT + 1, ' ')}},
+
+    // NT and later: date, time, markers, size or kind, name.
+    {"a US Windows XP listing",
+     " Volume in drive D is MP3_CD\r\n Directory of D:\\\r\n\r\n"
+     "03/14/2004  10:30 PM    <DIR>          .\r\n"
+     "03/14/2004  10:30 PM    <DIR>          Rock\r\n"
+     "03/14/2004  09:05 AM         4,523,008 Song One.mp3\r\n"
+     "               1 File(s)      4,523,008 bytes\r\n"
+     "               2 Dir(s)               0 bytes free\r\n",
+     {".", "Rock", "Song One.mp3"}},
+    {"NT lines of other locales",
+     "14.03.2004  22:30         4.523.008 German.mp3\r\n"
+     "2004-03-14  22:30    <DIR>          ISO\r\n"
+     "03/14/99  10:30p             4,523,008 NT 4.mp3\r\n"
+     "14/03/2004  10:30 p. m.    <DIR>          Spanish\r\n"
+     "14/03/2004  22:30         4\xff"
+     "523\xff"
+     "008 OEM\r\n"
+     "14/03/2004  22:30         4\xa0"
+     "523\xa0"
+     "008 ANSI\r\n"
+     "14/03/2004  22:30         4\xc2\xa0"
+     "523 UTF-8\r\n"
+     "14/03/2004  22:30         4\xe2\x80\xaf"
+     "523 narrow\r\n",
+     {"German.mp3", "ISO", "NT 4.mp3", "Spanish", "OEM", "ANSI", "UTF-8", "narrow"}},
+    {"NT lines without a size or kind",
+     "03/14/2004  10:30 PM\r\n03/14/2004 10:30 a b c 1 Three markers\r\n"
+     "03/14/2004 10:30 PM Name 9:05a x\r\n03/14/2004 10:30 1,,2 Size\r\n",
+     {}},
+    {"an NT name loses its leading blanks only",
+     "03/14/2004  10:30 PM  512   \t  Name  \r\n03/14/2004 10:30 512\r\n",
+     {"Name  ", ""}},
+    {"an NT link loses its target",
+     "03/14/2004  10:30 PM    <JUNCTION>     Docs [C:\\Users\\x\\Documents]\r\n"
+     "03/14/2004  10:30 PM    <SYMLINKD>     a [b] [c]\r\n"
+     "03/14/2004  10:30 PM    <SYMLINK>      x.txt [..\\x.txt]\r\n"
+     "03/14/2004  10:30 PM    <SYMLINK>      y [z] w\r\n"
+     "03/14/2004  10:30 PM    <DIR>          Live [2004]\r\n",
+     {"Docs", "a [b]", "x.txt", "y [z] w", "Live [2004]"}},
+    {"a link name too long to hold keeps its target",
+     "03/14/2004 10:30 <JUNCTION> " + std::string(ListingReader::LINK_NAME_LIMIT, 'j') + " [t]\n",
+     {std::string(ListingReader::LINK_NAME_LIMIT, 'j') + " [t]"}},
+    {"a date first, but no time second", "03-14-99 x 10:30p Name\n", {"Name"}},
+    {"NT lines follow the NT rule alone", "03/14/2004 10:30p Name 9:05a x\n", {}},
 };
 
 class ListingScannerTest : public testing::TestWithParam<std::size_t> {};
@@ -127,17 +206,17 @@ INSTANTIATE_TEST_SUITE_P(ChunkSizes, ListingScannerTest,
 
 TEST(ListingScanner, ReportsEndMarkerThenNothingElse) {
   ListingReader reader(MemorySource{"a 10:30p A\nTotal files listed: 9:05a B\n"});
-  EXPECT_EQ(scan_for_entry(reader), ScanResult::time_token);
+  EXPECT_EQ(reader.scan_for_entry(), ScanResult::time_token);
   EXPECT_EQ(read_entry_name(reader), "A");
-  EXPECT_EQ(scan_for_entry(reader), ScanResult::end_marker);
+  EXPECT_EQ(reader.scan_for_entry(), ScanResult::end_marker);
 }
 
 TEST(ListingScanner, ReportsNoFurtherTokenAtTheEnd) {
   ListingReader reader(MemorySource{"a 10:30p A\n words \n"});
-  EXPECT_EQ(scan_for_entry(reader), ScanResult::time_token);
+  EXPECT_EQ(reader.scan_for_entry(), ScanResult::time_token);
   EXPECT_EQ(read_entry_name(reader), "A");
-  EXPECT_EQ(scan_for_entry(reader), ScanResult::no_further_token);
-  EXPECT_EQ(scan_for_entry(reader), ScanResult::no_further_token);
+  EXPECT_EQ(reader.scan_for_entry(), ScanResult::no_further_token);
+  EXPECT_EQ(reader.scan_for_entry(), ScanResult::no_further_token);
 }
 
 TEST(ListingScanner, ReadsNothingAfterTheEndMarker) {
@@ -147,7 +226,7 @@ TEST(ListingScanner, ReadsNothingAfterTheEndMarker) {
   // the white space that ends it.
   ListingReader reader([&source](char* buffer, std::size_t size) { return source(buffer, size); },
                        1);
-  while (scan_for_entry(reader) == ScanResult::time_token) read_entry_name(reader);
+  while (reader.scan_for_entry() == ScanResult::time_token) read_entry_name(reader);
   EXPECT_EQ(source.taken, listing.find("listed:") + 8);
 }
 
@@ -156,24 +235,24 @@ TEST(ListingScanner, ReadsNothingAfterTheEndMarker) {
 TEST(ListingScanner, LongNameComesInPiecesOfAtMostAChunk) {
   const std::string name(10000, 'n');
   ListingReader reader(MemorySource{"a 10:30p " + name + "\r\nb 9:05a B\r\n"}, 4096);
-  ASSERT_EQ(scan_for_entry(reader), ScanResult::time_token);
+  ASSERT_EQ(reader.scan_for_entry(), ScanResult::time_token);
   std::vector<std::size_t> sizes;
   while (std::optional<std::string_view> piece = reader.read_name_piece()) {
     EXPECT_EQ(*piece, std::string(piece->size(), 'n'));
     sizes.push_back(piece->size());
   }
   EXPECT_EQ(sizes, (std::vector<std::size_t>{4096 - 9, 4096, 10000 - 4096 * 2 + 9}));
-  ASSERT_EQ(scan_for_entry(reader), ScanResult::time_token);
+  ASSERT_EQ(reader.scan_for_entry(), ScanResult::time_token);
   EXPECT_EQ(read_entry_name(reader), "B");
 }
 
 // A name left unread, or read in part, is skipped by the next scan.
 TEST(ListingScanner, NextScanSkipsWhatIsLeftOfAName) {
   ListingReader reader(MemorySource{"a 10:30p One 9:05a x\nb 9:06a Two 9:07a y\nc 9:08a C\n"}, 2);
-  ASSERT_EQ(scan_for_entry(reader), ScanResult::time_token);
-  ASSERT_EQ(scan_for_entry(reader), ScanResult::time_token);
+  ASSERT_EQ(reader.scan_for_entry(), ScanResult::time_token);
+  ASSERT_EQ(reader.scan_for_entry(), ScanResult::time_token);
   EXPECT_EQ(reader.read_name_piece(), "T");
-  ASSERT_EQ(scan_for_entry(reader), ScanResult::time_token);
+  ASSERT_EQ(reader.scan_for_entry(), ScanResult::time_token);
   EXPECT_EQ(read_entry_name(reader), "C");
 }
 
@@ -187,13 +266,13 @@ TEST(ListingScanner, ReadErrorEndsTheScanAndIsReported) {
         return static_cast<std::ptrdiff_t>(std::min(size, text.size()));
       },
       18);  // the first chunk ends right after 9:05a
-  EXPECT_EQ(scan_for_entry(reader), ScanResult::time_token);
+  EXPECT_EQ(reader.scan_for_entry(), ScanResult::time_token);
   EXPECT_EQ(read_entry_name(reader), "A");
   EXPECT_FALSE(reader.failed());
-  EXPECT_EQ(scan_for_entry(reader), ScanResult::time_token);
-  EXPECT_EQ(read_entry_name(reader), "");  // the read of the rest failed
+  EXPECT_EQ(reader.scan_for_entry(), ScanResult::time_token);
+  EXPECT_EQ(read_entry_name(reader), "b");  // the line broke off at its time
   EXPECT_TRUE(reader.failed());
-  EXPECT_EQ(scan_for_entry(reader), ScanResult::no_further_token);
+  EXPECT_EQ(reader.scan_for_entry(), ScanResult::no_further_token);
   EXPECT_EQ(calls, 2);  // a failed source is not asked again
 }
 
@@ -205,6 +284,63 @@ TEST(TokenTests, TimeToken) {
       {"1:30pm", false}, {"10:30p ", false},
   };
   for (const auto& [token, expected] : cases) EXPECT_EQ(is_time_token(token), expected) << token;
+}
+
+TEST(TokenTests, ClockToken) {
+  const std::pair<const char*, bool> cases[] = {
+      {"0:00", true},     {"9:05", true},   {"23:59", true}, {"10:30p", true},  {"9:05a", true},
+      {"24:00", false},   {"23:60", false}, {"7:5", false},  {"123:45", false}, {"10:30P", false},
+      {"10:30pm", false}, {"1030", false},  {"a:30", false}, {":30", false},    {"", false},
+  };
+  for (const auto& [token, expected] : cases) EXPECT_EQ(is_clock_token(token), expected) << token;
+}
+
+TEST(TokenTests, DateToken) {
+  const std::pair<const char*, bool> cases[] = {
+      {"03-14-99", true},     {"14.03.2004", true}, {"2004/03/14", true},
+      {"3-4-99", true},       {"2004-3-4", true},   {"4.523.008", false},
+      {"14-03.2004", false},  {"14.03.999", false}, {"123.03.99", false},
+      {"2004/03/141", false}, {"14.03", false},     {"14.03.99.", false},
+      {"03-14-99x", false},   {"", false},
+  };
+  for (const auto& [token, expected] : cases) EXPECT_EQ(is_date_token(token), expected) << token;
+}
+
+TEST(TokenTests, SizeAndKindTokens) {
+  const std::pair<std::string, bool> sizes[] = {
+      {"0", true},
+      {"4,523,008", true},
+      {"4.523.008", true},
+      {"4'523'008", true},
+      {"4\xff"
+       "523",
+       true},
+      {"4\xa0"
+       "523",
+       true},
+      {"4\xc2\xa0"
+       "523",
+       true},
+      {"4\xe2\x80\xaf"
+       "523",
+       true},
+      {"4,,523", false},
+      {",523", false},
+      {"523,", false},
+      {"4\xc2"
+       "523",
+       false},
+      {"4 523", false},
+      {"", false},
+      {std::string(ListingReader::TOKEN_HEAD_SIZE - 1, '9'), true},
+      {std::string(ListingReader::TOKEN_HEAD_SIZE, '9'), false},
+  };
+  for (const auto& [token, expected] : sizes) EXPECT_EQ(is_size_token(token), expected) << token;
+  const std::pair<const char*, bool> kinds[] = {
+      {"<DIR>", true}, {"<JUNCTION>", true}, {"<>", true}, {"<", false},
+      {"<DIR", false}, {"DIR>", false},      {"", false},
+  };
+  for (const auto& [token, expected] : kinds) EXPECT_EQ(is_kind_token(token), expected) << token;
 }
 
 TEST(TokenTests, EndMarker) {

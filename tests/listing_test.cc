@@ -1,13 +1,57 @@
-// End-to-end tests of how the listing is read: names of any length in little
-// memory, and a run that stops at its first failed page write.
+// End-to-end tests of how the listing is read: the listings of every kind in
+// examples/, the warning for a listing without entries, names of any length in
+// little memory, and a run that stops at its first failed page write.
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "program_run.h"
 
 namespace {
 
 using ListingTest = ProgramTest;
+
+struct ExampleCase {
+  const char* listing;  // in examples/
+  std::vector<std::string> entry_lines;
+};
+
+const ExampleCase EXAMPLES[] = {
+    {"windows98-us.txt",
+     {"Country", "Jazz", "playlist.m3u", ".", "..", "01 - Back Road Blues.mp3",
+      "02 - River &amp; Rail.mp3", ".", "..", "Softly, As In A Morning Sunrise.mp3"}},
+    {"windows98-german.txt",
+     {"Schlager", "Rock", "Liste.m3u", ".", "..", "01 - Sommernacht am Meer.mp3",
+      "02 - Rote Rosen.mp3", ".", "..", "Strasse nach Norden.mp3"}},
+    {"dos-mode.txt", {"ROCK", "JAZZ", "README.TXT", "SONG01.MP3", "SONG02.MP3", "LICENSE"}},
+    {"windows-xp-us.txt",
+     {"Driving Songs", "Road Trip.m3u", ".", "..", "01 - Highway at Dawn.mp3",
+      "02 - Rest Stop &lt;Live&gt;.mp3", "03 - Last Exit.mp3"}},
+    {"windows10-german.txt",
+     {".", "..", "Alben", "Archiv", "Neueste.m3u", "Live im Park [2019].mp3"}},
+    {"iso-dates.txt", {".", "..", "Maple Leaf Rag.mp3", "Northern Lights.mp3"}},
+    {"french.txt", {".", "..", "La Mer.mp3", "Sous le ciel de Paris.mp3"}},
+};
+
+TEST_F(ListingTest, ConvertsAListingOfEachKind) {
+  for (const ExampleCase& example : EXAMPLES) {
+    const std::string listing = read_file(fs::path(CDLISTPAGE_EXAMPLES) / example.listing);
+    ASSERT_FALSE(listing.empty()) << example.listing;
+    write_file("listing.txt", listing);
+    const RunResult result = run("", {"listing.txt", "page.htm"});
+    EXPECT_EQ(result.status, 0) << example.listing;
+    EXPECT_EQ(result.err, "") << example.listing;
+    EXPECT_EQ(read_file("page.htm"), page_with(example.entry_lines)) << example.listing;
+  }
+}
+
+TEST_F(ListingTest, ListingWithoutEntriesIsWarnedOf) {
+  write_file("notes.txt", "Shopping list:\r\n  milk, bread\r\n");
+  const RunResult result = run("", {"notes.txt", "page.htm"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "cdlistpage: notes.txt: no entries found; is it a saved dir listing?\n");
+  EXPECT_EQ(read_file("page.htm"), page_with({}));
+}
 
 #ifdef __linux__
 // The listing is an endless pipe, so only a run that stops at its first failed
