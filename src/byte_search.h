@@ -27,6 +27,11 @@ inline unsigned matches(const char* p, __m128i a, __m128i b, __m128i c) {
 /// The search 16 bytes at a time, for a range of at least 16 bytes.
 inline const char* find_by_blocks(const char* p, const char* end, char a, char b, char c) {
   const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b), vc = _mm_set1_epi8(c);
+  // Two blocks at a time, with one test for both.
+  for (; end - p >= 32; p += 32) {
+    const unsigned found = matches(p, va, vb, vc) | matches(p + 16, va, vb, vc) << 16;
+    if (found != 0) return p + __builtin_ctz(found);
+  }
   for (; end - p >= 16; p += 16) {
     if (const unsigned found = matches(p, va, vb, vc)) return p + __builtin_ctz(found);
   }

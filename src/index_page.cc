@@ -32,39 +32,74 @@ constexpr std::size_t COPY_SLICE = 4096;
 constexpr std::size_t COPY_ROOM = 5 * COPY_SLICE;
 static_assert(PageStream::BUFFER_SLACK >= 16, "the escaped copy stores 16 bytes at a time");
 
-/// Copies [in, end) to `out` with &, < and > written as markup; yields the end
-/// of what it wrote. The bytes are stored 16 at a time, as they are searched,
-/// so that a name is read once.
-char* copy_escaped(const char* in, const char* end, char* out) {
+/// Writes the markup for the special byte at `in` to `out`; yields its end.
+char* write_escape(char special, char* out) {
+  const std::string_view escape = escape_of(special);
+  std::memcpy(out, escape.data(), escape.size());
+  return out + escape.size();
+}
+
 #if defined(__SSE2__)
-  const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>');
-  while (end - in >= 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
-    const unsigned special = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, amp), _mm_cmpeq_epi8(block, lt)),
-                     _mm_cmpeq_epi8(block, gt))));
-    if (special == 0) {
-      in += 16;
-      out += 16;
-      continue;
+__m128i load_block(const char* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+/// One bit for each of the 16 bytes of `block` that is &, < or >.
+unsigned special_bytes(__m128i block) {
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('&')),
+                                                  _mm_cmpeq_epi8(block, _mm_set1_epi8('<'))),
+                                     _mm_cmpeq_epi8(block, _mm_set1_epi8('>')))));
+}
+#endif
+
+/// Copies [in, end) to `out` with &, < and > written as markup; yields the end
+/// of what it wrote. The bytes are stored 16 at a time as they are searched,
+/// so that a name is read once; the last few are searched in the block that
+/// ends with them.
+char* copy_escaped(const char* in, const char* const end, char* out) {
+#if defined(__SSE2__)
+  if (end - in >= 16) {
+    const char* const last_block = end - 16;
+    const char* verbatim = in;  // from here on, each byte written is the byte read
+    while (in <= last_block) {
+      const __m128i block = load_block(in);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+      const unsigned special = special_bytes(block);
+      const unsigned plain = special == 0 ? 16 : static_cast<unsigned>(__builtin_ctz(special));
+      in += plain;
+      out += plain;
+      if (special != 0) {
+        out = write_escape(*in++, out);
+        verbatim = in;
+      }
     }
-    const unsigned plain = static_cast<unsigned>(__builtin_ctz(special));
-    in += plain;
-    out += plain;
-    const std::string_view escape = escape_of(*in++);
-    std::memcpy(out, escape.data(), escape.size());
-    out += escape.size();
+    const __m128i block = load_block(last_block);
+    unsigned special = special_bytes(block) >> (in - last_block);
+    if (special == 0 && last_block >= verbatim) {
+      // The last block again, over bytes that are written as they were read.
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out - (in - last_block)), block);
+      return out + (end - in);
+    }
+    while (in != end) {
+      const std::size_t plain =
+          special == 0 ? static_cast<std::size_t>(end - in) : __builtin_ctz(special);
+      std::memcpy(out, in, plain);
+      in += plain;
+      out += plain;
+      if (special == 0) break;
+      out = write_escape(*in++, out);
+      special >>= plain + 1;
+    }
+    return out;
   }
 #endif
   for (; in != end; ++in) {
-    if (!is_special(*in)) {
+    if (is_special(*in)) {
+      out = write_escape(*in, out);
+    } else {
       *out++ = *in;
-      continue;
     }
-    const std::string_view escape = escape_of(*in);
-    std::memcpy(out, escape.data(), escape.size());
-    out += escape.size();
   }
   return out;
 }
@@ -76,10 +111,10 @@ PageStream::PageStream(PageSink sink, std::size_t buffer_size)
       buffer_size_(std::max<std::size_t>(buffer_size, 1)),
       buffer_(new char[buffer_size_ + BUFFER_SLACK]) {}
 
-char* PageStream::room(std::size_t size) {
+char* PageStream::room_after_flush(std::size_t size) {
   if (size > buffer_size_) return nullptr;
-  if (buffered_ + size > buffer_size_) flush();
-  return failed_ ? nullptr : buffer_.get() + buffered_;
+  flush();
+  return failed_ ? nullptr : buffer_.get();
 }
 
 /// Writes text that does not fit in what is left of the buffer, or none.

@@ -37,7 +37,10 @@ class PageStream {
   /// flushed first where it has less. nullptr once the sink has failed, or
   /// when `size` is more than the buffer holds. `commit` then adds what was
   /// written there.
-  char* room(std::size_t size);
+  char* room(std::size_t size) {
+    if (size <= buffer_size_ - buffered_ && !failed_) return buffer_.get() + buffered_;
+    return room_after_flush(size);
+  }
   void commit(std::size_t size) { buffered_ += size; }
   static constexpr std::size_t BUFFER_SLACK = 16;
 
@@ -49,6 +52,7 @@ class PageStream {
 
  private:
   void write_beyond_buffer(std::string_view text);
+  char* room_after_flush(std::size_t size);
 
   PageSink sink_;
   std::size_t buffer_size_;

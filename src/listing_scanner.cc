@@ -2,6 +2,10 @@
 
 #include "byte_search.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -67,6 +71,39 @@ char* skip_blanks_back(char* p, char* line_begin) {
   return p;
 }
 
+/// Finds the token around `colon` in one look at the 16 bytes around it, when
+/// it is a plain one, without a NUL, of at most 7 bytes each side of the colon:
+/// all that a time, a clock or the end marker needs. False otherwise, and
+/// always without SSE2.
+bool find_short_token(char* colon, char* line_begin, char* chunk_end, char*& token_begin,
+                      char*& token_end) {
+#if defined(__SSE2__)
+  // The chunk's padding makes the 16 bytes readable (see CHUNK_PADDING); those outside the line
+  // ahead of the colon, or beyond the chunk, count as white space.
+  char* const window = colon - 8;
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window));
+  const __m128i tab_to_cr = _mm_sub_epi8(block, _mm_set1_epi8('\t'));
+  unsigned white = static_cast<unsigned>(_mm_movemask_epi8(
+      _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(tab_to_cr, _mm_set1_epi8(4)), tab_to_cr),
+                   _mm_cmpeq_epi8(block, _mm_set1_epi8(' ')))));
+  if (line_begin > window) white |= (1u << (line_begin - window)) - 1;
+  if (chunk_end - window < 16) white |= 0xFFFFu & ~((1u << (chunk_end - window)) - 1);
+  const unsigned before = white & 0xFFu, after = white >> 9;
+  if (before == 0 || after == 0) return false;
+  const unsigned begin = 32 - static_cast<unsigned>(__builtin_clz(before));
+  const unsigned end = 9 + static_cast<unsigned>(__builtin_ctz(after));
+  const unsigned nul =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128())));
+  if ((nul >> begin) & ((1u << (end - begin)) - 1)) return false;
+  token_begin = window + begin;
+  token_end = window + end;
+  return true;
+#else
+  (void)colon, (void)line_begin, (void)chunk_end, (void)token_begin, (void)token_end;
+  return false;
+#endif
+}
+
 char* find_byte(char* p, char* end, char byte) {
   void* found = std::memchr(p, byte, static_cast<std::size_t>(end - p));
   return found ? static_cast<char*>(found) : end;
@@ -129,22 +166,22 @@ void cut_link_target(std::string& name) {
 ListingReader::ListingReader(ListingSource source, std::size_t chunk_size)
     : source_(std::move(source)),
       chunk_size_(std::max<std::size_t>(chunk_size, 1)),
-      chunk_(new char[chunk_size_ + 1]),
-      pos_(chunk_.get()),
-      end_(chunk_.get()) {}
+      chunk_(new char[CHUNK_PADDING + chunk_size_ + CHUNK_PADDING]()),
+      pos_(chunk_.get() + CHUNK_PADDING),
+      end_(pos_) {}
 
 /// Reads the next chunk; false at the end of the listing or when reading failed.
 /// Only called once the chunk is used up.
 bool ListingReader::fill() {
   if (source_done_) return false;
   pin_line_tokens();
-  std::ptrdiff_t size = source_(chunk_.get(), chunk_size_);
+  char* const data = chunk_.get() + CHUNK_PADDING;
+  std::ptrdiff_t size = source_(data, chunk_size_);
   if (size <= 0) {
     source_done_ = true;
     failed_ = size < 0;
     return false;
   }
-  char* data = chunk_.get();
   // The first Ctrl-Z ends the listing: it and every byte after it are dropped.
   char* ctrl_z = find_byte(data, data + size, CTRL_Z);
   if (ctrl_z != data + size) {
@@ -160,6 +197,14 @@ bool ListingReader::fill() {
 /// Skips white space up to the next token; `within_line` stops at a line end
 /// instead, which stays unread. False when no token is left.
 bool ListingReader::skip_to_token(bool within_line) {
+  // Mostly a CR LF and the next line's first token, within the chunk.
+  if (!within_line && end_ - pos_ > 2 && pos_[0] == '\r' && pos_[1] == '\n' &&
+      class_of(pos_[2]) == TOKEN_BYTE) {
+    pos_ += 2;
+    line_.tokens = 0;
+    fresh_line_ = true;
+    return true;
+  }
   for (;;) {
     pos_ = skip_blanks(pos_, end_);
     if (pos_ == end_) {
@@ -208,7 +253,7 @@ std::string_view ListingReader::read_token_rest(const char* start) {
 }
 
 ScanResult ListingReader::scan_for_entry() {
-  while (read_name_piece()) {
+  while ((in_name_ || held_pending_) && read_name_piece()) {
   }
   while (skip_to_token(false)) {
     if (fresh_line_) {
@@ -251,11 +296,18 @@ ListingReader::LineScan ListingReader::scan_line_in_chunk() {
       pos_ = colon;
       return LineScan::no_entry;
     }
-    char* const token_begin = skip_token_bytes_back(colon, line_begin);
-    char* const token_end = skip_token_bytes(colon, end_);
+    char* token_begin;
+    char* token_end;
+    std::string_view token;
+    if (find_short_token(colon, line_begin, end_, token_begin, token_end)) {
+      token = std::string_view(token_begin, static_cast<std::size_t>(token_end - token_begin));
+    } else {
+      token_begin = skip_token_bytes_back(colon, line_begin);
+      token_end = skip_token_bytes(colon, end_);
+      token = token_text(token_begin, token_end);
+    }
     if (token_end == end_) return LineScan::undecided;
     p = token_end;
-    const std::string_view token = token_text(token_begin, token_end);
     if (is_end_marker(token)) {
       pos_ = token_end;
       return LineScan::end_marker;
@@ -438,7 +490,7 @@ bool is_time_token(std::string_view token) {
 }
 
 bool is_end_marker(std::string_view token) {
-  return token.substr(0, 7) == "listed:";
+  return token.size() >= 7 && std::memcmp(token.data(), "listed:", 7) == 0;
 }
 
 bool is_clock_token(std::string_view token) {

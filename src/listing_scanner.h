@@ -101,10 +101,13 @@ class ListingReader {
 
   ListingSource source_;
   std::size_t chunk_size_;
-  std::unique_ptr<char[]> chunk_;  // one byte longer than the chunk, for a stop byte
-  char* pos_;                      // next unread byte of the chunk
-  char* end_;                      // end of the bytes in the chunk
-  bool source_done_ = false;       // the source met its end or a Ctrl-Z; it is never read again
+  /// Bytes ahead of the chunk and after it, so that 16 bytes around any byte
+  /// of it can be read, and a stop byte stored after it.
+  static constexpr std::size_t CHUNK_PADDING = 16;
+  std::unique_ptr<char[]> chunk_;
+  char* pos_;                 // next unread byte of the chunk
+  char* end_;                 // end of the bytes in the chunk
+  bool source_done_ = false;  // the source met its end or a Ctrl-Z; it is never read again
   bool failed_ = false;
   std::size_t entries_found_ = 0;
   Line line_;
