@@ -41,6 +41,19 @@ bool holds_byte_to_write_as_text(std::uint64_t word) {
          holds_zero_byte(angle_brackets);
 }
 
+/// Appends the reference "&#N;" for `character` to `text`.
+void append_reference(char32_t character, std::string& text) {
+  char digits[8];
+  char* first = digits + sizeof digits;
+  do {
+    *--first = static_cast<char>('0' + character % 10);
+    character /= 10;
+  } while (character != 0);
+  text += "&#";
+  text.append(first, static_cast<std::size_t>(digits + sizeof digits - first));
+  text += ';';
+}
+
 }  // namespace
 
 std::optional<CodePage> find_code_page(std::string_view name) {
@@ -171,16 +184,4 @@ std::string title_page_text(std::string_view title) {
   NameDecoder decoder(CodePage{CodePage::Kind::utf8, nullptr});
   std::string text(decoder.decode(one_line));
   return text.append(decoder.finish());
-}
-
-void append_reference(char32_t character, std::string& text) {
-  char digits[8];
-  char* first = digits + sizeof digits;
-  do {
-    *--first = static_cast<char>('0' + character % 10);
-    character /= 10;
-  } while (character != 0);
-  text += "&#";
-  text.append(first, static_cast<std::size_t>(digits + sizeof digits - first));
-  text += ';';
 }

@@ -108,7 +108,4 @@ class NameDecoder {
 /// each CR and LF written as a space, so that it keeps to its line.
 std::string title_page_text(std::string_view title);
 
-/// Appends the reference "&#N;" for `character` to `text`.
-void append_reference(char32_t character, std::string& text);
-
 #endif  // CDLISTPAGE_CODE_PAGE_H_

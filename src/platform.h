@@ -83,8 +83,8 @@ class File {
 /// The page while it is written. A page that is a regular file, or that does
 /// not exist yet, is written to a new temporary file in its own folder, named
 /// `.PAGE.XXXXXX`, which takes the page's place only once it is complete:
-/// until then the old page is untouched. It gets the old page's permission
-/// bits, or those of a new file. Any other page (standard output, a FIFO, a
+/// until then the old page is untouched. On POSIX it gets the old page's
+/// permission bits, or those of a new file. Any other page (standard output, a FIFO, a
 /// terminal, a device) is written in place.
 ///
 /// A temporary file that has not taken the page's place is removed when the
@@ -144,6 +144,11 @@ class AnswerInput {
   /// The name that the bytes of one answer spell. On Windows, bytes from a
   /// pipe or a file that are not UTF-8 are in the console's code page.
   std::string name_of(std::string answer) const;
+
+  /// On a console, reads and drops the rest of the line being typed, so that
+  /// a refused line never reaches the shell once the program has ended.
+  /// Elsewhere nothing more is read.
+  void drop_typed_line();
 
   int error() const { return error_; }
 

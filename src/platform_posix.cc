@@ -160,6 +160,9 @@ bool PageFile::open(const std::string& name) {
   if (!exists && errno != ENOENT) return fail(errno);
   if (exists && S_ISDIR(status.st_mode)) return fail(EISDIR);
   if (exists && !S_ISREG(status.st_mode)) return file_.open_in_place(name) || fail(file_.error());
+  // A page that may not be written is refused, though its folder would let
+  // a new file take its place.
+  if (exists && access(name.c_str(), W_OK) != 0) return fail(errno);
   const std::optional<std::string> page = follow_links(name);
   if (!page) return fail(errno);
   if (!open_temporary(*page)) return false;
@@ -208,7 +211,7 @@ void PageFile::remove_on_interrupt(const char* name) {
   }
 }
 
-AnswerInput::AnswerInput() : file_(File::standard_input()) {}
+AnswerInput::AnswerInput() : file_(File::standard_input()), console_(isatty(0) == 1) {}
 
 std::ptrdiff_t AnswerInput::read(char& byte) {
   const std::ptrdiff_t count = file_.read(&byte, 1);

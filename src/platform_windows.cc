@@ -140,6 +140,25 @@ std::optional<FileIdentity> identity_by_handle(HANDLE handle) {
                       (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
 }
 
+/// Opens the existing file `name` with the system's `access` rights, shared
+/// for reading and writing as the C runtime's opens are; yields a descriptor
+/// with `flags`, or -1 with `error` set.
+int open_existing(const std::string& name, DWORD access, int flags, int& error) {
+  const HANDLE handle =
+      CreateFileW(to_utf16(name).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    error = errno_of(GetLastError());
+    return -1;
+  }
+  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags);
+  if (descriptor < 0) {
+    CloseHandle(handle);
+    error = EMFILE;
+  }
+  return descriptor;
+}
+
 /// The handle behind a descriptor when it is a console, or null.
 HANDLE console_of(int descriptor) {
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
@@ -155,25 +174,13 @@ File::~File() {
 
 bool File::open_for_reading(const std::string& name) {
   if (is_folder(name)) return fail(EISDIR);
-  const HANDLE handle =
-      CreateFileW(to_utf16(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return fail(errno_of(GetLastError()));
-  descriptor_ = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
-  if (descriptor_ >= 0) return true;
-  CloseHandle(handle);
-  return fail(EMFILE);
+  descriptor_ = open_existing(name, GENERIC_READ, _O_RDONLY | _O_BINARY, error_);
+  return descriptor_ >= 0;
 }
 
 bool File::open_in_place(const std::string& name) {
-  const HANDLE handle =
-      CreateFileW(to_utf16(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return fail(errno_of(GetLastError()));
-  descriptor_ = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
-  if (descriptor_ >= 0) return true;
-  CloseHandle(handle);
-  return fail(EMFILE);
+  descriptor_ = open_existing(name, GENERIC_WRITE, _O_BINARY, error_);
+  return descriptor_ >= 0;
 }
 
 std::ptrdiff_t File::read(char* buffer, std::size_t size) {

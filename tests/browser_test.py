@@ -166,7 +166,7 @@ def main():
                    cyrillic_names)
 
         utf8_names = [b"Caf\xc3\xa9 del Mar.mp3", b"\xe6\x97\xa5\xe6\x9c\xac.mp3",
-                      b"Bad \xff\xc3 bytes \xed\xa0\x80.mp3"]
+                      b"\xf0\x9f\x8e\xb5 Mix.mp3", b"Bad \xff\xc3 bytes \xed\xa0\x80.mp3"]
         utf8_listing = work / "utf8.txt"
         utf8_listing.write_bytes(listing_of(utf8_names))
         check.page("UTF-8 with invalid bytes", utf8_listing, ["--codepage", "utf-8"],

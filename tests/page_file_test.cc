@@ -158,6 +158,31 @@ TEST_F(PageFileTest, PermissionBitsAreKept) {
   }
 }
 
+// Its folder would let a new page take its place, but a page that may not be
+// written is refused. Root may write any page, so root runs the program as
+// nobody.
+TEST_F(PageFileTest, ReadOnlyPageIsRefused) {
+  std::string as_user;
+  if (geteuid() == 0) {
+    as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    if (run_command(as_user + quote_path(CDLISTPAGE_PROGRAM) + " --version > /dev/null 2>&1") !=
+        0) {
+      GTEST_SKIP() << "nobody cannot run the program here";
+    }
+  }
+  fs::permissions(".", fs::perms::all);
+  write_file("page.htm", OLD_PAGE);
+  fs::permissions("page.htm",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const fs::path errors = root_ / "io" / "stderr";
+  EXPECT_EQ(run_command(as_user + quote_path(CDLISTPAGE_PROGRAM) + " cd.txt page.htm 2> " +
+                        quote_path(errors)),
+            1);
+  EXPECT_EQ(read_file(errors), "cdlistpage: page.htm: Permission denied\n");
+  EXPECT_EQ(read_file("page.htm"), OLD_PAGE);
+  EXPECT_EQ(temporary_files("."), std::vector<std::string>{});
+}
+
 // A page name that is a symbolic link keeps its link; the file it leads to,
 // in its own folder, is replaced.
 TEST_F(PageFileTest, SymbolicLinksAreKept) {
