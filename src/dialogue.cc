@@ -34,6 +34,7 @@ std::optional<std::string> Dialogue::ask(std::string_view prompt, std::string_vi
   }
   std::optional<std::string> answer =
       byte_ == '"' ? read_quoted(which_file) : read_word(which_file);
+  if (!answer) drop_rest_of_line();
   if (answer) last_answer_ = *answer;
   return answer;
 }
@@ -49,6 +50,7 @@ bool Dialogue::finish() {
     if (!is_white_space(byte_)) {
       report_failure(last_answer_,
                      "more follows on its line; put a name with spaces in double quotes");
+      drop_rest_of_line();
       return false;
     }
   }
@@ -113,7 +115,12 @@ bool Dialogue::take_byte(std::string& answer, std::string_view which_file) {
 
 Dialogue::Read Dialogue::read_byte() {
   const std::ptrdiff_t count = input_.read(byte_);
-  return count == 1 ? Read::byte : count == 0 ? Read::end : Read::error;
+  last_read_ = count == 1 ? Read::byte : count == 0 ? Read::end : Read::error;
+  return last_read_;
+}
+
+void Dialogue::drop_rest_of_line() {
+  if (last_read_ == Read::byte && byte_ != '\n') input_.drop_typed_line();
 }
 
 void Dialogue::report_read_failure(Read read, std::string_view which_file) {

@@ -44,10 +44,13 @@ class Dialogue {
   /// part of a name.
   bool take_byte(std::string& answer, std::string_view which_file);
   void report_read_failure(Read read, std::string_view which_file);
+  /// Drops what is left of a refused line that the user is typing.
+  void drop_rest_of_line();
 
   AnswerInput input_;
   File output_;
   char byte_ = 0;
+  Read last_read_ = Read::byte;
   /// The last answer so far, and whether the byte that ended it ended its line.
   std::string last_answer_;
   bool line_ended_ = true;

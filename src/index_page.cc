@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <utility>
+
+#include "byte_search.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -12,15 +17,91 @@ constexpr std::string_view HEADER_AFTER_TITLE = "\r\n\r\n</font>\r\n\r\n<br>";
 constexpr std::string_view ENTRY_PREFIX = "\r\n<br>";
 constexpr std::string_view PAGE_FOOTER = "\r\n\r\n</body>\r\n</html>";
 
-/// The name bytes that are written as markup, and the markup for each.
-constexpr char ESCAPED[] = {'&', '<', '>'};
-constexpr std::string_view ESCAPES[] = {"&amp;", "&lt;", "&gt;"};
-constexpr std::size_t ESCAPED_COUNT = std::size(ESCAPED);
+/// The markup for each name byte that is not written as it is: &, < and >.
+std::string_view escape_of(char special) {
+  return special == '&' ? "&amp;" : special == '<' ? "&lt;" : "&gt;";
+}
 
-const char* find_byte(const char* p, const char* end, char byte) {
-  if (p == end) return end;  // an empty name may have no data at all
-  const void* found = std::memchr(p, byte, static_cast<std::size_t>(end - p));
-  return found ? static_cast<const char*>(found) : end;
+bool is_special(char c) {
+  return c == '&' || c == '<' || c == '>';
+}
+
+/// The most that one escaped copy takes of a name, and the most that it may
+/// write: five bytes for each (as &amp;), and up to 16 more that it overwrites.
+constexpr std::size_t COPY_SLICE = 4096;
+constexpr std::size_t COPY_ROOM = 5 * COPY_SLICE;
+static_assert(PageStream::BUFFER_SLACK >= 16, "the escaped copy stores 16 bytes at a time");
+
+/// Writes the markup for the special byte at `in` to `out`; yields its end.
+char* write_escape(char special, char* out) {
+  const std::string_view escape = escape_of(special);
+  std::memcpy(out, escape.data(), escape.size());
+  return out + escape.size();
+}
+
+#if defined(__SSE2__)
+__m128i load_block(const char* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+/// One bit for each of the 16 bytes of `block` that is &, < or >.
+unsigned special_bytes(__m128i block) {
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('&')),
+                                                  _mm_cmpeq_epi8(block, _mm_set1_epi8('<'))),
+                                     _mm_cmpeq_epi8(block, _mm_set1_epi8('>')))));
+}
+#endif
+
+/// Copies [in, end) to `out` with &, < and > written as markup; yields the end
+/// of what it wrote. The bytes are stored 16 at a time as they are searched,
+/// so that a name is read once; the last few are searched in the block that
+/// ends with them.
+char* copy_escaped(const char* in, const char* const end, char* out) {
+#if defined(__SSE2__)
+  if (end - in >= 16) {
+    const char* const last_block = end - 16;
+    const char* verbatim = in;  // from here on, each byte written is the byte read
+    while (in <= last_block) {
+      const __m128i block = load_block(in);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+      const unsigned special = special_bytes(block);
+      const unsigned plain = special == 0 ? 16 : static_cast<unsigned>(__builtin_ctz(special));
+      in += plain;
+      out += plain;
+      if (special != 0) {
+        out = write_escape(*in++, out);
+        verbatim = in;
+      }
+    }
+    const __m128i block = load_block(last_block);
+    unsigned special = special_bytes(block) >> (in - last_block);
+    if (special == 0 && last_block >= verbatim) {
+      // The last block again, over bytes that are written as they were read.
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out - (in - last_block)), block);
+      return out + (end - in);
+    }
+    while (in != end) {
+      const std::size_t plain =
+          special == 0 ? static_cast<std::size_t>(end - in) : __builtin_ctz(special);
+      std::memcpy(out, in, plain);
+      in += plain;
+      out += plain;
+      if (special == 0) break;
+      out = write_escape(*in++, out);
+      special >>= plain + 1;
+    }
+    return out;
+  }
+#endif
+  for (; in != end; ++in) {
+    if (is_special(*in)) {
+      out = write_escape(*in, out);
+    } else {
+      *out++ = *in;
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -28,9 +109,16 @@ const char* find_byte(const char* p, const char* end, char byte) {
 PageStream::PageStream(PageSink sink, std::size_t buffer_size)
     : sink_(std::move(sink)),
       buffer_size_(std::max<std::size_t>(buffer_size, 1)),
-      buffer_(new char[buffer_size_]) {}
+      buffer_(new char[buffer_size_ + BUFFER_SLACK]) {}
 
-void PageStream::write(std::string_view text) {
+char* PageStream::room_after_flush(std::size_t size) {
+  if (size > buffer_size_) return nullptr;
+  flush();
+  return failed_ ? nullptr : buffer_.get();
+}
+
+/// Writes text that does not fit in what is left of the buffer, or none.
+void PageStream::write_beyond_buffer(std::string_view text) {
   if (text.empty()) return;
   if (buffered_ + text.size() > buffer_size_) flush();
   if (failed_) return;
@@ -63,19 +151,26 @@ void EntryLine::write(std::string_view name_piece) {
     page_.write(decoder_->decode(name_piece));
     return;
   }
-  // Names seldom hold a byte to escape, so each is searched for with memchr,
-  // and a search is made again only once its find has been written.
+  // Straight into the page buffer, a slice at a time; a buffer too small to
+  // hold a slice takes the name a run of plain bytes at a time instead.
+  for (std::string_view rest = name_piece; !rest.empty();) {
+    const std::string_view slice = rest.substr(0, COPY_SLICE);
+    char* const out = page_.room(COPY_ROOM);
+    if (out == nullptr) return write_plain_runs(rest);
+    page_.commit(copy_escaped(slice.data(), slice.data() + slice.size(), out) - out);
+    rest.remove_prefix(slice.size());
+  }
+}
+
+void EntryLine::write_plain_runs(std::string_view name_piece) {
   const char* plain = name_piece.data();
   const char* const end = plain + name_piece.size();
-  const char* next[ESCAPED_COUNT];
-  for (std::size_t i = 0; i < ESCAPED_COUNT; ++i) next[i] = find_byte(plain, end, ESCAPED[i]);
   for (;;) {
-    const std::size_t first = std::min_element(next, next + ESCAPED_COUNT) - next;
-    page_.write({plain, static_cast<std::size_t>(next[first] - plain)});
-    if (next[first] == end) return;
-    page_.write(ESCAPES[first]);
-    plain = next[first] + 1;
-    next[first] = find_byte(plain, end, ESCAPED[first]);
+    const char* const special = find_first_of(plain, end, '&', '<', '>');
+    page_.write({plain, static_cast<std::size_t>(special - plain)});
+    if (special == end) return;
+    page_.write(escape_of(*special));
+    plain = special + 1;
   }
 }
 

@@ -4,6 +4,7 @@
 #define CDLISTPAGE_INDEX_PAGE_H_
 
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -21,7 +22,27 @@ class PageStream {
 
   explicit PageStream(PageSink sink, std::size_t buffer_size = DEFAULT_BUFFER_SIZE);
 
-  void write(std::string_view text);
+  /// Writes `text`; inline, as the page is written a few bytes at a time.
+  void write(std::string_view text) {
+    if (!text.empty() && text.size() <= buffer_size_ - buffered_ && text.size() < buffer_size_) {
+      std::memcpy(buffer_.get() + buffered_, text.data(), text.size());
+      buffered_ += text.size();
+    } else {
+      write_beyond_buffer(text);
+    }
+  }
+
+  /// Room for `size` more bytes at the end of the buffer, and for
+  /// BUFFER_SLACK bytes beyond them that may be overwritten; the buffer is
+  /// flushed first where it has less. nullptr once the sink has failed, or
+  /// when `size` is more than the buffer holds. `commit` then adds what was
+  /// written there.
+  char* room(std::size_t size) {
+    if (size <= buffer_size_ - buffered_ && !failed_) return buffer_.get() + buffered_;
+    return room_after_flush(size);
+  }
+  void commit(std::size_t size) { buffered_ += size; }
+  static constexpr std::size_t BUFFER_SLACK = 16;
 
   /// Hands the buffered text to the sink; false when any write has failed.
   bool flush();
@@ -30,6 +51,9 @@ class PageStream {
   bool failed() const { return failed_; }
 
  private:
+  void write_beyond_buffer(std::string_view text);
+  char* room_after_flush(std::size_t size);
+
   PageSink sink_;
   std::size_t buffer_size_;
   std::unique_ptr<char[]> buffer_;
@@ -64,6 +88,8 @@ class EntryLine {
   void end();
 
  private:
+  void write_plain_runs(std::string_view name_piece);
+
   PageStream& page_;
   NameDecoder* decoder_;
 };

@@ -1,5 +1,11 @@
 #include "listing_scanner.h"
 
+#include "byte_search.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -53,6 +59,51 @@ char* skip_plain_token_bytes(char* p, char* end) {
   return p;
 }
 
+/// Steps back from `p` to the start of its token, but not before `line_begin`.
+char* skip_token_bytes_back(char* p, char* line_begin) {
+  while (p != line_begin && !is_white_space(p[-1])) --p;
+  return p;
+}
+
+/// Steps back from `p` over blanks, but not before `line_begin`.
+char* skip_blanks_back(char* p, char* line_begin) {
+  while (p != line_begin && class_of(p[-1]) == BLANK_BYTE) --p;
+  return p;
+}
+
+/// Finds the token around `colon` in one look at the 16 bytes around it, when
+/// it is a plain one, without a NUL, of at most 7 bytes each side of the colon:
+/// all that a time, a clock or the end marker needs. False otherwise, and
+/// always without SSE2.
+bool find_short_token(char* colon, char* line_begin, char* chunk_end, char*& token_begin,
+                      char*& token_end) {
+#if defined(__SSE2__)
+  // The chunk's padding makes the 16 bytes readable (see CHUNK_PADDING); those outside the line
+  // ahead of the colon, or beyond the chunk, count as white space.
+  char* const window = colon - 8;
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window));
+  const __m128i tab_to_cr = _mm_sub_epi8(block, _mm_set1_epi8('\t'));
+  unsigned white = static_cast<unsigned>(_mm_movemask_epi8(
+      _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(tab_to_cr, _mm_set1_epi8(4)), tab_to_cr),
+                   _mm_cmpeq_epi8(block, _mm_set1_epi8(' ')))));
+  if (line_begin > window) white |= (1u << (line_begin - window)) - 1;
+  if (chunk_end - window < 16) white |= 0xFFFFu & ~((1u << (chunk_end - window)) - 1);
+  const unsigned before = white & 0xFFu, after = white >> 9;
+  if (before == 0 || after == 0) return false;
+  const unsigned begin = 32 - static_cast<unsigned>(__builtin_clz(before));
+  const unsigned end = 9 + static_cast<unsigned>(__builtin_ctz(after));
+  const unsigned nul =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128())));
+  if ((nul >> begin) & ((1u << (end - begin)) - 1)) return false;
+  token_begin = window + begin;
+  token_end = window + end;
+  return true;
+#else
+  (void)colon, (void)line_begin, (void)chunk_end, (void)token_begin, (void)token_end;
+  return false;
+#endif
+}
+
 char* find_byte(char* p, char* end, char byte) {
   void* found = std::memchr(p, byte, static_cast<std::size_t>(end - p));
   return found ? static_cast<char*>(found) : end;
@@ -61,6 +112,15 @@ char* find_byte(char* p, char* end, char byte) {
 /// The part of a token that is used: a NUL ends it.
 std::string_view before_nul(std::string_view text) {
   return text.substr(0, text.find('\0'));
+}
+
+/// What the token tests see of the token in [begin, end): its text up to
+/// its first NUL, and of that at most TOKEN_HEAD_SIZE bytes.
+std::string_view token_text(const char* begin, const char* end) {
+  const char* text_end = begin;
+  while (text_end != end && *text_end != '\0') ++text_end;
+  return std::string_view(begin,
+                          std::min<std::size_t>(text_end - begin, ListingReader::TOKEN_HEAD_SIZE));
 }
 
 constexpr char CTRL_Z = '\x1a';
@@ -106,22 +166,22 @@ void cut_link_target(std::string& name) {
 ListingReader::ListingReader(ListingSource source, std::size_t chunk_size)
     : source_(std::move(source)),
       chunk_size_(std::max<std::size_t>(chunk_size, 1)),
-      chunk_(new char[chunk_size_ + 1]),
-      pos_(chunk_.get()),
-      end_(chunk_.get()) {}
+      chunk_(new char[CHUNK_PADDING + chunk_size_ + CHUNK_PADDING]()),
+      pos_(chunk_.get() + CHUNK_PADDING),
+      end_(pos_) {}
 
 /// Reads the next chunk; false at the end of the listing or when reading failed.
 /// Only called once the chunk is used up.
 bool ListingReader::fill() {
   if (source_done_) return false;
   pin_line_tokens();
-  std::ptrdiff_t size = source_(chunk_.get(), chunk_size_);
+  char* const data = chunk_.get() + CHUNK_PADDING;
+  std::ptrdiff_t size = source_(data, chunk_size_);
   if (size <= 0) {
     source_done_ = true;
     failed_ = size < 0;
     return false;
   }
-  char* data = chunk_.get();
   // The first Ctrl-Z ends the listing: it and every byte after it are dropped.
   char* ctrl_z = find_byte(data, data + size, CTRL_Z);
   if (ctrl_z != data + size) {
@@ -131,33 +191,51 @@ bool ListingReader::fill() {
   }
   pos_ = data;
   end_ = data + size;
-  next_lf_ = next_cr_ = nullptr;
   return true;
 }
 
-/// Skips white space and reads the next token; `within_line` stops at a line
-/// end instead, which stays unread. Yields the token's text up to its first
-/// NUL, cut to its first TOKEN_HEAD_SIZE bytes, which is all that the token
-/// tests look at; nullopt when no token is left.
-std::optional<std::string_view> ListingReader::read_token(bool within_line) {
+/// Skips white space up to the next token; `within_line` stops at a line end
+/// instead, which stays unread. False when no token is left.
+bool ListingReader::skip_to_token(bool within_line) {
+  // Mostly a CR LF and the next line's first token, within the chunk.
+  if (!within_line && end_ - pos_ > 2 && pos_[0] == '\r' && pos_[1] == '\n' &&
+      class_of(pos_[2]) == TOKEN_BYTE) {
+    pos_ += 2;
+    line_.tokens = 0;
+    fresh_line_ = true;
+    return true;
+  }
   for (;;) {
     pos_ = skip_blanks(pos_, end_);
     if (pos_ == end_) {
-      if (!fill()) return std::nullopt;
-    } else if (class_of(*pos_) == LINE_END_BYTE) {
-      if (within_line) return std::nullopt;
+      if (!fill()) return false;
+    } else if (class_of(*pos_) != LINE_END_BYTE) {
+      return true;
+    } else if (within_line) {
+      return false;
+    } else {
       ++pos_;
       line_.tokens = 0;
-    } else {
-      break;
+      fresh_line_ = true;
     }
   }
+}
+
+/// Reads the token that begins at pos_. Yields its text up to its first NUL,
+/// cut to its first TOKEN_HEAD_SIZE bytes, which is all that the token tests
+/// look at.
+std::string_view ListingReader::read_token_here() {
   char* start = pos_;
   pos_ = skip_plain_token_bytes(pos_, end_);
   if (pos_ != end_ && is_white_space(*pos_)) {
     return std::string_view(start, std::min<std::size_t>(pos_ - start, TOKEN_HEAD_SIZE));
   }
   return read_token_rest(start);
+}
+
+std::optional<std::string_view> ListingReader::read_token(bool within_line) {
+  if (!skip_to_token(within_line)) return std::nullopt;
+  return read_token_here();
 }
 
 /// Finishes a token that holds a NUL or runs into the end of the chunk, and so
@@ -174,32 +252,98 @@ std::string_view ListingReader::read_token_rest(const char* start) {
   return before_nul(carry_);
 }
 
-/// The first LF or CR at or after pos_ in the chunk, or end_. Each search
-/// result is kept until pos_ passes it, so a chunk is searched once for each.
-char* ListingReader::find_line_end() {
-  if (next_lf_ == nullptr || next_lf_ < pos_) next_lf_ = find_byte(pos_, end_, '\n');
-  if (next_cr_ == nullptr || next_cr_ < pos_) next_cr_ = find_byte(pos_, end_, '\r');
-  return std::min(next_lf_, next_cr_);
-}
-
 ScanResult ListingReader::scan_for_entry() {
-  while (read_name_piece()) {
+  while ((in_name_ || held_pending_) && read_name_piece()) {
   }
-  while (std::optional<std::string_view> token = read_token(false)) {
-    if (is_end_marker(*token)) return ScanResult::end_marker;
-    const bool time = is_time_token(*token);
-    if (line_.tokens == 1 && (time || is_clock_token(*token)) && is_date_token(line_.first)) {
+  while (skip_to_token(false)) {
+    if (fresh_line_) {
+      fresh_line_ = false;
+      const LineScan scan = scan_line_in_chunk();
+      if (scan == LineScan::entry) return found_entry();
+      if (scan == LineScan::end_marker) return ScanResult::end_marker;
+      if (scan == LineScan::no_entry) continue;
+    }
+    // The line runs on beyond the chunk, or ends at its time: token by token.
+    const std::string_view token = read_token_here();
+    if (is_end_marker(token)) return ScanResult::end_marker;
+    const bool time = is_time_token(token);
+    if (line_.tokens == 1 && (time || is_clock_token(token)) && is_date_token(line_.first)) {
       if (begin_nt_name()) return found_entry();
       skip_rest_of_line();
     } else if (time ||
-               (line_.tokens >= 2 && is_clock_token(*token) && is_date_token(line_.previous))) {
+               (line_.tokens >= 2 && is_clock_token(token) && is_date_token(line_.previous))) {
       begin_name();
       return found_entry();
     } else {
-      add_to_line(*token);
+      add_to_line(token);
     }
   }
   return ScanResult::no_further_token;
+}
+
+/// Reads the line that begins at pos_ within the chunk, where every byte of
+/// it ahead of a token can be looked at again. Only a token that holds a ':'
+/// can be a time, a clock or the end marker, so only those are read, and what
+/// is ahead of one is looked at only when it is a time or a clock. Undecided,
+/// with nothing read, when the line runs on beyond the chunk before a
+/// decision or ends at its time; the caller then reads it token by token.
+ListingReader::LineScan ListingReader::scan_line_in_chunk() {
+  char* const line_begin = pos_;  // the line's first token
+  for (char* p = pos_;;) {
+    char* const colon = find_first_of(p, end_, ':', '\n', '\r');
+    if (colon == end_) return LineScan::undecided;
+    if (*colon != ':') {
+      pos_ = colon;
+      return LineScan::no_entry;
+    }
+    char* token_begin;
+    char* token_end;
+    std::string_view token;
+    if (find_short_token(colon, line_begin, end_, token_begin, token_end)) {
+      token = std::string_view(token_begin, static_cast<std::size_t>(token_end - token_begin));
+    } else {
+      token_begin = skip_token_bytes_back(colon, line_begin);
+      token_end = skip_token_bytes(colon, end_);
+      token = token_text(token_begin, token_end);
+    }
+    if (token_end == end_) return LineScan::undecided;
+    p = token_end;
+    if (is_end_marker(token)) {
+      pos_ = token_end;
+      return LineScan::end_marker;
+    }
+    const bool time = is_time_token(token);
+    if (!time && !is_clock_token(token)) continue;
+    // Only a line that begins with a date can be an NT line.
+    if (time && !is_digit(*line_begin) && name_follows_in_chunk(token_end)) {
+      pos_ = token_end;
+      begin_name();
+      return LineScan::entry;
+    }
+    const bool first = token_begin == line_begin;
+    char* const previous_end = first ? line_begin : skip_blanks_back(token_begin, line_begin);
+    char* const previous_begin = skip_token_bytes_back(previous_end, line_begin);
+    const bool second = !first && previous_begin == line_begin;
+    const auto after_date = [&] { return is_date_token(token_text(previous_begin, previous_end)); };
+    if (second && after_date()) {
+      pos_ = token_end;
+      if (begin_nt_name()) return LineScan::entry;
+      skip_rest_of_line();
+      return LineScan::no_entry;
+    }
+    if (!time && (first || second || !after_date())) continue;
+    if (!name_follows_in_chunk(token_end)) return LineScan::undecided;
+    pos_ = token_end;
+    begin_name();
+    return LineScan::entry;
+  }
+}
+
+/// True when a name follows the time token that ends at `token_end`: a byte
+/// other than a blank or a line end, within the chunk.
+bool ListingReader::name_follows_in_chunk(char* token_end) {
+  char* const name = skip_blanks(token_end, end_);
+  return name != end_ && class_of(*name) != LINE_END_BYTE;
 }
 
 void ListingReader::add_to_line(std::string_view token) {
@@ -234,6 +378,14 @@ ScanResult ListingReader::found_entry() {
 /// its first token, and with four or more tokens ahead of the time (name,
 /// extension, size, date) a dot and its second token.
 void ListingReader::begin_name() {
+  in_name_ = true;
+  name_cut_ = false;
+  held_pending_ = false;
+  // Mostly one blank and the name follow, within the chunk.
+  if (end_ - pos_ >= 2 && class_of(pos_[0]) == BLANK_BYTE && class_of(pos_[1]) < BLANK_BYTE) {
+    ++pos_;
+    return;
+  }
   held_.clear();
   bool at_separator = true;
   for (;;) {
@@ -248,12 +400,11 @@ void ListingReader::begin_name() {
       pos_ = hold_from;
       break;
     }
-    held_.append(hold_from, blanks_end);
+    if (hold_from != blanks_end) held_.append(hold_from, blanks_end);
     pos_ = blanks_end;
     if (pos_ != end_) break;
   }
   held_pending_ = true;
-  name_cut_ = false;
   in_name_ = pos_ != end_ && class_of(*pos_) != LINE_END_BYTE;
   if (in_name_) return;
   held_.clear();
@@ -321,14 +472,13 @@ std::optional<std::string_view> ListingReader::read_line_piece() {
   while (in_name_) {
     if (pos_ == end_ && !fill()) break;
     char* const start = pos_;
-    char* const line_end = find_line_end();
-    pos_ = line_end;
-    if (line_end != end_) in_name_ = false;
-    if (name_cut_) continue;
-    char* const text_end = find_byte(start, line_end, '\0');
-    name_cut_ = text_end != line_end;
-    if (text_end != start)
-      return std::string_view(start, static_cast<std::size_t>(text_end - start));
+    char* const stop = find_first_of(pos_, end_, '\n', '\r', '\0');
+    const bool at_nul = stop != end_ && *stop == '\0';
+    pos_ = at_nul ? stop + 1 : stop;
+    if (stop != end_ && !at_nul) in_name_ = false;
+    const bool keep = !name_cut_ && stop != start;
+    name_cut_ = name_cut_ || at_nul;
+    if (keep) return std::string_view(start, static_cast<std::size_t>(stop - start));
   }
   in_name_ = false;
   return std::nullopt;
@@ -340,7 +490,7 @@ bool is_time_token(std::string_view token) {
 }
 
 bool is_end_marker(std::string_view token) {
-  return token.substr(0, 7) == "listed:";
+  return token.size() >= 7 && std::memcmp(token.data(), "listed:", 7) == 0;
 }
 
 bool is_clock_token(std::string_view token) {

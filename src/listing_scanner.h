@@ -80,8 +80,15 @@ class ListingReader {
     std::string_view previous;  // the last token's head, likewise
   };
 
+  /// What a look at a whole line in the chunk found.
+  enum class LineScan { entry, end_marker, no_entry, undecided };
+
   bool fill();
+  bool skip_to_token(bool within_line);
+  std::string_view read_token_here();
   std::optional<std::string_view> read_token(bool within_line);
+  LineScan scan_line_in_chunk();
+  bool name_follows_in_chunk(char* token_end);
   std::string_view read_token_rest(const char* start);
   void add_to_line(std::string_view token);
   void pin_line_tokens();
@@ -91,19 +98,20 @@ class ListingReader {
   void skip_rest_of_line();
   void hold_link_name();
   std::optional<std::string_view> read_line_piece();
-  char* find_line_end();
 
   ListingSource source_;
   std::size_t chunk_size_;
-  std::unique_ptr<char[]> chunk_;  // one byte longer than the chunk, for a stop byte
-  char* pos_;                      // next unread byte of the chunk
-  char* end_;                      // end of the bytes in the chunk
-  char* next_lf_ = nullptr;        // first LF at or after pos_, or end_; stale once pos_ passes it
-  char* next_cr_ = nullptr;        // likewise for CR
-  bool source_done_ = false;       // the source met its end or a Ctrl-Z; it is never read again
+  /// Bytes ahead of the chunk and after it, so that 16 bytes around any byte
+  /// of it can be read, and a stop byte stored after it.
+  static constexpr std::size_t CHUNK_PADDING = 16;
+  std::unique_ptr<char[]> chunk_;
+  char* pos_;                 // next unread byte of the chunk
+  char* end_;                 // end of the bytes in the chunk
+  bool source_done_ = false;  // the source met its end or a Ctrl-Z; it is never read again
   bool failed_ = false;
   std::size_t entries_found_ = 0;
   Line line_;
+  bool fresh_line_ = true;       // no token of the line at pos_ has been looked at
   bool in_name_ = false;         // the bytes up to the line end belong to the entry's name
   bool name_cut_ = false;        // a NUL ended the name's text; the rest of its line is dropped
   bool held_pending_ = false;    // `held_` is the name's next piece

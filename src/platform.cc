@@ -72,6 +72,11 @@ bool PageFile::fail(int error) {
   return false;
 }
 
+void AnswerInput::drop_typed_line() {
+  char byte = 0;
+  while (console_ && read(byte) == 1 && byte != '\n') continue;
+}
+
 std::string error_text(int error) {
   return std::strerror(error);
 }

@@ -145,6 +145,11 @@ class AnswerInput {
   /// pipe or a file that are not UTF-8 are in the console's code page.
   std::string name_of(std::string answer) const;
 
+  /// On a console, reads and drops the rest of the line being typed, so that
+  /// a refused line never reaches the shell once the program has ended.
+  /// Elsewhere nothing more is read.
+  void drop_typed_line();
+
   int error() const { return error_; }
 
  private:

@@ -211,7 +211,7 @@ void PageFile::remove_on_interrupt(const char* name) {
   }
 }
 
-AnswerInput::AnswerInput() : file_(File::standard_input()) {}
+AnswerInput::AnswerInput() : file_(File::standard_input()), console_(isatty(0) == 1) {}
 
 std::ptrdiff_t AnswerInput::read(char& byte) {
   const std::ptrdiff_t count = file_.read(&byte, 1);

@@ -6,6 +6,12 @@
 
 #include "program_run.h"
 
+#ifndef _WIN32
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 using DialogueTest = ProgramTest;
@@ -114,6 +120,35 @@ TEST_F(DialogueTest, ClosedStandardStreams) {
   // The error line goes nowhere, and never into the page.
   EXPECT_EQ(run_shell("/proc/self/mem page.htm >&- 2>&-"), 1);
   EXPECT_EQ(read_file("page.htm").find("cdlistpage"), std::string::npos);
+}
+
+// Typed at a terminal, the rest of a refused line is read and dropped: it must
+// not reach the shell as a command once the program has ended. The shell's own
+// `read` after the program shows what was left on the terminal.
+TEST_F(DialogueTest, RefusedTypedLineStaysOutOfTheShell) {
+  const std::string lines[] = {
+      "cd.txt My Page.htm\n",
+      "cd.txt \"page.htm\"x rm -rf here\n",
+  };
+  for (const std::string& typed : lines) {
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      execl("/bin/sh", "sh", "-c", "\"$0\"; read -r line; printf %s \"$line\" > left.txt",
+            CDLISTPAGE_PROGRAM, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    const std::string input = typed + "next line\n";
+    ASSERT_EQ(write(terminal, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    char echoed[4096];
+    while (read(terminal, echoed, sizeof echoed) > 0) continue;  // until the shell ends
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(terminal);
+    EXPECT_EQ(read_file("left.txt"), "next line") << typed;
+    EXPECT_FALSE(fs::exists("page.htm")) << typed;
+  }
 }
 #endif
 

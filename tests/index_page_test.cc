@@ -81,6 +81,23 @@ TEST(IndexPage, NamesAreEscapedAndOtherwiseUnchanged) {
   }
 }
 
+// A large buffer takes names through the escaped copy, 16 bytes at a time; a
+// buffer too small for it, through runs of plain bytes. Both must agree for a
+// special byte at every place of a name of every length up to a few blocks.
+TEST(IndexPage, EscapedCopyAgreesWithPlainRuns) {
+  std::vector<std::string> names;
+  for (std::size_t size = 0; size <= 50; ++size) {
+    for (std::size_t at = 0; at <= size; ++at) {
+      std::string name(size, 'n');
+      if (at < size) name[at] = "&<>"[at % 3];
+      if (at + 5 < size) name[at + 5] = '&';
+      names.push_back(name);
+    }
+  }
+  names.push_back(std::string(10000, '&'));  // more than one slice of the copy
+  EXPECT_EQ(page_of(names), page_of(names, 64));
+}
+
 TEST(IndexPage, SameBytesWhateverTheBufferSize) {
   const std::vector<std::string> names = {"a & b", std::string(100, 'n'), "", "<x>"};
   const std::string expected = page_of(names);

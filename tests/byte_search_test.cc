@@ -1,0 +1,30 @@
+#include "byte_search.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// Every range length up to a few blocks, at every start within a block, with
+// the byte sought at every place, or nowhere: the blocks, the overlapping last
+// block and the byte-by-byte search must all agree with a plain reading.
+TEST(ByteSearch, FindsTheFirstOfThreeBytesAnywhere) {
+  const std::string text(80, '.');
+  for (std::size_t start = 0; start < 16; ++start) {
+    for (std::size_t size = 0; start + size <= text.size(); ++size) {
+      for (std::size_t at = 0; at <= size; ++at) {
+        for (char sought : {'a', 'b', 'c'}) {
+          std::string range = text.substr(start, size);
+          if (at < size) range[at] = sought;
+          if (at + 1 < size) range[at + 1] = 'a';  // a later find changes nothing
+          const char* found = find_first_of(range.data(), range.data() + size, 'a', 'b', 'c');
+          ASSERT_EQ(found - range.data(), static_cast<std::ptrdiff_t>(at))
+              << start << " " << size << " " << at << " " << sought;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
