@@ -33,25 +33,44 @@ bool is_c1_control(char32_t character) {
 constexpr std::uint64_t EACH_BYTE = 0x0101010101010101;
 constexpr std::uint64_t HIGH_BITS = 0x8080808080808080;
 
-/// True when one of the 8 bytes of `word` is 0x80 or above, or is &, < or >.
-bool holds_byte_to_write_as_text(std::uint64_t word) {
-  const auto holds_zero_byte = [](std::uint64_t x) { return (x - EACH_BYTE) & ~x & HIGH_BITS; };
-  const std::uint64_t angle_brackets = (word | 2 * EACH_BYTE) ^ ('>' * EACH_BYTE);  // < is > - 2
-  return (word & HIGH_BITS) || holds_zero_byte(word ^ ('&' * EACH_BYTE)) ||
-         holds_zero_byte(angle_brackets);
+/// The high bit of each byte of `x` that is 0.
+std::uint64_t zero_bytes(std::uint64_t x) {
+  return ~(((x & ~HIGH_BITS) + ~HIGH_BITS) | x) & HIGH_BITS;
 }
 
-/// Appends the reference "&#N;" for `character` to `text`.
-void append_reference(char32_t character, std::string& text) {
+/// The high bit of each of the 8 bytes of `word` that is 0x80 or above, or is
+/// &, < or >: the bytes that are not written as they are.
+std::uint64_t bytes_to_write_as_text(std::uint64_t word) {
+  const std::uint64_t angle_brackets = (word | 2 * EACH_BYTE) ^ ('>' * EACH_BYTE);  // < is > - 2
+  return (word & HIGH_BITS) | zero_bytes(word ^ ('&' * EACH_BYTE)) | zero_bytes(angle_brackets);
+}
+
+/// Where the first byte flagged in `found` stands in the word it was loaded as.
+int first_flagged_byte(std::uint64_t found) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  return __builtin_clzll(found) / 8;
+#else
+  return __builtin_ctzll(found) / 8;
+#endif
+}
+
+constexpr std::string_view REPLACEMENT_TEXT = "&#65533;";
+
+/// Writes the reference "&#N;" for `character` to `out`; yields its end.
+char* write_reference(char32_t character, char* out) {
   char digits[8];
   char* first = digits + sizeof digits;
   do {
     *--first = static_cast<char>('0' + character % 10);
     character /= 10;
   } while (character != 0);
-  text += "&#";
-  text.append(first, static_cast<std::size_t>(digits + sizeof digits - first));
-  text += ';';
+  const auto size = static_cast<std::size_t>(digits + sizeof digits - first);
+  *out++ = '&';
+  *out++ = '#';
+  std::memcpy(out, first, size);
+  out += size;
+  *out++ = ';';
+  return out;
 }
 
 }  // namespace
@@ -126,56 +145,71 @@ NameDecoder::NameDecoder(const CodePage& code_page)
   set_text('<', "&lt;");
   set_text('>', "&gt;");
   if (code_page.kind == CodePage::Kind::raw) return;  // high bytes stay as they are
-  std::string reference;
   for (int byte = 0x80; byte <= 0xFF; ++byte) {
     const char32_t character =
         utf8_ ? REPLACEMENT_CHARACTER : code_page.single_byte->high_bytes[byte - 0x80];
-    reference.clear();
-    append_reference(character, reference);
-    set_text(static_cast<unsigned char>(byte), reference);
+    ByteText& byte_text = byte_texts_[byte];
+    byte_text.size = static_cast<unsigned char>(write_reference(character, byte_text.text) -
+                                                byte_text.text);  // at most "&#65535;"
   }
 }
 
-std::string_view NameDecoder::decode(std::string_view piece) {
-  text_.clear();
-  const auto* p = reinterpret_cast<const unsigned char*>(piece.data());
-  const unsigned char* const end = p + piece.size();
-  while (p != end) {
+char* NameDecoder::decode(const char* in, const char* const end, char* out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(in);
+  const auto* const stop = reinterpret_cast<const unsigned char*>(end);
+  while (p != stop) {
     if (utf8_ && (utf8_decoder_.in_sequence() || *p >= 0x80)) {
-      const Utf8Decoder::Characters decoded = utf8_decoder_.take(*p++);
-      for (int i = 0; i < decoded.count; ++i) append_character(decoded.characters[i]);
+      out = decode_utf8_byte(*p++, out);
       continue;
     }
-    const unsigned char* const plain = p;
-    for (std::uint64_t word; end - p >= 8; p += 8) {  // names are mostly plain ASCII
+    // Names are mostly plain ASCII: 8 bytes at a time are copied as they are
+    // searched, and the copy is cut where the first byte to write as text is.
+    while (stop - p >= 8) {
+      std::uint64_t word;
       std::memcpy(&word, p, sizeof word);
-      if (holds_byte_to_write_as_text(word)) break;
+      std::memcpy(out, &word, sizeof word);
+      const std::uint64_t found = bytes_to_write_as_text(word);
+      const int plain = found ? first_flagged_byte(found) : 8;
+      p += plain;
+      out += plain;
+      if (found) break;
     }
-    while (p != end && byte_texts_[*p].size == 0) ++p;
-    text_.append(reinterpret_cast<const char*>(plain), static_cast<std::size_t>(p - plain));
-    if (p == end || (utf8_ && *p >= 0x80)) continue;
+    if (p == stop || (utf8_ && *p >= 0x80)) continue;
     const ByteText& byte_text = byte_texts_[*p++];
-    text_.append(byte_text.text, byte_text.size);
+    if (byte_text.size == 0) {
+      *out++ = static_cast<char>(p[-1]);
+    } else {
+      std::memcpy(out, byte_text.text, sizeof byte_text.text);
+      out += byte_text.size;
+    }
   }
-  return text_;
+  return out;
+}
+
+std::string NameDecoder::decode(std::string_view piece) {
+  std::string text(MOST_TEXT_PER_BYTE * piece.size() + TEXT_SLACK, '\0');
+  char* const end = decode(piece.data(), piece.data() + piece.size(), text.data());
+  text.resize(static_cast<std::size_t>(end - text.data()));
+  return text;
 }
 
 std::string_view NameDecoder::finish() {
-  text_.clear();
-  if (const std::optional<char32_t> left_open = utf8_decoder_.finish()) {
-    append_character(*left_open);
-  }
-  return text_;
+  return utf8_decoder_.finish() ? REPLACEMENT_TEXT : std::string_view();
 }
 
-void NameDecoder::append_character(char32_t character) {
+char* NameDecoder::decode_utf8_byte(unsigned char byte, char* out) {
+  const Utf8Decoder::Characters decoded = utf8_decoder_.take(byte);
+  for (int i = 0; i < decoded.count; ++i) out = write_character(decoded.characters[i], out);
+  return out;
+}
+
+char* NameDecoder::write_character(char32_t character, char* out) const {
   if (character < 0x80) {
     const ByteText& byte_text = byte_texts_[character];
-    if (byte_text.size == 0) text_ += static_cast<char>(character);
-    text_.append(byte_text.text, byte_text.size);
-  } else {
-    append_reference(is_c1_control(character) ? REPLACEMENT_CHARACTER : character, text_);
+    if (byte_text.size == 0) *out++ = static_cast<char>(character);
+    return static_cast<char*>(std::memcpy(out, byte_text.text, byte_text.size)) + byte_text.size;
   }
+  return write_reference(is_c1_control(character) ? REPLACEMENT_CHARACTER : character, out);
 }
 
 std::string title_page_text(std::string_view title) {
@@ -183,6 +217,5 @@ std::string title_page_text(std::string_view title) {
   std::replace_if(
       one_line.begin(), one_line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
   NameDecoder decoder(CodePage{CodePage::Kind::utf8, nullptr});
-  std::string text(decoder.decode(one_line));
-  return text.append(decoder.finish());
+  return decoder.decode(one_line).append(decoder.finish());
 }

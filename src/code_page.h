@@ -83,15 +83,26 @@ class NameDecoder {
  public:
   explicit NameDecoder(const CodePage& code_page);
 
-  /// The page text of `piece`, the next bytes of the name; valid until the
-  /// next call.
-  std::string_view decode(std::string_view piece);
+  /// The most page text that one byte of a name gives: a replacement for the
+  /// sequence it broke, then its own replacement.
+  static constexpr std::size_t MOST_TEXT_PER_BYTE = 16;
+  /// How far past the end of its text `decode` may store bytes.
+  static constexpr std::size_t TEXT_SLACK = 8;
+
+  /// Writes the page text of [in, end), the next bytes of the name, to `out`,
+  /// which has room for MOST_TEXT_PER_BYTE bytes for each of them and
+  /// TEXT_SLACK more; yields the end of the text.
+  char* decode(const char* in, const char* end, char* out);
+
+  /// The page text of `piece`, the next bytes of the name.
+  std::string decode(std::string_view piece);
 
   /// Ends the name: the page text of a sequence left open, else nothing.
   std::string_view finish();
 
  private:
-  void append_character(char32_t character);
+  char* decode_utf8_byte(unsigned char byte, char* out);
+  char* write_character(char32_t character, char* out) const;
 
   /// The page text of one byte: empty for an ASCII byte that is written as
   /// it is. "&#65533;" is the longest.
@@ -103,7 +114,6 @@ class NameDecoder {
   bool utf8_;
   Utf8Decoder utf8_decoder_;
   ByteText byte_texts_[256];
-  std::string text_;
 };
 
 /// The page text of a title given in UTF-8: decoded as a UTF-8 name is, with

@@ -147,10 +147,7 @@ EntryLine::EntryLine(PageStream& page, NameDecoder* decoder) : page_(page), deco
 }
 
 void EntryLine::write(std::string_view name_piece) {
-  if (decoder_) {
-    page_.write(decoder_->decode(name_piece));
-    return;
-  }
+  if (decoder_) return write_decoded(name_piece);
   // Straight into the page buffer, a slice at a time; a buffer too small to
   // hold a slice takes the name a run of plain bytes at a time instead.
   for (std::string_view rest = name_piece; !rest.empty();) {
@@ -171,6 +168,21 @@ void EntryLine::write_plain_runs(std::string_view name_piece) {
     if (special == end) return;
     page_.write(escape_of(*special));
     plain = special + 1;
+  }
+}
+
+void EntryLine::write_decoded(std::string_view name_piece) {
+  constexpr std::size_t DECODE_SLICE = 256;
+  constexpr std::size_t most_text = NameDecoder::MOST_TEXT_PER_BYTE * DECODE_SLICE;
+  static_assert(PageStream::BUFFER_SLACK >= NameDecoder::TEXT_SLACK, "the decoder overwrites");
+  for (std::string_view rest = name_piece; !rest.empty();) {
+    const std::string_view slice = rest.substr(0, DECODE_SLICE);
+    if (char* const out = page_.room(most_text)) {
+      page_.commit(decoder_->decode(slice.data(), slice.data() + slice.size(), out) - out);
+    } else {
+      page_.write(decoder_->decode(slice));  // a page buffer too small for the slice's text
+    }
+    rest.remove_prefix(slice.size());
   }
 }
 

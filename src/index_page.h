@@ -90,6 +90,8 @@ class EntryLine {
  private:
   void write_plain_runs(std::string_view name_piece);
 
+  void write_decoded(std::string_view name_piece);
+
   PageStream& page_;
   NameDecoder* decoder_;
 };

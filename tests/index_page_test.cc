@@ -131,20 +131,48 @@ TEST(IndexPage, EntryLineInPiecesIsTheWholeLine) {
 // piece, and one that the name cuts short ends with the line.
 TEST(IndexPage, DecodedEntryLinesInPieces) {
   const std::string name = "Caf\xc3\xa9 <\xe2\x82";
-  for (std::size_t cut = 0; cut <= name.size(); ++cut) {
+  for (std::size_t buffer_size :
+       {std::size_t{1}, std::size_t{7}, PageStream::DEFAULT_BUFFER_SIZE}) {
+    for (std::size_t cut = 0; cut <= name.size(); ++cut) {
+      std::string file;
+      PageStream page(
+          [&file](std::string_view block) {
+            file.append(block);
+            return true;
+          },
+          buffer_size);
+      NameDecoder decoder(*find_code_page("utf-8"));
+      EntryLine entry(page, &decoder);
+      entry.write(std::string_view(name).substr(0, cut));
+      entry.write(std::string_view(name).substr(cut));
+      entry.end();
+      write_entry_line(page, "\xac", &decoder);
+      EXPECT_TRUE(page.flush());
+      EXPECT_EQ(file, "\r\n<br>Caf&#233; &lt;&#65533;\r\n<br>&#65533;")
+          << cut << " " << buffer_size;
+    }
+  }
+}
+
+// A long name, in the page buffer's room and through a buffer too small for it.
+TEST(IndexPage, LongDecodedNameWhateverTheBufferSize) {
+  std::string name, text;
+  for (int i = 0; i < 2000; ++i) {
+    name += "ab\x82<\x94 ";
+    text += "ab&#233;&lt;&#246; ";
+  }
+  for (std::size_t buffer_size : {std::size_t{64}, PageStream::DEFAULT_BUFFER_SIZE}) {
     std::string file;
-    PageStream page([&file](std::string_view block) {
-      file.append(block);
-      return true;
-    });
-    NameDecoder decoder(*find_code_page("utf-8"));
-    EntryLine entry(page, &decoder);
-    entry.write(std::string_view(name).substr(0, cut));
-    entry.write(std::string_view(name).substr(cut));
-    entry.end();
-    write_entry_line(page, "\xac", &decoder);
+    PageStream page(
+        [&file](std::string_view block) {
+          file.append(block);
+          return true;
+        },
+        buffer_size);
+    NameDecoder decoder(*find_code_page("437"));
+    write_entry_line(page, name, &decoder);
     EXPECT_TRUE(page.flush());
-    EXPECT_EQ(file, "\r\n<br>Caf&#233; &lt;&#65533;\r\n<br>&#65533;") << cut;
+    EXPECT_EQ(file, "\r\n<br>" + text) << buffer_size;
   }
 }
 
