@@ -125,6 +125,7 @@ NameDecoder::NameDecoder(const CodePage& code_page)
   set_text('&', "&amp;");
   set_text('<', "&lt;");
   set_text('>', "&gt;");
+  if (code_page.kind == CodePage::Kind::raw) return;  // high bytes stay as they are
   std::string reference;
   for (int byte = 0x80; byte <= 0xFF; ++byte) {
     const char32_t character =

@@ -74,11 +74,13 @@ class Utf8Decoder {
 
 /// Turns the bytes of a name, read in a single-byte code page or in UTF-8,
 /// into page text: ASCII as it is but for &, < and > (written as &amp;, &lt;
-/// and &gt;), every other character as a decimal reference such as &#233;.
-/// A name may come in pieces: the text is the same wherever they split it.
+/// and &gt;), every other character as a decimal reference such as &#233;,
+/// but for U+0080..U+009F, which browsers would show as windows-1252
+/// characters, written as &#65533;. A raw code page leaves bytes 0x80 to
+/// 0xFF as they are. A name may come in pieces: the text is the same
+/// wherever they split it.
 class NameDecoder {
  public:
-  /// `code_page` is a single_byte or a utf8 code page.
   explicit NameDecoder(const CodePage& code_page);
 
   /// The page text of `piece`, the next bytes of the name; valid until the

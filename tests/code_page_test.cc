@@ -122,6 +122,7 @@ TEST(NameDecoder, SingleByteNamesBecomeAsciiWithReferences) {
   for (const auto& [name, text] : cases) EXPECT_EQ(page_text_of(name, "437"), text) << name;
   EXPECT_EQ(page_text_of("\x80\x81", "1252"), "&#8364;&#65533;");
   EXPECT_EQ(page_text_of("\x80\xEF", "cp866"), "&#1040;&#1103;");
+  EXPECT_EQ(page_text_of("Caf\x82 & \xFF", "raw"), "Caf\x82 &amp; \xFF");
 }
 
 TEST(NameDecoder, EachByteFoundAtEveryPlaceInALongName) {
