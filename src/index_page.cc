@@ -14,7 +14,6 @@ namespace {
 
 constexpr std::string_view HEADER_BEFORE_TITLE = "<html>\r\n<body>\r\n<font size = 5>\r\n\r\n";
 constexpr std::string_view HEADER_AFTER_TITLE = "\r\n\r\n</font>\r\n\r\n<br>";
-constexpr std::string_view ENTRY_PREFIX = "\r\n<br>";
 constexpr std::string_view PAGE_FOOTER = "\r\n\r\n</body>\r\n</html>";
 
 /// The markup for each name byte that is not written as it is: &, < and >.
@@ -142,10 +141,6 @@ void write_page_header(PageStream& page, std::string_view title) {
   page.write(HEADER_AFTER_TITLE);
 }
 
-EntryLine::EntryLine(PageStream& page, NameDecoder* decoder) : page_(page), decoder_(decoder) {
-  page_.write(ENTRY_PREFIX);
-}
-
 void EntryLine::write(std::string_view name_piece) {
   if (decoder_) return write_decoded(name_piece);
   // Straight into the page buffer, a slice at a time; a buffer too small to
@@ -186,8 +181,8 @@ void EntryLine::write_decoded(std::string_view name_piece) {
   }
 }
 
-void EntryLine::end() {
-  if (decoder_) page_.write(decoder_->finish());
+void EntryLine::end_decoded_name() {
+  page_.write(decoder_->finish());
 }
 
 void write_entry_line(PageStream& page, std::string_view name, NameDecoder* decoder) {

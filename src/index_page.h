@@ -78,18 +78,26 @@ class EntryLine {
   /// Starts the line. With a `decoder`, the name's bytes are read through its
   /// code page and written as ASCII with character references; without one,
   /// they are written as they are, but for &, < and >.
-  explicit EntryLine(PageStream& page, NameDecoder* decoder = nullptr);
+  explicit EntryLine(PageStream& page, NameDecoder* decoder = nullptr)
+      : page_(page), decoder_(decoder) {
+    page_.write(PREFIX);
+  }
 
   /// Writes the next piece of the name.
   void write(std::string_view name_piece);
 
   /// Ends the line once the whole name is written, where a UTF-8 sequence
   /// that the name cut short is written as a replacement character.
-  void end();
+  void end() {
+    if (decoder_) end_decoded_name();
+  }
 
  private:
-  void write_plain_runs(std::string_view name_piece);
+  /// What each entry line begins with: a line end, and <br>.
+  static constexpr std::string_view PREFIX = "\r\n<br>";
 
+  void end_decoded_name();
+  void write_plain_runs(std::string_view name_piece);
   void write_decoded(std::string_view name_piece);
 
   PageStream& page_;

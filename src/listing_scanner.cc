@@ -253,7 +253,7 @@ std::string_view ListingReader::read_token_rest(const char* start) {
 }
 
 ScanResult ListingReader::scan_for_entry() {
-  while ((in_name_ || held_pending_) && read_name_piece()) {
+  while ((in_name_ || pending_piece_) && read_name_piece()) {
   }
   while (skip_to_token(false)) {
     if (fresh_line_) {
@@ -317,7 +317,7 @@ ListingReader::LineScan ListingReader::scan_line_in_chunk() {
     // Only a line that begins with a date can be an NT line.
     if (time && !is_digit(*line_begin) && name_follows_in_chunk(token_end)) {
       pos_ = token_end;
-      begin_name();
+      if (!take_name_in_chunk()) begin_name();
       return LineScan::entry;
     }
     const bool first = token_begin == line_begin;
@@ -337,6 +337,20 @@ ListingReader::LineScan ListingReader::scan_line_in_chunk() {
     begin_name();
     return LineScan::entry;
   }
+}
+
+/// Takes the name that follows the time token ending at pos_ as one piece,
+/// where it is one blank and a name up to its line end, all within the chunk,
+/// as on most lines. False, with nothing read, otherwise.
+bool ListingReader::take_name_in_chunk() {
+  char* const name = pos_ + 1;
+  if (name >= end_ || class_of(*pos_) != BLANK_BYTE || class_of(*name) != TOKEN_BYTE) return false;
+  char* const name_end = find_first_of(name, end_, '\n', '\r', '\0');
+  if (name_end == end_ || *name_end == '\0') return false;
+  pending_piece_ = std::string_view(name, static_cast<std::size_t>(name_end - name));
+  pos_ = name_end;
+  in_name_ = false;
+  return true;
 }
 
 /// True when a name follows the time token that ends at `token_end`: a byte
@@ -380,7 +394,7 @@ ScanResult ListingReader::found_entry() {
 void ListingReader::begin_name() {
   in_name_ = true;
   name_cut_ = false;
-  held_pending_ = false;
+  pending_piece_.reset();
   // Mostly one blank and the name follow, within the chunk.
   if (end_ - pos_ >= 2 && class_of(pos_[0]) == BLANK_BYTE && class_of(pos_[1]) < BLANK_BYTE) {
     ++pos_;
@@ -404,12 +418,13 @@ void ListingReader::begin_name() {
     pos_ = blanks_end;
     if (pos_ != end_) break;
   }
-  held_pending_ = true;
   in_name_ = pos_ != end_ && class_of(*pos_) != LINE_END_BYTE;
-  if (in_name_) return;
-  held_.clear();
-  if (line_.tokens > 0) held_.assign(line_.first);
-  if (line_.tokens >= 4) (held_ += '.').append(line_.second);
+  if (!in_name_) {
+    held_.clear();
+    if (line_.tokens > 0) held_.assign(line_.first);
+    if (line_.tokens >= 4) (held_ += '.').append(line_.second);
+  }
+  pending_piece_ = held_;
 }
 
 /// Starts the name on an NT line, whose date and time have been read: up to
@@ -431,7 +446,7 @@ bool ListingReader::begin_nt_name() {
   for (pos_ = skip_blanks(pos_, end_); pos_ == end_ && fill();) pos_ = skip_blanks(pos_, end_);
   in_name_ = true;
   name_cut_ = false;
-  held_pending_ = false;
+  pending_piece_.reset();
   if (link) hold_link_name();
   return true;
 }
@@ -439,7 +454,7 @@ bool ListingReader::begin_nt_name() {
 void ListingReader::skip_rest_of_line() {
   in_name_ = true;
   name_cut_ = true;
-  held_pending_ = false;
+  pending_piece_.reset();
   while (read_line_piece()) {
   }
 }
@@ -456,15 +471,7 @@ void ListingReader::hold_link_name() {
     }
     held_.append(*piece);
   }
-  held_pending_ = true;
-}
-
-std::optional<std::string_view> ListingReader::read_name_piece() {
-  if (held_pending_) {
-    held_pending_ = false;
-    if (!held_.empty()) return std::string_view(held_);
-  }
-  return read_line_piece();
+  pending_piece_ = held_;
 }
 
 /// The next piece of a name that runs to the line end, which stays unread.

@@ -63,7 +63,15 @@ class ListingReader {
   /// The text of a name ends at its first NUL. The pieces mostly come straight
   /// from the chunk, so a name of any length is never held whole. A piece
   /// stays valid until the next call.
-  std::optional<std::string_view> read_name_piece();
+  std::optional<std::string_view> read_name_piece() {
+    if (pending_piece_) {
+      const std::string_view piece = *pending_piece_;
+      pending_piece_.reset();
+      if (!piece.empty()) return piece;
+    }
+    if (!in_name_) return std::nullopt;
+    return read_line_piece();
+  }
 
   /// True when reading the listing failed; the source knows why.
   bool failed() const { return failed_; }
@@ -89,6 +97,7 @@ class ListingReader {
   std::optional<std::string_view> read_token(bool within_line);
   LineScan scan_line_in_chunk();
   bool name_follows_in_chunk(char* token_end);
+  bool take_name_in_chunk();
   std::string_view read_token_rest(const char* start);
   void add_to_line(std::string_view token);
   void pin_line_tokens();
@@ -111,10 +120,10 @@ class ListingReader {
   bool failed_ = false;
   std::size_t entries_found_ = 0;
   Line line_;
-  bool fresh_line_ = true;       // no token of the line at pos_ has been looked at
-  bool in_name_ = false;         // the bytes up to the line end belong to the entry's name
-  bool name_cut_ = false;        // a NUL ended the name's text; the rest of its line is dropped
-  bool held_pending_ = false;    // `held_` is the name's next piece
+  bool fresh_line_ = true;  // no token of the line at pos_ has been looked at
+  bool in_name_ = false;    // the bytes up to the line end belong to the entry's name
+  bool name_cut_ = false;   // a NUL ended the name's text; the rest of its line is dropped
+  std::optional<std::string_view> pending_piece_;  // the name's next piece, in the chunk or held_
   std::string held_;             // blanks, a short name or a link's name, held before handed out
   std::string carry_;            // a token head that runs across chunks
   std::string pinned_first_;     // the line's first token, kept once the chunk moves on
