@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -166,8 +167,11 @@ void cut_link_target(std::string& name) {
 ListingReader::ListingReader(ListingSource source, std::size_t chunk_size)
     : source_(std::move(source)),
       chunk_size_(std::max<std::size_t>(chunk_size, 1)),
-      chunk_(new char[CHUNK_PADDING + chunk_size_ + CHUNK_PADDING]()),
-      pos_(chunk_.get() + CHUNK_PADDING),
+      chunk_(new char[CHUNK_ALIGNMENT + CHUNK_PADDING + chunk_size_ + CHUNK_PADDING]()),
+      data_(chunk_.get() + CHUNK_PADDING +
+            (-reinterpret_cast<std::uintptr_t>(chunk_.get() + CHUNK_PADDING) &
+             (CHUNK_ALIGNMENT - 1))),
+      pos_(data_),
       end_(pos_) {}
 
 /// Reads the next chunk; false at the end of the listing or when reading failed.
@@ -175,7 +179,7 @@ ListingReader::ListingReader(ListingSource source, std::size_t chunk_size)
 bool ListingReader::fill() {
   if (source_done_) return false;
   pin_line_tokens();
-  char* const data = chunk_.get() + CHUNK_PADDING;
+  char* const data = data_;
   std::ptrdiff_t size = source_(data, chunk_size_);
   if (size <= 0) {
     source_done_ = true;

@@ -113,7 +113,12 @@ class ListingReader {
   /// Bytes ahead of the chunk and after it, so that 16 bytes around any byte
   /// of it can be read, and a stop byte stored after it.
   static constexpr std::size_t CHUNK_PADDING = 16;
+  /// The chunk's bytes begin on a page boundary, as the file's pages in the
+  /// system's cache do: a read into a buffer that begins a few bytes past a
+  /// boundary is copied several times slower.
+  static constexpr std::size_t CHUNK_ALIGNMENT = 4096;
   std::unique_ptr<char[]> chunk_;
+  char* data_;                // where the chunk's bytes begin
   char* pos_;                 // next unread byte of the chunk
   char* end_;                 // end of the bytes in the chunk
   bool source_done_ = false;  // the source met its end or a Ctrl-Z; it is never read again
