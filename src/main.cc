@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "background_io.h"
 #include "command_line.h"
 #include "dialogue.h"
 #include "index_page.h"
@@ -90,9 +91,10 @@ bool open_page(const FileName& page, const File& listing_file, PageFile& file) {
 /// the listing or writing the page failed.
 bool write_page(const FileNames& names, File& listing_file, PageFile& page_file,
                 const CommandLine& command) {
+  WriteBehind page_output(page_file);
   ListingReader listing(
       [&](char* buffer, std::size_t size) { return listing_file.read(buffer, size); });
-  PageStream page([&](std::string_view block) { return page_file.write(block); });
+  PageStream page([&](std::string_view block) { return page_output.write(block); });
   std::optional<NameDecoder> decoder;  // none for raw names
   if (command.code_page.kind != CodePage::Kind::raw) decoder.emplace(command.code_page);
   write_page_header(page, command.title.value_or(std::string(DEFAULT_TITLE)));
@@ -106,12 +108,14 @@ bool write_page(const FileNames& names, File& listing_file, PageFile& page_file,
   }
   if (listing.failed()) {
     page.flush();  // a page written in place keeps the entries read so far
+    page_output.finish();
     report_failure(names.listing.name, listing_file.error());
     return false;
   }
   write_page_footer(page);
   if (listing.entries_found() == 0) report_warning(names.listing.name, NO_ENTRIES_WARNING);
-  if (page.flush() && page_file.commit()) return true;
+  if (page.flush() && page_output.finish() && page_file.commit()) return true;
+  page_output.finish();  // the page file knows what failed once nothing more is written
   report_failure(names.page.name, page_file.error());
   return false;
 }

@@ -111,6 +111,9 @@ class PageFile {
   /// when that failed, once the temporary file is removed.
   bool commit();
 
+  /// True when the page goes to a temporary file, which is a file on a disk.
+  bool is_written_aside() const { return !temporary_.empty(); }
+
   int error() const { return error_; }
 
  private:
