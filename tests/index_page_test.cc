@@ -11,16 +11,19 @@ const std::string EMPTY_PAGE =
     "<html>\r\n<body>\r\n<font size = 5>\r\n\r\nMP3s on this CD\r\n\r\n</font>\r\n\r\n<br>"
     "\r\n\r\n</body>\r\n</html>";
 
+/// A sink that appends every block to `file`.
+PageSink appending_to(std::string& file) {
+  return [&file](std::string_view block) {
+    file.append(block);
+    return true;
+  };
+}
+
 /// The page bytes written for `names`, through a buffer of `buffer_size`.
 std::string page_of(const std::vector<std::string>& names,
                     std::size_t buffer_size = PageStream::DEFAULT_BUFFER_SIZE) {
   std::string file;
-  PageStream page(
-      [&file](std::string_view block) {
-        file.append(block);
-        return true;
-      },
-      buffer_size);
+  PageStream page(appending_to(file), buffer_size);
   write_page_header(page);
   for (const std::string& name : names) write_entry_line(page, name);
   write_page_footer(page);
@@ -35,10 +38,7 @@ TEST(IndexPage, PageWithoutEntries) {
 
 TEST(IndexPage, TitleIsEscapedInTheHeading) {
   std::string file;
-  PageStream page([&file](std::string_view block) {
-    file.append(block);
-    return true;
-  });
+  PageStream page(appending_to(file));
   write_page_header(page, "Rock & <Roll>");
   write_page_footer(page);
   EXPECT_TRUE(page.flush());
@@ -49,10 +49,7 @@ TEST(IndexPage, TitleIsEscapedInTheHeading) {
 
 TEST(IndexPage, EmptyNameWithoutData) {
   std::string file;
-  PageStream page([&file](std::string_view block) {
-    file.append(block);
-    return true;
-  });
+  PageStream page(appending_to(file));
   write_entry_line(page, std::string_view());
   EXPECT_TRUE(page.flush());
   EXPECT_EQ(file, "\r\n<br>");
@@ -113,10 +110,7 @@ TEST(IndexPage, EntryLineInPiecesIsTheWholeLine) {
   const std::string whole = page_of({name});
   for (std::size_t cut = 0; cut <= name.size(); ++cut) {
     std::string file;
-    PageStream page([&file](std::string_view block) {
-      file.append(block);
-      return true;
-    });
+    PageStream page(appending_to(file));
     write_page_header(page);
     EntryLine entry(page);
     entry.write(std::string_view(name).substr(0, cut));
@@ -135,12 +129,7 @@ TEST(IndexPage, DecodedEntryLinesInPieces) {
        {std::size_t{1}, std::size_t{7}, PageStream::DEFAULT_BUFFER_SIZE}) {
     for (std::size_t cut = 0; cut <= name.size(); ++cut) {
       std::string file;
-      PageStream page(
-          [&file](std::string_view block) {
-            file.append(block);
-            return true;
-          },
-          buffer_size);
+      PageStream page(appending_to(file), buffer_size);
       NameDecoder decoder(*find_code_page("utf-8"));
       EntryLine entry(page, &decoder);
       entry.write(std::string_view(name).substr(0, cut));
@@ -163,12 +152,7 @@ TEST(IndexPage, LongDecodedNameWhateverTheBufferSize) {
   }
   for (std::size_t buffer_size : {std::size_t{64}, PageStream::DEFAULT_BUFFER_SIZE}) {
     std::string file;
-    PageStream page(
-        [&file](std::string_view block) {
-          file.append(block);
-          return true;
-        },
-        buffer_size);
+    PageStream page(appending_to(file), buffer_size);
     NameDecoder decoder(*find_code_page("437"));
     write_entry_line(page, name, &decoder);
     EXPECT_TRUE(page.flush());
