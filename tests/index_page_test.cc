@@ -160,6 +160,35 @@ TEST(IndexPage, LongDecodedNameWhateverTheBufferSize) {
   }
 }
 
+// The sink may go on reading a block until it is called again, as a page
+// written behind does: the next block comes from the other buffer. A flush,
+// and the stream's end, then ask it to be done with them with an empty block.
+TEST(IndexPage, SinkKeepsEachBlockUntilItsNextCall) {
+  std::string file, kept_copy;
+  std::string_view kept;
+  std::size_t empty_blocks = 0;
+  {
+    PageStream page(
+        [&](std::string_view block) {
+          EXPECT_EQ(kept, kept_copy) << "a block changed before the sink's next call";
+          file.append(block);
+          kept = block;
+          kept_copy.assign(block);
+          empty_blocks += block.empty();
+          return true;
+        },
+        16);
+    write_page_header(page);  // several blocks, each one written over the one before it
+    write_entry_line(page, "Rock & Roll & more of the same, and then some");
+    write_page_footer(page);
+    EXPECT_TRUE(page.flush());
+    EXPECT_EQ(empty_blocks, 1u);
+    EXPECT_EQ(kept, "");
+  }
+  EXPECT_EQ(empty_blocks, 2u);
+  EXPECT_EQ(file, page_of({"Rock & Roll & more of the same, and then some"}));
+}
+
 TEST(IndexPage, SinkFailureIsKeptAndLaterTextDropped) {
   std::vector<std::string> blocks;
   PageStream page(
