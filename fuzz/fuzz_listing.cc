@@ -239,7 +239,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::size_t taken = 0;
   ListingReader reader(
-      [&](char* buffer, std::size_t wanted) {
+      [&](char* buffer, std::size_t wanted, char* /*next*/) {
+        if (buffer == nullptr) return std::ptrdiff_t{0};
         const std::size_t count = std::min(wanted, listing.size() - taken);
         std::memcpy(buffer, listing.data() + taken, count);
         taken += count;

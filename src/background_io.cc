@@ -2,6 +2,64 @@
 
 #include <system_error>
 
+ReadAhead::ReadAhead(File& file) : file_(file) {
+  if (!file.is_disk_file()) return;
+  try {
+    reader_ = std::thread([this] { read_ahead(); });
+  } catch (const std::system_error&) {
+    // No thread to be had: each chunk is read when it is asked for.
+  }
+}
+
+ReadAhead::~ReadAhead() {
+  if (!reader_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  reader_.join();
+}
+
+std::ptrdiff_t ReadAhead::read(char* buffer, std::size_t size, char* next) {
+  if (!reader_.joinable()) return buffer == nullptr ? 0 : file_.read(buffer, size);
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return ahead_ == nullptr || ahead_done_; });
+  const bool read_ahead = ahead_ != nullptr && ahead_ == buffer;
+  ahead_ = nullptr;
+  if (buffer == nullptr) return 0;
+  std::ptrdiff_t result = ahead_result_;
+  if (!read_ahead) {  // the first chunk
+    lock.unlock();
+    result = file_.read(buffer, size);
+    lock.lock();
+  }
+  if (result > 0 && next != nullptr) {
+    ahead_ = next;
+    ahead_size_ = size;
+    ahead_done_ = false;
+    lock.unlock();
+    changed_.notify_all();
+  }
+  return result;
+}
+
+void ReadAhead::read_ahead() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return stopping_ || (ahead_ != nullptr && !ahead_done_); });
+    if (stopping_) return;
+    char* const buffer = ahead_;
+    const std::size_t size = ahead_size_;
+    lock.unlock();
+    const std::ptrdiff_t result = file_.read(buffer, size);
+    lock.lock();
+    ahead_result_ = result;
+    ahead_done_ = true;
+    changed_.notify_all();
+  }
+}
+
 WriteBehind::WriteBehind(PageFile& file) : file_(file) {
   if (!file.is_written_aside()) return;
   try {

@@ -1,8 +1,11 @@
-// Writing the page behind the scan, on a thread of its own, so that the
-// system's copying of the page's bytes overlaps the scan instead of holding it
-// up. Only a page written to a temporary file is written this way: any other
-// (standard output, a FIFO, a terminal, a device) is written when asked, as
-// what is written there must come out in order with the program's error lines.
+// Reading the listing ahead of the scan and writing the page behind it, each
+// on a thread of its own, so that the system's copying of their bytes overlaps
+// the scan instead of holding it up. Only a listing that is a file on a disk
+// is read ahead: any other (standard input, a FIFO, a terminal, a device) is
+// read when asked, as a read there may wait for ever. Only a page written to a
+// temporary file is written behind: any other (standard output, a FIFO, a
+// terminal, a device) is written when asked, as what is written there must
+// come out in order with the program's error lines.
 #ifndef CDLISTPAGE_BACKGROUND_IO_H_
 #define CDLISTPAGE_BACKGROUND_IO_H_
 
@@ -12,6 +15,38 @@
 #include <thread>
 
 #include "platform.h"
+
+/// A listing file read ahead: a thread reads the scan's next chunk while the
+/// scan works on the one before it.
+class ReadAhead {
+ public:
+  /// Starts reading ahead when `file` is a file on a disk.
+  explicit ReadAhead(File& file);
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+  /// Stops reading ahead.
+  ~ReadAhead();
+
+  /// Reads as a listing source does: fills `buffer`, where it was read into
+  /// ahead already or else at once, then starts reading into `next`. Returns
+  /// as File::read does; a read error's errno value the file keeps.
+  std::ptrdiff_t read(char* buffer, std::size_t size, char* next);
+
+ private:
+  /// What the thread does: each read asked for, until it is stopped.
+  void read_ahead();
+
+  File& file_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  // Shared with the thread, under mutex_:
+  char* ahead_ = nullptr;       // the buffer read into ahead, or null
+  std::size_t ahead_size_ = 0;  // the most that is read into it
+  std::ptrdiff_t ahead_result_ = 0;
+  bool ahead_done_ = false;  // the read into ahead_ is complete, with ahead_result_
+  bool stopping_ = false;
+  std::thread reader_;
+};
 
 /// A page file written behind: a thread writes each block of the page while
 /// the scan fills the next one.

@@ -162,27 +162,38 @@ void cut_link_target(std::string& name) {
   if (target != std::string::npos) name.resize(target);
 }
 
+/// The room for one chunk and its padding, a whole number of pages, so that
+/// both chunks begin on a page boundary.
+std::size_t chunk_room(std::size_t chunk_size, std::size_t padding, std::size_t alignment) {
+  return (chunk_size + 2 * padding + alignment - 1) / alignment * alignment;
+}
+
 }  // namespace
 
 ListingReader::ListingReader(ListingSource source, std::size_t chunk_size)
-    : source_(std::move(source)),
-      chunk_size_(std::max<std::size_t>(chunk_size, 1)),
-      chunk_(new char[CHUNK_ALIGNMENT + CHUNK_PADDING + chunk_size_ + CHUNK_PADDING]()),
-      data_(chunk_.get() + CHUNK_PADDING +
-            (-reinterpret_cast<std::uintptr_t>(chunk_.get() + CHUNK_PADDING) &
-             (CHUNK_ALIGNMENT - 1))),
-      pos_(data_),
-      end_(pos_) {}
+    : source_(std::move(source)), chunk_size_(std::max<std::size_t>(chunk_size, 1)) {
+  const std::size_t room = chunk_room(chunk_size_, CHUNK_PADDING, CHUNK_ALIGNMENT);
+  chunks_.reset(new char[CHUNK_ALIGNMENT + 2 * room]());
+  char* const padded = chunks_.get() + CHUNK_PADDING;
+  data_[0] = padded + (-reinterpret_cast<std::uintptr_t>(padded) & (CHUNK_ALIGNMENT - 1));
+  data_[1] = data_[0] + room;
+  pos_ = end_ = data_[0];
+}
+
+ListingReader::~ListingReader() {
+  if (!source_ended_) source_(nullptr, 0, nullptr);
+}
 
 /// Reads the next chunk; false at the end of the listing or when reading failed.
 /// Only called once the chunk is used up.
 bool ListingReader::fill() {
   if (source_done_) return false;
   pin_line_tokens();
-  char* const data = data_;
-  std::ptrdiff_t size = source_(data, chunk_size_);
+  char* const data = data_[filled_next_];
+  filled_next_ ^= 1;
+  std::ptrdiff_t size = source_(data, chunk_size_, data_[filled_next_]);
   if (size <= 0) {
-    source_done_ = true;
+    source_done_ = source_ended_ = true;
     failed_ = size < 0;
     return false;
   }

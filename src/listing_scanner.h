@@ -24,8 +24,11 @@
 
 /// Where the listing's bytes come from: fills `buffer` with up to `size` bytes
 /// and returns how many it stored, 0 at the end of the listing, or a negative
-/// number when reading failed.
-using ListingSource = std::function<std::ptrdiff_t(char* buffer, std::size_t size)>;
+/// number when reading failed. `next` is the buffer of the next call, which a
+/// source may read into ahead, until that call, while the reader works on
+/// `buffer`. A call without a buffer, when the reader goes before the
+/// listing's end, asks the source to be done with `next`.
+using ListingSource = std::function<std::ptrdiff_t(char* buffer, std::size_t size, char* next)>;
 
 /// What `ListingReader::scan_for_entry` found.
 enum class ScanResult { time_token, end_marker, no_further_token };
@@ -34,7 +37,7 @@ enum class ScanResult { time_token, end_marker, no_further_token };
 /// and the scan for its entries.
 class ListingReader {
  public:
-  static constexpr std::size_t DEFAULT_CHUNK_SIZE = 64 * 1024;
+  static constexpr std::size_t DEFAULT_CHUNK_SIZE = 128 * 1024;
 
   /// The token tests look at a token's first bytes only; one longer than
   /// TOKEN_HEAD_SIZE - 1 bytes is no date, clock, size or kind.
@@ -53,6 +56,10 @@ class ListingReader {
   static constexpr std::size_t LINK_NAME_LIMIT = 128 * 1024;
 
   explicit ListingReader(ListingSource source, std::size_t chunk_size = DEFAULT_CHUNK_SIZE);
+  ListingReader(const ListingReader&) = delete;
+  ListingReader& operator=(const ListingReader&) = delete;
+  /// Makes the source be done with the chunks before they go.
+  ~ListingReader();
 
   /// Reads on to the next entry or the end marker, or until no token is left.
   /// After an entry, its name follows in pieces from `read_name_piece`; what
@@ -117,11 +124,15 @@ class ListingReader {
   /// system's cache do: a read into a buffer that begins a few bytes past a
   /// boundary is copied several times slower.
   static constexpr std::size_t CHUNK_ALIGNMENT = 4096;
-  std::unique_ptr<char[]> chunk_;
-  char* data_;                // where the chunk's bytes begin
-  char* pos_;                 // next unread byte of the chunk
-  char* end_;                 // end of the bytes in the chunk
-  bool source_done_ = false;  // the source met its end or a Ctrl-Z; it is never read again
+  /// Two chunks, filled in turn, so that the source can read into one while
+  /// the scan works on the other.
+  std::unique_ptr<char[]> chunks_;
+  char* data_[2];                // where each chunk's bytes begin
+  std::size_t filled_next_ = 0;  // the chunk that the next fill fills
+  char* pos_;                    // next unread byte of the chunk
+  char* end_;                    // end of the bytes in the chunk
+  bool source_done_ = false;     // the source met its end or a Ctrl-Z; it is never read again
+  bool source_ended_ = false;    // the source returned its end or an error
   bool failed_ = false;
   std::size_t entries_found_ = 0;
   Line line_;

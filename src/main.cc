@@ -91,9 +91,11 @@ bool open_page(const FileName& page, const File& listing_file, PageFile& file) {
 /// the listing or writing the page failed.
 bool write_page(const FileNames& names, File& listing_file, PageFile& page_file,
                 const CommandLine& command) {
+  ReadAhead listing_input(listing_file);
   WriteBehind page_output(page_file);
-  ListingReader listing(
-      [&](char* buffer, std::size_t size) { return listing_file.read(buffer, size); });
+  ListingReader listing([&](char* buffer, std::size_t size, char* next) {
+    return listing_input.read(buffer, size, next);
+  });
   PageStream page([&](std::string_view block) { return page_output.write(block); });
   std::optional<NameDecoder> decoder;  // none for raw names
   if (command.code_page.kind != CodePage::Kind::raw) decoder.emplace(command.code_page);

@@ -64,6 +64,9 @@ class File {
   /// The identity of the open file; nullopt when the system does not tell it.
   std::optional<FileIdentity> identity() const;
 
+  /// True for a file on a disk, whose reads never wait for ever.
+  bool is_disk_file() const;
+
   int error() const { return error_; }
 
  private:

@@ -154,6 +154,11 @@ std::optional<FileIdentity> File::identity() const {
   return identity_in(status);
 }
 
+bool File::is_disk_file() const {
+  struct stat status;
+  return fstat(descriptor_, &status) == 0 && S_ISREG(status.st_mode);
+}
+
 bool PageFile::open(const std::string& name) {
   struct stat status;
   const bool exists = stat(name.c_str(), &status) == 0;

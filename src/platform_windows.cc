@@ -214,6 +214,10 @@ std::optional<FileIdentity> File::identity() const {
   return identity_by_handle(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor_)));
 }
 
+bool File::is_disk_file() const {
+  return GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor_))) == FILE_TYPE_DISK;
+}
+
 bool PageFile::open(const std::string& name) {
   if (is_folder(name)) return fail(EISDIR);
   if (!is_disk_file_or_missing(name)) return file_.open_in_place(name) || fail(file_.error());

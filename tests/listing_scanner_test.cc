@@ -12,14 +12,22 @@ namespace {
 using namespace std::string_literals;
 
 /// Hands out `text` front to back, as a file would; counts what it handed out.
+/// Like a source that reads ahead, it writes over the reader's next chunk at
+/// once, with bytes that would show in entries were they read: the reader must
+/// be done with that chunk's old bytes, and must fill its chunks in turn.
 struct MemorySource {
   std::string text;
   std::size_t taken = 0;
+  char* next = nullptr;  // the chunk that the next call fills
 
-  std::ptrdiff_t operator()(char* buffer, std::size_t size) {
+  std::ptrdiff_t operator()(char* buffer, std::size_t size, char* next_chunk) {
+    if (buffer == nullptr) return 0;
+    EXPECT_TRUE(next == nullptr || buffer == next) << "the chunk read into ahead is the one filled";
     const std::size_t count = std::min(size, text.size() - taken);
     std::memcpy(buffer, text.data() + taken, count);
     taken += count;
+    if (count > 0) std::memset(next_chunk, ':', size);
+    next = next_chunk;
     return static_cast<std::ptrdiff_t>(count);
   }
 };
@@ -224,8 +232,9 @@ TEST(ListingScanner, ReadsNothingAfterTheEndMarker) {
   MemorySource source{listing};
   // One-byte chunks show how far the reader went: one byte past the marker,
   // the white space that ends it.
-  ListingReader reader([&source](char* buffer, std::size_t size) { return source(buffer, size); },
-                       1);
+  ListingReader reader(
+      [&source](char* buffer, std::size_t size, char* next) { return source(buffer, size, next); },
+      1);
   while (reader.scan_for_entry() == ScanResult::time_token) read_entry_name(reader);
   EXPECT_EQ(source.taken, listing.find("listed:") + 8);
 }
@@ -259,7 +268,7 @@ TEST(ListingScanner, NextScanSkipsWhatIsLeftOfAName) {
 TEST(ListingScanner, ReadErrorEndsTheScanAndIsReported) {
   int calls = 0;
   ListingReader reader(
-      [&calls](char* buffer, std::size_t size) -> std::ptrdiff_t {
+      [&calls](char* buffer, std::size_t size, char*) -> std::ptrdiff_t {
         if (calls++ > 0) return -1;
         const std::string_view text = "a 10:30p A\nb 9:05a Bob\n";
         std::memcpy(buffer, text.data(), std::min(size, text.size()));
