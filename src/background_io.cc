@@ -1,24 +1,41 @@
 #include "background_io.h"
 
+#include <functional>
 #include <system_error>
 
-ReadAhead::ReadAhead(File& file) : file_(file) {
-  if (!file.is_disk_file()) return;
+namespace {
+
+/// Starts `work` on a thread of its own; no thread when the system refuses
+/// one, and the work is then done when asked for instead.
+std::thread start_thread(const std::function<void()>& work) {
   try {
-    reader_ = std::thread([this] { read_ahead(); });
+    return std::thread(work);
   } catch (const std::system_error&) {
-    // No thread to be had: each chunk is read when it is asked for.
+    return std::thread();
   }
 }
 
-ReadAhead::~ReadAhead() {
-  if (!reader_.joinable()) return;
+/// Tells a thread to stop, under the lock of the state it shares, and waits
+/// until it has.
+void stop_thread(std::thread& thread, std::mutex& mutex, std::condition_variable& changed,
+                 bool& stopping) {
+  if (!thread.joinable()) return;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
+    std::lock_guard<std::mutex> lock(mutex);
+    stopping = true;
   }
-  changed_.notify_all();
-  reader_.join();
+  changed.notify_all();
+  thread.join();
+}
+
+}  // namespace
+
+ReadAhead::ReadAhead(File& file) : file_(file) {
+  if (file.is_disk_file()) reader_ = start_thread([this] { read_ahead(); });
+}
+
+ReadAhead::~ReadAhead() {
+  stop_thread(reader_, mutex_, changed_, stopping_);
 }
 
 std::ptrdiff_t ReadAhead::read(char* buffer, std::size_t size, char* next) {
@@ -61,12 +78,7 @@ void ReadAhead::read_ahead() {
 }
 
 WriteBehind::WriteBehind(PageFile& file) : file_(file) {
-  if (!file.is_written_aside()) return;
-  try {
-    writer_ = std::thread([this] { write_blocks(); });
-  } catch (const std::system_error&) {
-    // No thread to be had: each block is written when it is handed over.
-  }
+  if (file.is_written_aside()) writer_ = start_thread([this] { write_blocks(); });
 }
 
 WriteBehind::~WriteBehind() {
@@ -103,14 +115,7 @@ void WriteBehind::write_blocks() {
 }
 
 bool WriteBehind::finish() {
-  if (writer_.joinable()) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    changed_.notify_all();
-    writer_.join();
-  }
+  stop_thread(writer_, mutex_, changed_, stopping_);
   std::lock_guard<std::mutex> lock(mutex_);
   return !failed_;
 }
