@@ -1,6 +1,7 @@
 // End-to-end tests of how the listing is read: the listings of every kind in
 // examples/, the warning for a listing without entries, names of any length in
-// little memory, and a run that stops at its first failed page write.
+// little memory, and a run that stops at its first failed page write, or
+// reports one that failed behind the scan.
 #include <fstream>
 #include <string>
 #include <vector>
@@ -65,6 +66,31 @@ TEST_F(ListingTest, FailedPageWriteStopsTheRun) {
                   " > /dev/null 2> " + quote_path(errors));
   EXPECT_EQ(status, 1);
   EXPECT_EQ(read_file(errors), "cdlistpage: /dev/full: No space left on device\n");
+}
+
+// A page going to a temporary file is written behind the scan, and a failed
+// write there is reported all the same, with the temporary file removed and the
+// old page untouched. The file size limit makes the write fail.
+TEST_F(ListingTest, FailedWriteOfAPageWrittenAsideIsReported) {
+  {
+    std::ofstream listing("big.txt", std::ios::binary);
+    for (int i = 0; i < 50000; ++i) {
+      listing << "SONG     MP3  1,024  07-04-99  8:15p Song number " << i << ".mp3\r\n";
+    }
+  }
+  write_file("page.htm", "old page");
+  const fs::path errors = root_ / "io" / "stderr";
+  const std::string program =
+      "trap '' XFSZ; exec " + quote_path(CDLISTPAGE_PROGRAM) + " big.txt page.htm";
+  const int status =
+      run_command("prlimit --fsize=65536 sh -c " + quote(program) + " 2> " + quote_path(errors));
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(read_file(errors), "cdlistpage: page.htm: File too large\n");
+  EXPECT_EQ(read_file("page.htm"), "old page");
+  for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
+    EXPECT_EQ(entry.path().filename().string().rfind(".page.htm.", 0), std::string::npos)
+        << entry.path();
+  }
 }
 
 // A name is streamed from the listing to the page and never held whole, so a
