@@ -17,11 +17,20 @@ inline const char* find_byte_by_byte(const char* p, const char* end, char a, cha
 }
 
 #if defined(__SSE2__)
-/// One bit for each of the 16 bytes at `p` that is `a`, `b` or `c`.
-inline unsigned matches(const char* p, __m128i a, __m128i b, __m128i c) {
-  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+/// The 16 bytes at `p`.
+inline __m128i load_block(const char* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+/// One bit for each of the 16 bytes of `block` that is `a`, `b` or `c`.
+inline unsigned matches_in_block(__m128i block, __m128i a, __m128i b, __m128i c) {
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
       _mm_or_si128(_mm_cmpeq_epi8(block, a), _mm_cmpeq_epi8(block, b)), _mm_cmpeq_epi8(block, c))));
+}
+
+/// One bit for each of the 16 bytes at `p` that is `a`, `b` or `c`.
+inline unsigned matches(const char* p, __m128i a, __m128i b, __m128i c) {
+  return matches_in_block(load_block(p), a, b, c);
 }
 
 /// The search 16 bytes at a time, for a range of at least 16 bytes.

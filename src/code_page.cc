@@ -75,6 +75,19 @@ char* write_reference(char32_t character, char* out) {
 
 }  // namespace
 
+std::string_view markup_for(char byte) {
+  switch (byte) {
+    case '&':
+      return "&amp;";
+    case '<':
+      return "&lt;";
+    case '>':
+      return "&gt;";
+    default:
+      return {};
+  }
+}
+
 std::optional<CodePage> find_code_page(std::string_view name) {
   if (equals_ignoring_case(name, "raw")) return CodePage{CodePage::Kind::raw, nullptr};
   if (equals_ignoring_case(name, "utf-8") || equals_ignoring_case(name, "utf8")) {
@@ -141,9 +154,7 @@ NameDecoder::NameDecoder(const CodePage& code_page)
     std::memcpy(byte_texts_[byte].text, text.data(), text.size());
     byte_texts_[byte].size = static_cast<unsigned char>(text.size());
   };
-  set_text('&', "&amp;");
-  set_text('<', "&lt;");
-  set_text('>', "&gt;");
+  for (char special : {'&', '<', '>'}) set_text(special, markup_for(special));
   if (code_page.kind == CodePage::Kind::raw) return;  // high bytes stay as they are
   for (int byte = 0x80; byte <= 0xFF; ++byte) {
     const char32_t character =

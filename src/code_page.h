@@ -116,6 +116,10 @@ class NameDecoder {
   ByteText byte_texts_[256];
 };
 
+/// The markup that a name byte is written as when it would read as markup
+/// itself: &amp;, &lt; or &gt; for &, < or >; empty for every other byte.
+std::string_view markup_for(char byte);
+
 /// The page text of a title given in UTF-8: decoded as a UTF-8 name is, with
 /// each CR and LF written as a space, so that it keeps to its line.
 std::string title_page_text(std::string_view title);

@@ -6,24 +6,11 @@
 
 #include "byte_search.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace {
 
 constexpr std::string_view HEADER_BEFORE_TITLE = "<html>\r\n<body>\r\n<font size = 5>\r\n\r\n";
 constexpr std::string_view HEADER_AFTER_TITLE = "\r\n\r\n</font>\r\n\r\n<br>";
 constexpr std::string_view PAGE_FOOTER = "\r\n\r\n</body>\r\n</html>";
-
-/// The markup for each name byte that is not written as it is: &, < and >.
-std::string_view escape_of(char special) {
-  return special == '&' ? "&amp;" : special == '<' ? "&lt;" : "&gt;";
-}
-
-bool is_special(char c) {
-  return c == '&' || c == '<' || c == '>';
-}
 
 /// The most that one escaped copy takes of a name, and the most that it may
 /// write: five bytes for each (as &amp;), and up to 16 more that it overwrites.
@@ -33,22 +20,18 @@ static_assert(PageStream::BUFFER_SLACK >= 16, "the escaped copy stores 16 bytes 
 
 /// Writes the markup for the special byte at `in` to `out`; yields its end.
 char* write_escape(char special, char* out) {
-  const std::string_view escape = escape_of(special);
+  const std::string_view escape = markup_for(special);
   std::memcpy(out, escape.data(), escape.size());
   return out + escape.size();
 }
 
 #if defined(__SSE2__)
-__m128i load_block(const char* p) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
+using byte_search::load_block;
 
 /// One bit for each of the 16 bytes of `block` that is &, < or >.
 unsigned special_bytes(__m128i block) {
-  return static_cast<unsigned>(
-      _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('&')),
-                                                  _mm_cmpeq_epi8(block, _mm_set1_epi8('<'))),
-                                     _mm_cmpeq_epi8(block, _mm_set1_epi8('>')))));
+  return byte_search::matches_in_block(block, _mm_set1_epi8('&'), _mm_set1_epi8('<'),
+                                       _mm_set1_epi8('>'));
 }
 #endif
 
@@ -94,7 +77,7 @@ char* copy_escaped(const char* in, const char* const end, char* out) {
   }
 #endif
   for (; in != end; ++in) {
-    if (is_special(*in)) {
+    if (!markup_for(*in).empty()) {
       out = write_escape(*in, out);
     } else {
       *out++ = *in;
@@ -171,7 +154,7 @@ void EntryLine::write_plain_runs(std::string_view name_piece) {
     const char* const special = find_first_of(plain, end, '&', '<', '>');
     page_.write({plain, static_cast<std::size_t>(special - plain)});
     if (special == end) return;
-    page_.write(escape_of(*special));
+    page_.write(markup_for(*special));
     plain = special + 1;
   }
 }
