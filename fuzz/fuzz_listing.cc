@@ -237,14 +237,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t buffer_size = data[0] == 0 ? ListingReader::DEFAULT_CHUNK_SIZE : data[0];
   const std::string_view listing(reinterpret_cast<const char*>(data) + 1, size - 1);
 
+  // With an odd chunk size the source reads each next chunk ahead and
+  // prepares it, as a source with a thread of its own does.
+  const bool reads_ahead = buffer_size % 2 == 1;
   std::size_t taken = 0;
+  std::ptrdiff_t ahead = -1;  // the bytes read ahead into the next chunk, -1 for none
+  const auto read_into = [&](char* buffer, std::size_t wanted) {
+    const std::size_t count = std::min(wanted, listing.size() - taken);
+    std::memcpy(buffer, listing.data() + taken, count);
+    taken += count;
+    return static_cast<std::ptrdiff_t>(count);
+  };
   ListingReader reader(
-      [&](char* buffer, std::size_t wanted, char* /*next*/) {
+      [&](char* buffer, std::size_t wanted, char* next, const ChunkPreparer& prepare) {
         if (buffer == nullptr) return std::ptrdiff_t{0};
-        const std::size_t count = std::min(wanted, listing.size() - taken);
-        std::memcpy(buffer, listing.data() + taken, count);
-        taken += count;
-        return static_cast<std::ptrdiff_t>(count);
+        const std::ptrdiff_t count = ahead >= 0 ? ahead : read_into(buffer, wanted);
+        ahead = -1;
+        if (reads_ahead && count > 0) {
+          ahead = read_into(next, wanted);
+          if (ahead > 0) prepare(next, static_cast<std::size_t>(ahead));
+        }
+        return count;
       },
       buffer_size);
   std::string page;

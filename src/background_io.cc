@@ -38,7 +38,8 @@ ReadAhead::~ReadAhead() {
   stop_thread(reader_, mutex_, changed_, stopping_);
 }
 
-std::ptrdiff_t ReadAhead::read(char* buffer, std::size_t size, char* next) {
+std::ptrdiff_t ReadAhead::read(char* buffer, std::size_t size, char* next,
+                               const ReadWork& prepare) {
   if (!reader_.joinable()) return buffer == nullptr ? 0 : file_.read(buffer, size);
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [this] { return ahead_ == nullptr || ahead_done_; });
@@ -54,6 +55,7 @@ std::ptrdiff_t ReadAhead::read(char* buffer, std::size_t size, char* next) {
   if (result > 0 && next != nullptr) {
     ahead_ = next;
     ahead_size_ = size;
+    prepare_ = &prepare;
     ahead_done_ = false;
     lock.unlock();
     changed_.notify_all();
@@ -68,8 +70,10 @@ void ReadAhead::read_ahead() {
     if (stopping_) return;
     char* const buffer = ahead_;
     const std::size_t size = ahead_size_;
+    const ReadWork& prepare = *prepare_;
     lock.unlock();
     const std::ptrdiff_t result = file_.read(buffer, size);
+    if (result > 0) prepare(buffer, static_cast<std::size_t>(result));
     lock.lock();
     ahead_result_ = result;
     ahead_done_ = true;

@@ -10,6 +10,8 @@
 #define CDLISTPAGE_BACKGROUND_IO_H_
 
 #include <condition_variable>
+#include <cstddef>
+#include <functional>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -27,10 +29,14 @@ class ReadAhead {
   /// Stops reading ahead.
   ~ReadAhead();
 
+  /// Work to do on the bytes read ahead into a buffer, on the reading thread.
+  using ReadWork = std::function<void(char* buffer, std::size_t size)>;
+
   /// Reads as a listing source does: fills `buffer`, where it was read into
-  /// ahead already or else at once, then starts reading into `next`. Returns
-  /// as File::read does; a read error's errno value the file keeps.
-  std::ptrdiff_t read(char* buffer, std::size_t size, char* next);
+  /// ahead already or else at once, then starts reading into `next`, followed
+  /// there by `prepare` on what it read. Returns as File::read does; a read
+  /// error's errno value the file keeps.
+  std::ptrdiff_t read(char* buffer, std::size_t size, char* next, const ReadWork& prepare);
 
  private:
   /// What the thread does: each read asked for, until it is stopped.
@@ -40,8 +46,9 @@ class ReadAhead {
   std::mutex mutex_;
   std::condition_variable changed_;
   // Shared with the thread, under mutex_:
-  char* ahead_ = nullptr;       // the buffer read into ahead, or null
-  std::size_t ahead_size_ = 0;  // the most that is read into it
+  char* ahead_ = nullptr;              // the buffer read into ahead, or null
+  std::size_t ahead_size_ = 0;         // the most that is read into it
+  const ReadWork* prepare_ = nullptr;  // what is done with what is read into it
   std::ptrdiff_t ahead_result_ = 0;
   bool ahead_done_ = false;  // the read into ahead_ is complete, with ahead_result_
   bool stopping_ = false;

@@ -1,7 +1,5 @@
 #include "listing_scanner.h"
 
-#include "byte_search.h"
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -105,11 +103,6 @@ bool find_short_token(char* colon, char* line_begin, char* chunk_end, char*& tok
 #endif
 }
 
-char* find_byte(char* p, char* end, char byte) {
-  void* found = std::memchr(p, byte, static_cast<std::size_t>(end - p));
-  return found ? static_cast<char*>(found) : end;
-}
-
 /// The part of a token that is used: a NUL ends it.
 std::string_view before_nul(std::string_view text) {
   return text.substr(0, text.find('\0'));
@@ -123,8 +116,6 @@ std::string_view token_text(const char* begin, const char* end) {
   return std::string_view(begin,
                           std::min<std::size_t>(text_end - begin, ListingReader::TOKEN_HEAD_SIZE));
 }
-
-constexpr char CTRL_Z = '\x1a';
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
@@ -171,17 +162,47 @@ std::size_t chunk_room(std::size_t chunk_size, std::size_t padding, std::size_t 
 }  // namespace
 
 ListingReader::ListingReader(ListingSource source, std::size_t chunk_size)
-    : source_(std::move(source)), chunk_size_(std::max<std::size_t>(chunk_size, 1)) {
+    : source_(std::move(source)),
+      chunk_size_(std::max<std::size_t>(chunk_size, 1)),
+      stops_{StopIndex(chunk_size_), StopIndex(chunk_size_)},
+      preparer_([this](char* chunk, std::size_t size) { prepare_chunk(chunk, size); }),
+      stops_here_(&stops_[0]) {
   const std::size_t room = chunk_room(chunk_size_, CHUNK_PADDING, CHUNK_ALIGNMENT);
   chunks_.reset(new char[CHUNK_ALIGNMENT + 2 * room]());
   char* const padded = chunks_.get() + CHUNK_PADDING;
   data_[0] = padded + (-reinterpret_cast<std::uintptr_t>(padded) & (CHUNK_ALIGNMENT - 1));
   data_[1] = data_[0] + room;
   pos_ = end_ = data_[0];
+  stops_[0].index_to_ctrl_z(pos_, 0);
 }
 
 ListingReader::~ListingReader() {
-  if (!source_ended_) source_(nullptr, 0, nullptr);
+  if (!source_ended_) source_(nullptr, 0, nullptr, preparer_);
+}
+
+/// The first ':' or line end in the chunk at or after `p`; end_ when none.
+char* ListingReader::next_colon_or_line_end(char* p) const {
+  for (;; ++p) {
+    p = stops_here_->next(p);
+    if (p == end_ || *p == ':' || *p == '\n' || *p == '\r') return p;
+  }
+}
+
+/// The first line end or NUL in the chunk at or after `p`; end_ when none.
+char* ListingReader::next_line_end_or_nul(char* p) const {
+  for (;; ++p) {
+    p = stops_here_->next(p);
+    if (p == end_ || *p == '\n' || *p == '\r' || *p == '\0') return p;
+  }
+}
+
+/// Finds the stop bytes of `chunk`, one of the two, which holds `size` bytes
+/// of the listing, and its first Ctrl-Z. It touches nothing but what belongs
+/// to that chunk, so that a source may call it while the scan reads the other.
+void ListingReader::prepare_chunk(char* chunk, std::size_t size) {
+  const std::size_t filled = chunk == data_[0] ? 0 : 1;
+  stops_[filled].index_to_ctrl_z(chunk, size);
+  prepared_[filled] = size;
 }
 
 /// Reads the next chunk; false at the end of the listing or when reading failed.
@@ -189,19 +210,23 @@ ListingReader::~ListingReader() {
 bool ListingReader::fill() {
   if (source_done_) return false;
   pin_line_tokens();
-  char* const data = data_[filled_next_];
+  const std::size_t filled = filled_next_;
+  char* const data = data_[filled];
   filled_next_ ^= 1;
-  std::ptrdiff_t size = source_(data, chunk_size_, data_[filled_next_]);
+  std::ptrdiff_t size = source_(data, chunk_size_, data_[filled_next_], preparer_);
   if (size <= 0) {
     source_done_ = source_ended_ = true;
     failed_ = size < 0;
     return false;
   }
+  if (prepared_[filled] != static_cast<std::size_t>(size)) prepare_chunk(data, size);
+  prepared_[filled] = 0;
+  stops_here_ = &stops_[filled];
   // The first Ctrl-Z ends the listing: it and every byte after it are dropped.
-  char* ctrl_z = find_byte(data, data + size, CTRL_Z);
-  if (ctrl_z != data + size) {
+  const std::size_t listing_size = stops_here_->size();
+  if (listing_size != static_cast<std::size_t>(size)) {
     source_done_ = true;
-    size = ctrl_z - data;
+    size = static_cast<std::ptrdiff_t>(listing_size);
     if (size == 0) return false;
   }
   pos_ = data;
@@ -305,7 +330,7 @@ ScanResult ListingReader::scan_for_entry() {
 ListingReader::LineScan ListingReader::scan_line_in_chunk() {
   char* const line_begin = pos_;  // the line's first token
   for (char* p = pos_;;) {
-    char* const colon = find_first_of(p, end_, ':', '\n', '\r');
+    char* const colon = next_colon_or_line_end(p);
     if (colon == end_) return LineScan::undecided;
     if (*colon != ':') {
       pos_ = colon;
@@ -360,7 +385,7 @@ ListingReader::LineScan ListingReader::scan_line_in_chunk() {
 bool ListingReader::take_name_in_chunk() {
   char* const name = pos_ + 1;
   if (name >= end_ || class_of(*pos_) != BLANK_BYTE || class_of(*name) != TOKEN_BYTE) return false;
-  char* const name_end = find_first_of(name, end_, '\n', '\r', '\0');
+  char* const name_end = next_line_end_or_nul(name);
   if (name_end == end_ || *name_end == '\0') return false;
   pending_piece_ = std::string_view(name, static_cast<std::size_t>(name_end - name));
   pos_ = name_end;
@@ -494,7 +519,7 @@ std::optional<std::string_view> ListingReader::read_line_piece() {
   while (in_name_) {
     if (pos_ == end_ && !fill()) break;
     char* const start = pos_;
-    char* const stop = find_first_of(pos_, end_, '\n', '\r', '\0');
+    char* const stop = next_line_end_or_nul(pos_);
     const bool at_nul = stop != end_ && *stop == '\0';
     pos_ = at_nul ? stop + 1 : stop;
     if (stop != end_ && !at_nul) in_name_ = false;

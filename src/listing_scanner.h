@@ -22,13 +22,22 @@
 #include <string>
 #include <string_view>
 
+#include "stop_index.h"
+
+/// The work that the reader does on each chunk before it scans it, which may
+/// be done as soon as the chunk's bytes are read, on the thread that read them.
+using ChunkPreparer = std::function<void(char* chunk, std::size_t size)>;
+
 /// Where the listing's bytes come from: fills `buffer` with up to `size` bytes
 /// and returns how many it stored, 0 at the end of the listing, or a negative
 /// number when reading failed. `next` is the buffer of the next call, which a
 /// source may read into ahead, until that call, while the reader works on
-/// `buffer`. A call without a buffer, when the reader goes before the
-/// listing's end, asks the source to be done with `next`.
-using ListingSource = std::function<std::ptrdiff_t(char* buffer, std::size_t size, char* next)>;
+/// `buffer`; a source that does so on a thread of its own calls `prepare`
+/// there with what it read, and the reader finds the chunk prepared. A call
+/// without a buffer, when the reader goes before the listing's end, asks the
+/// source to be done with `next`.
+using ListingSource = std::function<std::ptrdiff_t(char* buffer, std::size_t size, char* next,
+                                                   const ChunkPreparer& prepare)>;
 
 /// What `ListingReader::scan_for_entry` found.
 enum class ScanResult { time_token, end_marker, no_further_token };
@@ -98,7 +107,10 @@ class ListingReader {
   /// What a look at a whole line in the chunk found.
   enum class LineScan { entry, end_marker, no_entry, undecided };
 
+  void prepare_chunk(char* chunk, std::size_t size);
   bool fill();
+  char* next_colon_or_line_end(char* p) const;
+  char* next_line_end_or_nul(char* p) const;
   bool skip_to_token(bool within_line);
   std::string_view read_token_here();
   std::optional<std::string_view> read_token(bool within_line);
@@ -118,8 +130,9 @@ class ListingReader {
   ListingSource source_;
   std::size_t chunk_size_;
   /// Bytes ahead of the chunk and after it, so that 16 bytes around any byte
-  /// of it can be read, and a stop byte stored after it.
-  static constexpr std::size_t CHUNK_PADDING = 16;
+  /// of it can be read, a stop byte stored after it, and the stop index read
+  /// its last 64 bytes whole.
+  static constexpr std::size_t CHUNK_PADDING = 64;
   /// The chunk's bytes begin on a page boundary, as the file's pages in the
   /// system's cache do: a read into a buffer that begins a few bytes past a
   /// boundary is copied several times slower.
@@ -127,12 +140,16 @@ class ListingReader {
   /// Two chunks, filled in turn, so that the source can read into one while
   /// the scan works on the other.
   std::unique_ptr<char[]> chunks_;
-  char* data_[2];                // where each chunk's bytes begin
-  std::size_t filled_next_ = 0;  // the chunk that the next fill fills
-  char* pos_;                    // next unread byte of the chunk
-  char* end_;                    // end of the bytes in the chunk
-  bool source_done_ = false;     // the source met its end or a Ctrl-Z; it is never read again
-  bool source_ended_ = false;    // the source returned its end or an error
+  char* data_[2];                 // where each chunk's bytes begin
+  StopIndex stops_[2];            // the stop bytes of each chunk
+  std::size_t prepared_[2] = {};  // the bytes of each chunk that were indexed ahead, or 0
+  ChunkPreparer preparer_;        // prepare_chunk, for the source
+  const StopIndex* stops_here_;   // those of the chunk at pos_
+  std::size_t filled_next_ = 0;   // the chunk that the next fill fills
+  char* pos_;                     // next unread byte of the chunk
+  char* end_;                     // end of the bytes in the chunk
+  bool source_done_ = false;      // the source met its end or a Ctrl-Z; it is never read again
+  bool source_ended_ = false;     // the source returned its end or an error
   bool failed_ = false;
   std::size_t entries_found_ = 0;
   Line line_;

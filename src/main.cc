@@ -93,9 +93,10 @@ bool write_page(const FileNames& names, File& listing_file, PageFile& page_file,
                 const CommandLine& command) {
   ReadAhead listing_input(listing_file);
   WriteBehind page_output(page_file);
-  ListingReader listing([&](char* buffer, std::size_t size, char* next) {
-    return listing_input.read(buffer, size, next);
-  });
+  ListingReader listing(
+      [&](char* buffer, std::size_t size, char* next, const ChunkPreparer& prepare) {
+        return listing_input.read(buffer, size, next, prepare);
+      });
   PageStream page([&](std::string_view block) { return page_output.write(block); });
   std::optional<NameDecoder> decoder;  // none for raw names
   if (command.code_page.kind != CodePage::Kind::raw) decoder.emplace(command.code_page);

@@ -12,23 +12,39 @@ namespace {
 using namespace std::string_literals;
 
 /// Hands out `text` front to back, as a file would; counts what it handed out.
-/// Like a source that reads ahead, it writes over the reader's next chunk at
-/// once, with bytes that would show in entries were they read: the reader must
-/// be done with that chunk's old bytes, and must fill its chunks in turn.
+/// Like a source that reads ahead, it reads the reader's next chunk at once,
+/// over bytes that would show in entries were they read, and prepares it: the
+/// reader must be done with that chunk's old bytes, must fill its chunks in
+/// turn, and must scan a chunk prepared ahead as one it prepares itself.
 struct MemorySource {
   std::string text;
-  std::size_t taken = 0;
-  char* next = nullptr;  // the chunk that the next call fills
+  std::size_t taken = 0;      // handed out
+  std::size_t read = 0;       // handed out or read ahead
+  char* next = nullptr;       // the chunk that the next call fills
+  std::ptrdiff_t ahead = -1;  // the bytes read ahead into it, -1 for none
 
-  std::ptrdiff_t operator()(char* buffer, std::size_t size, char* next_chunk) {
+  std::ptrdiff_t operator()(char* buffer, std::size_t size, char* next_chunk,
+                            const ChunkPreparer& prepare) {
     if (buffer == nullptr) return 0;
     EXPECT_TRUE(next == nullptr || buffer == next) << "the chunk read into ahead is the one filled";
-    const std::size_t count = std::min(size, text.size() - taken);
-    std::memcpy(buffer, text.data() + taken, count);
+    const std::size_t count =
+        ahead >= 0 ? static_cast<std::size_t>(ahead) : read_into(buffer, size);
     taken += count;
-    if (count > 0) std::memset(next_chunk, ':', size);
+    ahead = -1;
+    if (count > 0) {
+      std::memset(next_chunk, ':', size);
+      ahead = static_cast<std::ptrdiff_t>(read_into(next_chunk, size));
+      if (ahead > 0) prepare(next_chunk, static_cast<std::size_t>(ahead));
+    }
     next = next_chunk;
     return static_cast<std::ptrdiff_t>(count);
+  }
+
+  std::size_t read_into(char* buffer, std::size_t size) {
+    const std::size_t count = std::min(size, text.size() - read);
+    std::memcpy(buffer, text.data() + read, count);
+    read += count;
+    return count;
   }
 };
 
@@ -233,7 +249,9 @@ TEST(ListingScanner, ReadsNothingAfterTheEndMarker) {
   // One-byte chunks show how far the reader went: one byte past the marker,
   // the white space that ends it.
   ListingReader reader(
-      [&source](char* buffer, std::size_t size, char* next) { return source(buffer, size, next); },
+      [&source](char* buffer, std::size_t size, char* next, const ChunkPreparer& prepare) {
+        return source(buffer, size, next, prepare);
+      },
       1);
   while (reader.scan_for_entry() == ScanResult::time_token) read_entry_name(reader);
   EXPECT_EQ(source.taken, listing.find("listed:") + 8);
@@ -268,7 +286,7 @@ TEST(ListingScanner, NextScanSkipsWhatIsLeftOfAName) {
 TEST(ListingScanner, ReadErrorEndsTheScanAndIsReported) {
   int calls = 0;
   ListingReader reader(
-      [&calls](char* buffer, std::size_t size, char*) -> std::ptrdiff_t {
+      [&calls](char* buffer, std::size_t size, char*, const ChunkPreparer&) -> std::ptrdiff_t {
         if (calls++ > 0) return -1;
         const std::string_view text = "a 10:30p A\nb 9:05a Bob\n";
         std::memcpy(buffer, text.data(), std::min(size, text.size()));
