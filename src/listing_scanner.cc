@@ -355,10 +355,13 @@ ListingReader::LineScan ListingReader::scan_line_in_chunk() {
     const bool time = is_time_token(token);
     if (!time && !is_clock_token(token)) continue;
     // Only a line that begins with a date can be an NT line.
-    if (time && !is_digit(*line_begin) && name_follows_in_chunk(token_end)) {
-      pos_ = token_end;
-      if (!take_name_in_chunk()) begin_name();
-      return LineScan::entry;
+    if (time && !is_digit(*line_begin)) {
+      if (take_name_in_chunk(token_end)) return LineScan::entry;
+      if (name_follows_in_chunk(token_end)) {
+        pos_ = token_end;
+        begin_name();
+        return LineScan::entry;
+      }
     }
     const bool first = token_begin == line_begin;
     char* const previous_end = first ? line_begin : skip_blanks_back(token_begin, line_begin);
@@ -379,12 +382,14 @@ ListingReader::LineScan ListingReader::scan_line_in_chunk() {
   }
 }
 
-/// Takes the name that follows the time token ending at pos_ as one piece,
-/// where it is one blank and a name up to its line end, all within the chunk,
-/// as on most lines. False, with nothing read, otherwise.
-bool ListingReader::take_name_in_chunk() {
-  char* const name = pos_ + 1;
-  if (name >= end_ || class_of(*pos_) != BLANK_BYTE || class_of(*name) != TOKEN_BYTE) return false;
+/// Takes the name that follows the time token ending at `token_end` as one
+/// piece, where it is one blank and a name up to its line end, all within the
+/// chunk, as on most lines. False, with nothing read, otherwise.
+bool ListingReader::take_name_in_chunk(char* token_end) {
+  char* const name = token_end + 1;
+  if (name >= end_ || class_of(*token_end) != BLANK_BYTE || class_of(*name) != TOKEN_BYTE) {
+    return false;
+  }
   char* const name_end = next_line_end_or_nul(name);
   if (name_end == end_ || *name_end == '\0') return false;
   pending_piece_ = std::string_view(name, static_cast<std::size_t>(name_end - name));

@@ -116,7 +116,7 @@ class ListingReader {
   std::optional<std::string_view> read_token(bool within_line);
   LineScan scan_line_in_chunk();
   bool name_follows_in_chunk(char* token_end);
-  bool take_name_in_chunk();
+  bool take_name_in_chunk(char* token_end);
   std::string_view read_token_rest(const char* start);
   void add_to_line(std::string_view token);
   void pin_line_tokens();

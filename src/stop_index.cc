@@ -53,7 +53,8 @@ std::size_t words_for(std::size_t bytes) {
 
 }  // namespace
 
-StopIndex::StopIndex(std::size_t most_bytes) : bits_(new std::uint64_t[words_for(most_bytes)]) {}
+StopIndex::StopIndex(std::size_t most_bytes)
+    : bits_(new std::uint64_t[words_for(most_bytes) + 2]()) {}
 
 std::size_t StopIndex::index_to_ctrl_z(const char* begin, std::size_t size) {
   begin_ = begin;
@@ -68,5 +69,6 @@ std::size_t StopIndex::index_to_ctrl_z(const char* begin, std::size_t size) {
   size_ = size;
   // The last word's bits past the end come from whatever follows the bytes.
   if (size % 64 != 0) bits_[words_ - 1] &= (std::uint64_t{1} << (size % 64)) - 1;
+  bits_[words_] = bits_[words_ + 1] = 0;
   return size;
 }

@@ -32,15 +32,17 @@ class StopIndex {
   /// The first stop byte at or after `p` in the indexed bytes; their end when
   /// there is none.
   const char* next(const char* p) const {
-    std::size_t offset = static_cast<std::size_t>(p - begin_);
-    if (offset >= size_) return begin_ + size_;
+    const std::size_t offset = static_cast<std::size_t>(p - begin_);
     std::size_t word = offset / 64;
-    std::uint64_t bits = bits_[word] & (~std::uint64_t{0} << (offset % 64));
-    while (bits == 0) {
-      if (++word == words_) return begin_ + size_;
-      bits = bits_[word];
+    // Mostly there is a stop within 64 bytes: the bits of those, from the word
+    // and the next, which is 0 past the last.
+    const unsigned shift = offset % 64;
+    const std::uint64_t bits = bits_[word] >> shift | (bits_[word + 1] << 1) << (63 - shift);
+    if (bits != 0) return p + __builtin_ctzll(bits);
+    while (++word < words_) {
+      if (bits_[word] != 0) return begin_ + word * 64 + __builtin_ctzll(bits_[word]);
     }
-    return begin_ + word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+    return begin_ + size_;
   }
 
   /// The same for a chunk that may be written to.
@@ -50,7 +52,8 @@ class StopIndex {
   std::unique_ptr<std::uint64_t[]> bits_;  // bit i of word w: byte 64 w + i is a stop
   const char* begin_ = nullptr;
   std::size_t size_ = 0;   // the bytes indexed
-  std::size_t words_ = 0;  // the words that hold their bits; those past size_ are 0
+  std::size_t words_ = 0;  // the words that hold their bits; their bits past size_ are 0, and
+                           // so are the two words after them
 };
 
 #endif  // CDLISTPAGE_STOP_INDEX_H_
