@@ -1,7 +1,7 @@
-// The search that the scan and the page writer spend most of their time in:
+// The search with which the page writer finds the bytes of a name to escape:
 // the first of a few bytes in a range. SSE2 on x86-64, where every processor
 // has it; a plain loop on other processors. It is inline, as it is called for
-// every line with a range of a few dozen bytes.
+// every name with a range of a few dozen bytes.
 #ifndef CDLISTPAGE_BYTE_SEARCH_H_
 #define CDLISTPAGE_BYTE_SEARCH_H_
 
