@@ -111,14 +111,32 @@ std::string_view before_nul(std::string_view text) {
 /// What the token tests see of the token in [begin, end): its text up to
 /// its first NUL, and of that at most TOKEN_HEAD_SIZE bytes.
 std::string_view token_text(const char* begin, const char* end) {
-  const char* text_end = begin;
-  while (text_end != end && *text_end != '\0') ++text_end;
-  return std::string_view(begin,
-                          std::min<std::size_t>(text_end - begin, ListingReader::TOKEN_HEAD_SIZE));
+  const std::size_t head = std::min<std::size_t>(end - begin, ListingReader::TOKEN_HEAD_SIZE);
+  const void* const nul = std::memchr(begin, '\0', head);
+  return std::string_view(
+      begin, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - begin) : head);
 }
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
+}
+
+/// Finds the time token around `colon` when it is a usual one, one or two
+/// digits, ':', two digits and 'a' or 'p' (8:12p, 10:09a), with white space
+/// on both sides within the chunk, as on most lines of an entry: a quicker
+/// test than finding the token and testing it. False otherwise.
+bool find_usual_time_token(char* colon, char* line_begin, char* chunk_end, char*& token_begin,
+                           char*& token_end) {
+  if (colon == line_begin || chunk_end - colon < 5 || !is_digit(colon[-1]) || !is_digit(colon[1]) ||
+      !is_digit(colon[2]) || (colon[3] != 'a' && colon[3] != 'p') || !is_white_space(colon[4])) {
+    return false;
+  }
+  char* begin = colon - 1;
+  if (begin != line_begin && is_digit(begin[-1])) --begin;
+  if (begin != line_begin && !is_white_space(begin[-1])) return false;
+  token_begin = begin;
+  token_end = colon + 4;
+  return true;
 }
 
 /// How many digits `text` begins with.
@@ -321,6 +339,18 @@ ScanResult ListingReader::scan_for_entry() {
   return ScanResult::no_further_token;
 }
 
+/// The token around the `colon` of the line that begins at `line_begin`, as
+/// the token tests see it, and where it begins and ends in the chunk.
+std::string_view ListingReader::token_around(char* colon, char* line_begin, char*& token_begin,
+                                             char*& token_end) {
+  if (find_short_token(colon, line_begin, end_, token_begin, token_end)) {
+    return std::string_view(token_begin, static_cast<std::size_t>(token_end - token_begin));
+  }
+  token_begin = skip_token_bytes_back(colon, line_begin);
+  token_end = skip_token_bytes(colon, end_);
+  return token_text(token_begin, token_end);
+}
+
 /// Reads the line that begins at pos_ within the chunk, where every byte of
 /// it ahead of a token can be looked at again. Only a token that holds a ':'
 /// can be a time, a clock or the end marker, so only those are read, and what
@@ -338,22 +368,21 @@ ListingReader::LineScan ListingReader::scan_line_in_chunk() {
     }
     char* token_begin;
     char* token_end;
-    std::string_view token;
-    if (find_short_token(colon, line_begin, end_, token_begin, token_end)) {
-      token = std::string_view(token_begin, static_cast<std::size_t>(token_end - token_begin));
-    } else {
-      token_begin = skip_token_bytes_back(colon, line_begin);
-      token_end = skip_token_bytes(colon, end_);
-      token = token_text(token_begin, token_end);
+    bool time = find_usual_time_token(colon, line_begin, end_, token_begin, token_end);
+    if (!time) {
+      const std::string_view token = token_around(colon, line_begin, token_begin, token_end);
+      if (token_end == end_) return LineScan::undecided;
+      if (is_end_marker(token)) {
+        pos_ = token_end;
+        return LineScan::end_marker;
+      }
+      time = is_time_token(token);
+      if (!time && !is_clock_token(token)) {
+        p = token_end;
+        continue;
+      }
     }
-    if (token_end == end_) return LineScan::undecided;
     p = token_end;
-    if (is_end_marker(token)) {
-      pos_ = token_end;
-      return LineScan::end_marker;
-    }
-    const bool time = is_time_token(token);
-    if (!time && !is_clock_token(token)) continue;
     // Only a line that begins with a date can be an NT line.
     if (time && !is_digit(*line_begin)) {
       if (take_name_in_chunk(token_end)) return LineScan::entry;

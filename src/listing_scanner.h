@@ -114,6 +114,8 @@ class ListingReader {
   bool skip_to_token(bool within_line);
   std::string_view read_token_here();
   std::optional<std::string_view> read_token(bool within_line);
+  std::string_view token_around(char* colon, char* line_begin, char*& token_begin,
+                                char*& token_end);
   LineScan scan_line_in_chunk();
   bool name_follows_in_chunk(char* token_end);
   bool take_name_in_chunk(char* token_end);
