@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 /// The stop bytes of one chunk: each ':' and each byte from 0x00 to 0x1F.
@@ -32,14 +33,16 @@ class StopIndex {
   /// The first stop byte at or after `p` in the indexed bytes; their end when
   /// there is none.
   const char* next(const char* p) const {
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "bits are read from any byte");
     const std::size_t offset = static_cast<std::size_t>(p - begin_);
-    std::size_t word = offset / 64;
-    // Mostly there is a stop within 64 bytes: the bits of those, from the word
-    // and the next, which is 0 past the last.
-    const unsigned shift = offset % 64;
-    const std::uint64_t bits = bits_[word] >> shift | (bits_[word + 1] << 1) << (63 - shift);
-    if (bits != 0) return p + __builtin_ctzll(bits);
-    while (++word < words_) {
+    // Mostly there is a stop near: the bits of the 57 or more bytes from `p`,
+    // read from the byte that holds its bit. The words past the last are 0.
+    std::uint64_t near;
+    std::memcpy(&near, reinterpret_cast<const unsigned char*>(bits_.get()) + offset / 8,
+                sizeof near);
+    near >>= offset % 8;
+    if (near != 0) return p + __builtin_ctzll(near);
+    for (std::size_t word = offset / 64 + 1; word < words_; ++word) {
       if (bits_[word] != 0) return begin_ + word * 64 + __builtin_ctzll(bits_[word]);
     }
     return begin_ + size_;
