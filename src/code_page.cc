@@ -75,19 +75,6 @@ char* write_reference(char32_t character, char* out) {
 
 }  // namespace
 
-std::string_view markup_for(char byte) {
-  switch (byte) {
-    case '&':
-      return "&amp;";
-    case '<':
-      return "&lt;";
-    case '>':
-      return "&gt;";
-    default:
-      return {};
-  }
-}
-
 std::optional<CodePage> find_code_page(std::string_view name) {
   if (equals_ignoring_case(name, "raw")) return CodePage{CodePage::Kind::raw, nullptr};
   if (equals_ignoring_case(name, "utf-8") || equals_ignoring_case(name, "utf8")) {

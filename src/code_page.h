@@ -118,7 +118,18 @@ class NameDecoder {
 
 /// The markup that a name byte is written as when it would read as markup
 /// itself: &amp;, &lt; or &gt; for &, < or >; empty for every other byte.
-std::string_view markup_for(char byte);
+constexpr std::string_view markup_for(char byte) {
+  switch (byte) {
+    case '&':
+      return "&amp;";
+    case '<':
+      return "&lt;";
+    case '>':
+      return "&gt;";
+    default:
+      return {};
+  }
+}
 
 /// The page text of a title given in UTF-8: decoded as a UTF-8 name is, with
 /// each CR and LF written as a space, so that it keeps to its line.

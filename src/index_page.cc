@@ -18,11 +18,33 @@ constexpr std::size_t COPY_SLICE = 4096;
 constexpr std::size_t COPY_ROOM = 5 * COPY_SLICE;
 static_assert(PageStream::BUFFER_SLACK >= 16, "the escaped copy stores 16 bytes at a time");
 
-/// Writes the markup for the special byte at `in` to `out`; yields its end.
+/// The markup of a special byte, padded to 8 bytes to be stored in one go.
+struct PaddedMarkup {
+  char text[8];
+  std::size_t size;
+};
+
+constexpr PaddedMarkup padded_markup(char special) {
+  const std::string_view markup = markup_for(special);
+  PaddedMarkup padded{};
+  for (std::size_t i = 0; i < markup.size(); ++i) padded.text[i] = markup[i];
+  padded.size = markup.size();
+  return padded;
+}
+
+constexpr PaddedMarkup AMPERSAND_MARKUP = padded_markup('&');
+constexpr PaddedMarkup LESS_THAN_MARKUP = padded_markup('<');
+constexpr PaddedMarkup GREATER_THAN_MARKUP = padded_markup('>');
+static_assert(PageStream::BUFFER_SLACK >= sizeof PaddedMarkup::text, "markup is stored whole");
+
+/// Writes the markup for the special byte (&, < or >) to `out`, whose room
+/// takes its padding too; yields its end.
 char* write_escape(char special, char* out) {
-  const std::string_view escape = markup_for(special);
-  std::memcpy(out, escape.data(), escape.size());
-  return out + escape.size();
+  const PaddedMarkup& markup = special == '&'   ? AMPERSAND_MARKUP
+                               : special == '<' ? LESS_THAN_MARKUP
+                                                : GREATER_THAN_MARKUP;
+  std::memcpy(out, markup.text, sizeof markup.text);
+  return out + markup.size;
 }
 
 #if defined(__SSE2__)
