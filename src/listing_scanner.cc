@@ -131,8 +131,10 @@ bool find_usual_time_token(char* colon, char* line_begin, char* chunk_end, char*
       !is_digit(colon[2]) || (colon[3] != 'a' && colon[3] != 'p') || !is_white_space(colon[4])) {
     return false;
   }
+  // One hour digit or two, told without a branch, as both are common; the
+  // byte ahead of a line is always readable (see CHUNK_PADDING).
   char* begin = colon - 1;
-  if (begin != line_begin && is_digit(begin[-1])) --begin;
+  begin -= static_cast<int>(begin != line_begin) & static_cast<int>(is_digit(begin[-1]));
   if (begin != line_begin && !is_white_space(begin[-1])) return false;
   token_begin = begin;
   token_end = colon + 4;
