@@ -15,11 +15,11 @@
 /// The stop bytes of one chunk: each ':' and each byte from 0x00 to 0x1F.
 class StopIndex {
  public:
-  /// How many bytes past the end of the chunk `index` may read: it looks at
-  /// 64 bytes at a time.
+  /// How many bytes past the end of the chunk `index_to_ctrl_z` may read: it
+  /// looks at 64 bytes at a time.
   static constexpr std::size_t READ_PAST_END = 63;
 
-  /// An index for chunks of up to `most_bytes` bytes; empty until `index`.
+  /// An index for chunks of up to `most_bytes` bytes; empty until indexed.
   explicit StopIndex(std::size_t most_bytes);
 
   /// Indexes the `size` bytes at `begin` up to their first Ctrl-Z, if any,
