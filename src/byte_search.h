@@ -62,10 +62,4 @@ inline const char* find_first_of(const char* begin, const char* end, char a, cha
   return byte_search::find_byte_by_byte(begin, end, a, b, c);
 }
 
-/// The same for a range that may be written to.
-inline char* find_first_of(char* begin, char* end, char a, char b, char c) {
-  const char* const found = find_first_of(static_cast<const char*>(begin), end, a, b, c);
-  return begin + (found - begin);
-}
-
 #endif  // CDLISTPAGE_BYTE_SEARCH_H_

@@ -111,10 +111,8 @@ std::string_view before_nul(std::string_view text) {
 /// What the token tests see of the token in [begin, end): its text up to
 /// its first NUL, and of that at most TOKEN_HEAD_SIZE bytes.
 std::string_view token_text(const char* begin, const char* end) {
-  const std::size_t head = std::min<std::size_t>(end - begin, ListingReader::TOKEN_HEAD_SIZE);
-  const void* const nul = std::memchr(begin, '\0', head);
-  return std::string_view(
-      begin, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - begin) : head);
+  return before_nul(
+      std::string_view(begin, std::min<std::size_t>(end - begin, ListingReader::TOKEN_HEAD_SIZE)));
 }
 
 bool is_digit(char c) {
@@ -200,19 +198,12 @@ ListingReader::~ListingReader() {
   if (!source_ended_) source_(nullptr, 0, nullptr, preparer_);
 }
 
-/// The first ':' or line end in the chunk at or after `p`; end_ when none.
-char* ListingReader::next_colon_or_line_end(char* p) const {
+/// The first byte in the chunk at or after `p` that is `a`, `b` or `c`, each
+/// a stop byte of the index; end_ when there is none.
+char* ListingReader::find_stop(char* p, char a, char b, char c) const {
   for (;; ++p) {
     p = stops_here_->next(p);
-    if (p == end_ || *p == ':' || *p == '\n' || *p == '\r') return p;
-  }
-}
-
-/// The first line end or NUL in the chunk at or after `p`; end_ when none.
-char* ListingReader::next_line_end_or_nul(char* p) const {
-  for (;; ++p) {
-    p = stops_here_->next(p);
-    if (p == end_ || *p == '\n' || *p == '\r' || *p == '\0') return p;
+    if (p == end_ || *p == a || *p == b || *p == c) return p;
   }
 }
 
@@ -362,7 +353,7 @@ std::string_view ListingReader::token_around(char* colon, char* line_begin, char
 ListingReader::LineScan ListingReader::scan_line_in_chunk() {
   char* const line_begin = pos_;  // the line's first token
   for (char* p = pos_;;) {
-    char* const colon = next_colon_or_line_end(p);
+    char* const colon = find_stop(p, ':', '\n', '\r');
     if (colon == end_) return LineScan::undecided;
     if (*colon != ':') {
       pos_ = colon;
@@ -421,7 +412,7 @@ bool ListingReader::take_name_in_chunk(char* token_end) {
   if (name >= end_ || class_of(*token_end) != BLANK_BYTE || class_of(*name) != TOKEN_BYTE) {
     return false;
   }
-  char* const name_end = next_line_end_or_nul(name);
+  char* const name_end = find_stop(name, '\n', '\r', '\0');
   if (name_end == end_ || *name_end == '\0') return false;
   pending_piece_ = std::string_view(name, static_cast<std::size_t>(name_end - name));
   pos_ = name_end;
@@ -555,7 +546,7 @@ std::optional<std::string_view> ListingReader::read_line_piece() {
   while (in_name_) {
     if (pos_ == end_ && !fill()) break;
     char* const start = pos_;
-    char* const stop = next_line_end_or_nul(pos_);
+    char* const stop = find_stop(pos_, '\n', '\r', '\0');
     const bool at_nul = stop != end_ && *stop == '\0';
     pos_ = at_nul ? stop + 1 : stop;
     if (stop != end_ && !at_nul) in_name_ = false;

@@ -109,8 +109,7 @@ class ListingReader {
 
   void prepare_chunk(char* chunk, std::size_t size);
   bool fill();
-  char* next_colon_or_line_end(char* p) const;
-  char* next_line_end_or_nul(char* p) const;
+  char* find_stop(char* p, char a, char b, char c) const;
   bool skip_to_token(bool within_line);
   std::string_view read_token_here();
   std::optional<std::string_view> read_token(bool within_line);
