@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "index_page.h"
-#include "listing_scanner.h"
+#include "listing/listing_scanner.h"
+#include "output/index_page.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <optional>
 #include <string>
 
-#include "background_io.h"
-#include "command_line.h"
-#include "dialogue.h"
-#include "index_page.h"
-#include "listing_scanner.h"
-#include "platform.h"
-#include "report.h"
+#include "app/command_line.h"
+#include "app/dialogue.h"
+#include "app/report.h"
+#include "listing/listing_scanner.h"
+#include "output/index_page.h"
+#include "platform/background_io.h"
+#include "platform/platform.h"
 
 namespace {
 

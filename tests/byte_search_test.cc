@@ -1,4 +1,4 @@
-#include "byte_search.h"
+#include "platform/byte_search.h"
 
 #include <gtest/gtest.h>
 

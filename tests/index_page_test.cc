@@ -1,4 +1,4 @@
-#include "index_page.h"
+#include "output/index_page.h"
 
 #include <gtest/gtest.h>
 

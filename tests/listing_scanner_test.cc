@@ -1,4 +1,4 @@
-#include "listing_scanner.h"
+#include "listing/listing_scanner.h"
 
 #include <gtest/gtest.h>
 

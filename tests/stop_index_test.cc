@@ -1,4 +1,4 @@
-#include "stop_index.h"
+#include "listing/stop_index.h"
 
 #include <gtest/gtest.h>
 

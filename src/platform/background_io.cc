@@ -1,4 +1,4 @@
-#include "background_io.h"
+#include "platform/background_io.h"
 
 #include <functional>
 #include <system_error>

@@ -9,7 +9,7 @@
 #include <csignal>
 #include <vector>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <thread>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 /// A listing file read ahead: a thread reads the scan's next chunk while the
 /// scan works on the one before it.

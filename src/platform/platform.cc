@@ -1,7 +1,7 @@
 // The part of the file and console layer that is the same on every system.
 #include <cstring>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 File File::standard_input() {
   return File(0);

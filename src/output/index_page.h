@@ -9,7 +9,7 @@
 #include <memory>
 #include <string_view>
 
-#include "code_page.h"
+#include "text/code_page.h"
 
 /// Where the page's bytes go: writes one block and returns false when it
 /// could not. The sink may go on reading a block after it returns, until it

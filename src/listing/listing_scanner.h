@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "stop_index.h"
+#include "listing/stop_index.h"
 
 /// The work that the reader does on each chunk before it scans it, which may
 /// be done as soon as the chunk's bytes are read, on the thread that read them.

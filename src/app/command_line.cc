@@ -1,9 +1,9 @@
-#include "command_line.h"
+#include "app/command_line.h"
 
 #include <algorithm>
 #include <string_view>
 
-#include "code_page.h"
+#include "text/code_page.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "index_page.h"
+#include "output/index_page.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
-#include "byte_search.h"
+#include "platform/byte_search.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 constexpr std::string_view LISTING_PROMPT = "Please enter the name of the input file: ";
 constexpr std::string_view PAGE_PROMPT = "Please enter the name of the output file: ";

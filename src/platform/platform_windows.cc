@@ -10,7 +10,7 @@
 #include <atomic>
 #include <cerrno>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace {
 

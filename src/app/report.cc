@@ -1,9 +1,9 @@
-#include "report.h"
+#include "app/report.h"
 
 #include <cstdlib>
 #include <string>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 int report_failure(std::string_view subject, std::string_view reason) {
   report_warning(subject, reason);

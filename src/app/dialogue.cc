@@ -1,8 +1,8 @@
-#include "dialogue.h"
+#include "app/dialogue.h"
 
 #include <string>
 
-#include "report.h"
+#include "app/report.h"
 
 namespace {
 

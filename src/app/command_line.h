@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "code_page.h"
+#include "text/code_page.h"
 
 /// What the command line asks for.
 struct CommandLine {
