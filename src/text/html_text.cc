@@ -1,0 +1,83 @@
+#include "text/html_text.h"
+
+#include <cstring>
+
+#include "platform/byte_search.h"
+#include "text/code_page.h"
+
+namespace {
+
+/// Writes the markup or control picture of `byte`, one that html_text_copy
+/// does not copy as it is; yields the end of what it wrote.
+char* write_special(unsigned char byte, char* out) {
+  const std::string_view markup = markup_for(static_cast<char>(byte));
+  if (!markup.empty()) {
+    std::memcpy(out, markup.data(), markup.size());
+    return out + markup.size();
+  }
+  // U+2400 + byte for the C0 controls, U+2421 for DEL: E2 90 80 to E2 90 A1.
+  const unsigned picture = byte == 0x7F ? 0x21 : byte;
+  out[0] = '\xE2';
+  out[1] = '\x90';
+  out[2] = static_cast<char>(0x80 + picture);
+  return out + 3;
+}
+
+bool is_special(unsigned char byte) {
+  return byte < 0x20 || byte == 0x7F || !markup_for(static_cast<char>(byte)).empty();
+}
+
+#if defined(__SSE2__)
+/// One bit for each of the 16 bytes of `block` that html_text_copy does not
+/// copy as it is.
+unsigned special_bytes(__m128i block) {
+  const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(0x1F)), block);
+  const __m128i del = _mm_cmpeq_epi8(block, _mm_set1_epi8(0x7F));
+  const unsigned markup = byte_search::matches_in_block(block, _mm_set1_epi8('&'),
+                                                        _mm_set1_epi8('<'), _mm_set1_epi8('>'));
+  return markup | static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, del)));
+}
+#endif
+
+}  // namespace
+
+char* html_text_copy(std::string_view text, char* out) {
+  const char* in = text.data();
+  const char* const end = in + text.size();
+#if defined(__SSE2__)
+  // 16 bytes at a time: each block is stored as it is, and the part from its
+  // first special byte on is written again.
+  while (end - in >= 16) {
+    const __m128i block = byte_search::load_block(in);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+    const unsigned special = special_bytes(block);
+    if (special == 0) {
+      in += 16;
+      out += 16;
+      continue;
+    }
+    const unsigned plain = static_cast<unsigned>(__builtin_ctz(special));
+    in += plain;
+    out = write_special(static_cast<unsigned char>(*in++), out + plain);
+  }
+#endif
+  for (; in != end; ++in) {
+    const auto byte = static_cast<unsigned char>(*in);
+    if (is_special(byte)) {
+      out = write_special(byte, out);
+    } else {
+      *out++ = *in;
+    }
+  }
+  return out;
+}
+
+std::string html_line_text(std::string_view text) {
+  std::string line(text);
+  for (char& c : line) {
+    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+  }
+  std::string html(line.size() * HTML_TEXT_MOST_PER_BYTE + HTML_TEXT_SLACK, '\0');
+  html.resize(html_text_copy(line, html.data()) - html.data());
+  return html;
+}
