@@ -31,7 +31,7 @@ document.documentElement.classList.add("js");
     }
     var folder = {
       element: element, table: table, rows: rows, keys: keys,
-      shown: new Uint8Array(rows.length).fill(1), hiddenRows: 0,
+      shown: new Uint8Array(rows.length).fill(1), hits: new Uint8Array(rows.length), stale: false,
       path: fold(element.querySelector(":scope > summary > .path").textContent),
       parent: up ? up.catalogFolder : null, disc: section.catalogDisc,
       wasOpen: element.open, visible: true, childMatches: false
@@ -54,6 +54,23 @@ document.documentElement.classList.add("js");
     if (!readSome(performance.now() + 30)) setTimeout(readInSlices, 0);
   }
 
+  // A folder off the screen is not rendered (content-visibility: auto); its
+  // rows are shown or hidden once it comes into view.
+  document.addEventListener("contentvisibilityautostatechange", function (event) {
+    var element = event.target;
+    element.catalogSkipped = event.skipped;
+    if (!event.skipped && element.catalogFolder && element.catalogFolder.stale) {
+      showRows(element.catalogFolder);
+    }
+  }, true);
+  function showRows(folder) {
+    var hits = folder.hits, shown = folder.shown, rows = folder.rows;
+    for (var i = 0; i < rows.length; i++) {
+      if (shown[i] !== hits[i]) { shown[i] = hits[i]; rows[i].hidden = !hits[i]; }
+    }
+    folder.stale = false;
+  }
+
   var searching = false;
   function setShown(element, shown) {
     if (element.hidden === shown) element.hidden = !shown;
@@ -63,24 +80,7 @@ document.documentElement.classList.add("js");
     var query = fold(text.trim());
     var count = document.getElementById("matches");
     var f, folder, i;
-    if (!query) {
-      for (f = 0; f < folders.length; f++) {
-        folder = folders[f];
-        if (folder.hiddenRows) {
-          for (i = 0; i < folder.rows.length; i++) {
-            if (!folder.shown[i]) { folder.shown[i] = 1; folder.rows[i].hidden = false; }
-          }
-          folder.hiddenRows = 0;
-        }
-        if (folder.table) setShown(folder.table, true);
-        setShown(folder.element, true);
-        if (searching && folder.element.open !== folder.wasOpen) folder.element.open = folder.wasOpen;
-      }
-      for (f = 0; f < discs.length; f++) setShown(discs[f].element, true);
-      searching = false;
-      count.textContent = "";
-      return;
-    }
+    if (!searching && !query) return;
     if (!searching) {
       for (f = 0; f < folders.length; f++) folders[f].wasOpen = folders[f].element.open;
       searching = true;
@@ -91,30 +91,35 @@ document.documentElement.classList.add("js");
     // Last to first, so that each folder's subfolders are done before it.
     for (f = folders.length - 1; f >= 0; f--) {
       folder = folders[f];
-      var all = folder.path.indexOf(query) !== -1, matches = 0, keys = folder.keys;
-      for (i = 0; i < keys.length; i++) if (all || keys[i].indexOf(query) !== -1) matches++;
-      if (matches) {
-        // A folder without a match is hidden whole; its rows are left as they are.
-        var shown = folder.shown, rows = folder.rows, hidden = 0;
-        for (i = 0; i < keys.length; i++) {
-          var hit = all || keys[i].indexOf(query) !== -1 ? 1 : 0;
-          if (shown[i] !== hit) { shown[i] = hit; rows[i].hidden = !hit; }
-          if (!hit) hidden++;
-        }
-        folder.hiddenRows = hidden;
+      var all = !query || folder.path.indexOf(query) !== -1, keys = folder.keys, hits = folder.hits;
+      var matches = 0;
+      for (i = 0; i < keys.length; i++) {
+        var hit = all || keys[i].indexOf(query) !== -1 ? 1 : 0;
+        hits[i] = hit;
+        matches += hit;
       }
-      if (folder.table) setShown(folder.table, matches > 0);
-      var visible = matches > 0 || folder.childMatches;
+      // A folder without a match is hidden whole; its rows are left as they are.
+      if (matches) {
+        if (folder.element.catalogSkipped) folder.stale = true; else showRows(folder);
+      }
+      if (folder.table) setShown(folder.table, matches > 0 || !query);
+      var visible = matches > 0 || folder.childMatches || !query;
       setShown(folder.element, visible);
       if (visible) {
-        if (!folder.element.open) folder.element.open = true;
+        var open = query ? true : folder.wasOpen;
+        if (folder.element.open !== open) folder.element.open = open;
         if (folder.parent) folder.parent.childMatches = true;
         folder.disc.matches += matches;
       }
       total += matches;
     }
-    for (f = 0; f < discs.length; f++) setShown(discs[f].element, discs[f].matches > 0);
-    count.textContent = total === 0 ? "No matches" : total === 1 ? "1 match" : total + " matches";
+    for (f = 0; f < discs.length; f++) setShown(discs[f].element, discs[f].matches > 0 || !query);
+    if (!query) {
+      searching = false;
+      count.textContent = "";
+    } else {
+      count.textContent = total === 0 ? "No matches" : total === 1 ? "1 match" : total + " matches";
+    }
   }
 
   var collator = new Intl.Collator(undefined, { numeric: true, sensitivity: "base" });
@@ -168,6 +173,7 @@ document.documentElement.classList.add("js");
   // Every folder open in print, as it was after.
   var openBeforePrint = null;
   window.addEventListener("beforeprint", function () {
+    for (var f = 0; f < folders.length; f++) if (folders[f].stale) showRows(folders[f]);
     openBeforePrint = [];
     var all = document.querySelectorAll("details.folder");
     for (var d = 0; d < all.length; d++) {
