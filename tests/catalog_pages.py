@@ -82,11 +82,14 @@ def shown_size(size):
     unit = 0
     while unit + 1 < len(units) and size >> (10 * (unit + 2)):
         unit += 1
-    tenths = ((size >> (10 * unit)) * 10 + 512) // 1024
-    if tenths >= 10240 and unit + 1 < len(units):
-        unit, tenths = unit + 1, 10
-    number = f"{tenths // 10}.{tenths % 10}" if tenths < 1000 else str((tenths + 5) // 10)
-    return f"{number} {units[unit]}"
+    below = size >> (10 * unit)
+    tenths = (below * 10 + 512) // 1024
+    if tenths < 1000:
+        return f"{tenths // 10}.{tenths % 10} {units[unit]}"
+    whole = (below + 512) // 1024
+    if whole < 1024 or unit + 1 == len(units):
+        return f"{whole} {units[unit]}"
+    return f"1.0 {units[unit + 1]}"
 
 
 def chromium_driver(work, javascript=True, width=1280, height=900):

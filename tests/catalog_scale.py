@@ -9,8 +9,10 @@ the next frame (on the classic page, the browser's own find, window.find).
 usage: catalog_scale.py CDLISTPAGE CATALOG_FEED [--entries N] [--folders N]
            [--work DIR] [--check]
 
-With --check it exits 1 where the catalog misses a target: first content in at
-most 0.1 times the classic page's, each search in at most 300 ms.
+With --check it exits 1 where the catalog misses a target: drawn after its load
+in at most 0.1 times the classic page's time (the classic page paints its
+heading at once and then nothing until it has laid out every line), each search
+in at most 300 ms.
 Run it with Debian's /usr/bin/python3 (python3-selenium).
 """
 
@@ -165,10 +167,12 @@ def main():
                   f"{classic_frame:.2f} s")
             ms, found = find_time(driver, "Cafe d")
             print(f"classic: window.find 'Cafe d': {ms:.0f} ms (found: {found})")
-            ratio = first / classic_first
-            print(f"catalog / classic: first content {ratio:.3f}, largest content "
-                  f"{largest / classic_largest:.3f}, drawn after the load "
-                  f"{frame / classic_frame:.3f}")
+            # The classic page shows its heading at once, then lays out all its
+            # lines in one block before it draws again: its time to open is
+            # the first frame drawn after the load.
+            ratio = frame / classic_frame
+            print(f"catalog / classic: first content {first / classic_first:.3f}, largest "
+                  f"content {largest / classic_largest:.3f}, drawn after the load {ratio:.3f}")
             failed |= args.check and ratio > 0.1
         failed |= args.check and max(times) > 300
     finally:

@@ -72,17 +72,17 @@ char* write_readable_size(std::uint64_t bytes, char* out) {
   std::size_t unit = 0;
   while (unit + 1 < std::size(UNITS) && bytes >> (10 * (unit + 2)) != 0) ++unit;
   const std::uint64_t below = bytes >> (10 * unit);
-  std::uint64_t tenths = (below * 10 + 512) / 1024;
-  if (tenths >= 10240 && unit + 1 < std::size(UNITS)) {
-    ++unit;
-    tenths = 10;
-  }
+  const std::uint64_t tenths = (below * 10 + 512) / 1024;
   if (tenths < 1000) {
     out = put_number(tenths / 10, out);
     *out++ = '.';
     *out++ = static_cast<char>('0' + tenths % 10);
-  } else {
-    out = put_number((tenths + 5) / 10, out);
+  } else if (const std::uint64_t whole = (below + 512) / 1024;
+             whole < 1024 || unit + 1 == std::size(UNITS)) {
+    out = put_number(whole, out);
+  } else {  // 1023.5 or more rounds to one of the next step
+    ++unit;
+    out = put("1.0", out);
   }
   *out++ = ' ';
   return put(UNITS[unit], out);
@@ -391,8 +391,7 @@ void CatalogWriter::write_totals(std::uint64_t files, std::uint64_t bytes) {
   page_.write({start, static_cast<std::size_t>(out - start)});
 }
 
-void CatalogWriter::write_rows(const HeldFolder& folder, std::size_t& block,
-                               std::size_t& offset) {
+void CatalogWriter::write_rows(const HeldFolder& folder, std::size_t& block, std::size_t& offset) {
   if (folder.entry_count == 0) return;
   page_.write(
       "<table><thead><tr><th scope=\"col\"><button type=\"button\">Name</button>"
@@ -476,8 +475,8 @@ void CatalogWriter::write_text(std::string_view text) {
       // A page buffer too small for a slice's room: one byte at a time.
       char bytes[HTML_TEXT_MOST_PER_BYTE + HTML_TEXT_SLACK];
       for (std::size_t i = 0; i < text.size(); ++i) {
-        page_.write({bytes, static_cast<std::size_t>(html_text_copy(text.substr(i, 1), bytes) -
-                                                     bytes)});
+        page_.write(
+            {bytes, static_cast<std::size_t>(html_text_copy(text.substr(i, 1), bytes) - bytes)});
       }
       return;
     }
