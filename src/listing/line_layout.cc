@@ -51,14 +51,15 @@ struct Words {
   std::string_view rest() const { return line.substr(at); }
 };
 
-/// Where the path of a heading begins: the first word that begins with a
-/// drive letter and ":\", or with "\\"; npos for none.
-std::size_t find_heading_path(std::string_view line) {
-  for (std::size_t at = 1; at + 2 < line.size() + 1; ++at) {
-    if (!is_blank(line[at - 1]) || at + 1 >= line.size()) continue;
-    if (line[at] == '\\' && line[at + 1] == '\\') return at;
-    if (at + 2 < line.size() && is_ascii_letter(line[at]) && line[at + 1] == ':' &&
-        line[at + 2] == '\\') {
+/// Where the path of a heading begins in `words`, a line from its first word
+/// on: the first word that begins with a drive letter and ":\", or with
+/// "\\"; npos for none.
+std::size_t find_heading_path(std::string_view words) {
+  for (std::size_t at = 0; at + 1 < words.size(); ++at) {
+    if (at != 0 && !is_blank(words[at - 1])) continue;
+    if (words[at] == '\\' && words[at + 1] == '\\') return at;
+    if (at + 2 < words.size() && is_ascii_letter(words[at]) && words[at + 1] == ':' &&
+        words[at + 2] == '\\') {
       return at;
     }
   }
@@ -201,19 +202,18 @@ ListingLine read_listing_line(std::string_view text) {
   ListingLine line;
   const bool indented = !text.empty() && is_blank(text.front());
   if (indented) {
-    if (const std::optional<VolumeLine> volume = read_volume_line(text)) {
+    std::string_view words = text;
+    while (!words.empty() && is_blank(words.front())) words.remove_prefix(1);
+    if (const std::optional<VolumeLine> volume = read_volume_line(words)) {
       line.kind = LineKind::volume;
       line.text = volume->label;
       line.code_page = volume->code_page;
       return line;
     }
-    const std::size_t path = find_heading_path(text);
+    const std::size_t path = find_heading_path(words);
     if (path != std::string_view::npos) {
       line.kind = LineKind::heading;
-      line.code_page = heading_code_page(text, path);
-      int suffix_code_page;
-      line.text =
-          without_heading_suffix(without_trailing_blanks(text.substr(path)), suffix_code_page);
+      line.text = without_trailing_blanks(words.substr(path));
       return line;
     }
   }
@@ -226,6 +226,16 @@ ListingLine read_listing_line(std::string_view text) {
     line.kind = LineKind::summary;
   } else if (is_totals_heading(text)) {
     line.kind = LineKind::totals;
+  }
+  return line;
+}
+
+ListingLine read_indented_entry(std::string_view words) {
+  ListingLine line;
+  read_entry_words(words, line);
+  if (line.kind != LineKind::other &&
+      (read_volume_line(words) || find_heading_path(words) != std::string_view::npos)) {
+    return ListingLine();
   }
   return line;
 }

@@ -58,7 +58,7 @@ class ListingRecords {
   };
 
   void read_listing(ListingSource source);
-  void survey_line(const ListingLine& line);
+  void survey_line(const ListingLine& line, std::string_view text);
   void choose_code_page();
   void choose_date_order();
   std::optional<std::string_view> next_line();
