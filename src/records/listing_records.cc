@@ -293,24 +293,22 @@ Record ListingRecords::make_entry(const ListingLine& line) {
     ++folder_files_;
     folder_bytes_ += size;
   }
+  short_name_.clear();
+  if (line.dos_columns || line.named_by_short_name) {
+    raw_short_name_.assign(line.short_name);
+    if (!line.short_extension.empty()) (raw_short_name_ += '.').append(line.short_extension);
+    decode(raw_short_name_, short_name_);
+    if (entry.type == EntryType::folder && line.dos_columns && !line.named_by_short_name) {
+      long_paths_[joined_path(short_folder_, raw_short_name_)] =
+          joined_path(long_path(short_folder_), line.name);
+    }
+  }
   if (line.named_by_short_name) {
-    std::string short_name(line.short_name);
-    if (!line.short_extension.empty()) (short_name += '.').append(line.short_extension);
-    decode(short_name, name_);
+    name_ = short_name_;
   } else {
     decode(line.name, name_);
   }
   entry.name = name_;
-  short_name_.clear();
-  if (line.dos_columns || line.named_by_short_name) {
-    std::string short_name(line.short_name);
-    if (!line.short_extension.empty()) (short_name += '.').append(line.short_extension);
-    decode(short_name, short_name_);
-    if (entry.type == EntryType::folder && line.dos_columns && !line.named_by_short_name) {
-      long_paths_[joined_path(short_folder_, short_name)] =
-          joined_path(long_path(short_folder_), line.name);
-    }
-  }
   entry.short_name = short_name_;
   decode(line.target, target_);
   entry.target = target_;
