@@ -9,8 +9,8 @@ JavaScript, in print and in dark colours, and axe-core's findings.
 
 usage: catalog_browser_test.py CATALOG_FEED AXE_JS [CDLISTPAGE EXAMPLES_DIR]
 
-With CDLISTPAGE and EXAMPLES_DIR, the pages of the example listings are checked
-too (cdlistpage --format catalog). Run under Debian's /usr/bin/python3 with
+With CDLISTPAGE and EXAMPLES_DIR, the page of all the example listings is
+checked too (cdlistpage --format catalog), against their JSON Lines. Run under Debian's /usr/bin/python3 with
 python3-selenium, chromium and chromium-driver; without them the test is
 skipped (exit status 77), except under CI=true, where it fails.
 """
@@ -20,6 +20,7 @@ import os
 import pathlib
 import sys
 import tempfile
+import unicodedata
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from catalog_pages import Disc, Entry, Folder, SKIPPED  # noqa: E402
@@ -57,6 +58,12 @@ DISCS = [
     ]),
 ]
 SHOWN_NAMES = {"Tab\there\x07.mp3": "Tab\u2409here\u2407.mp3"}
+
+
+def folded(text):
+    """Text as the search compares it: without accents, in lower case."""
+    return "".join(c for c in unicodedata.normalize("NFD", text)
+                   if not unicodedata.combining(c)).lower()
 
 
 def shown_cells(entry):
@@ -143,13 +150,16 @@ class Page:
         return urls
 
 
-def check_entries(check, page, discs, what):
-    """Every entry of every disc, in its folder, with its size and date."""
+def check_entries(check, page, discs, what, only_with_entries=False):
+    """Every entry of every disc, in its folder, with its size and date; of the
+    folders without entries, only those that `discs` name."""
     sections = page.all("section.disc")
     check.equal(f"{what}: discs", len(sections), len(discs))
     for section, disc in zip(sections, discs):
         check.equal(f"{what}: disc name", page.one("h2", section).text, disc.name)
         folders = page.folders(section)
+        if only_with_entries:
+            folders = [f for f in folders if page.rows(f)]
         check.equal(f"{what}: folders of {disc.name}", [page.path(f) for f in folders],
                     [f.path for f in disc.folders])
         for element, folder in zip(folders, disc.folders):
@@ -293,8 +303,30 @@ def check_catalog(check, driver, page_path, axe_source):
     check_injections(check, page, "after all")
 
 
+def check_examples(check, driver, cdlistpage, examples, work, axe_source):
+    """The page of every example listing, against their JSON Lines."""
+    page_path, discs = catalog_pages.example_pages(cdlistpage, examples, work)
+    check.true("examples: some entries", sum(len(f.entries) for d in discs for f in d.folders))
+    page = Page(driver, page_path)
+    check_entries(check, page, discs, "examples", only_with_entries=True)
+    # Searches for a word of the last file and for a folder's name: the count
+    # is that of the entries whose name or folder path holds it.
+    last = [e for f in discs[-1].folders for e in f.entries if e.kind == "file"][-1]
+    for query in (last.name.split()[0][:4].upper(), discs[0].folders[-1].path.split("\\")[-1]):
+        expected = sum(folded(query) in folded(e.name) or folded(query) in folded(f.path)
+                       for d in discs for f in d.folders for e in f.entries)
+        check.equal(f"examples: search {query!r}", page.type(query),
+                    f"{expected} matches" if expected != 1 else "1 match")
+        shown = sum(len(page.shown_rows(f)) for f in page.folders())
+        check.equal(f"examples: rows shown for {query!r}", shown, expected)
+    page.type("")
+    check_axe(check, page, axe_source, "examples")
+    check_injections(check, page, "examples")
+
+
 def main():
     feed, axe_path = sys.argv[1], pathlib.Path(sys.argv[2])
+    examples = sys.argv[3:5]
     missing = catalog_pages.browser_missing() or (
         None if axe_path.is_file() else f"{axe_path} is missing (npm package axe-core)")
     if missing:
@@ -311,6 +343,8 @@ def main():
         driver = catalog_pages.chromium_driver(work, height=4000)
         try:
             check_catalog(check, driver, catalog, axe_source)
+            if examples:
+                check_examples(check, driver, *examples, work, axe_source)
             page = Page(driver, titled)
             check.equal("given title", [driver.title, page.one("h1").text], [title, title])
             check.equal("one disc", page.one(".summary").text.split(",")[0], "1 disc")

@@ -7,6 +7,9 @@ own script and style; and the page's text in UTF-8.
 
 usage: catalog_markup_test.py CATALOG_FEED [CDLISTPAGE EXAMPLES_DIR]
 
+With CDLISTPAGE and EXAMPLES_DIR, the page of all the example listings is
+checked too, against their JSON Lines.
+
 Needs html5lib (Debian package python3-html5lib, for /usr/bin/python3);
 without it the test is skipped (exit status 77), except under CI=true.
 """
@@ -44,7 +47,7 @@ def text_of(element):
                                           for child in element)
 
 
-def check_page(check, html5lib, page, discs, what):
+def check_page(check, html5lib, page, discs, what, only_with_entries=False):
     data = page.read_bytes()
     parser = html5lib.HTMLParser(tree=html5lib.getTreeBuilder("etree"),
                                  namespaceHTMLElements=False)
@@ -76,6 +79,8 @@ def check_page(check, html5lib, page, discs, what):
         check.equal(f"{what}: disc name", text_of(section.find("h2")),
                     SHOWN_NAMES.get(disc.name, disc.name))
         folders = section.findall(".//details")
+        if only_with_entries:  # `discs` name only the folders with entries
+            folders = [f for f in folders if f.find("table") is not None]
         check.equal(f"{what}: folders", [text_of(f.find("summary/span")) for f in folders],
                     [f.path for f in disc.folders])
         for element, folder in zip(folders, disc.folders):
@@ -136,6 +141,7 @@ class Check:
 
 def main():
     feed = sys.argv[1]
+    examples = sys.argv[2:4]
     try:
         import html5lib
     except ImportError:
@@ -157,6 +163,9 @@ def main():
                         SHOWN_NAMES[entry.name] = shown_text(entry.name)
                         entry.target = shown_text(entry.target)
             check_page(check, html5lib, page, discs, f"random names {seed}")
+        if examples:
+            page, discs = catalog_pages.example_pages(*examples, work)
+            check_page(check, html5lib, page, discs, "examples", only_with_entries=True)
     print("catalog markup test: " + (f"{check.failures} failed" if check.failures
                                      else "all passed"))
     return 1 if check.failures else 0

@@ -81,6 +81,21 @@ TEST(CatalogPage, HtmlTextAtEveryPlaceInABlock) {
       }
     }
   }
+  // Invalid UTF-8 as U+FFFD, wherever it stands in a block.
+  for (std::size_t at = 0; at < 20; ++at) {
+    for (const auto& [bytes, shown] : std::vector<std::pair<std::string, std::string>>{
+             {"\xFF", "\xEF\xBF\xBD"},
+             {"\xC3", "\xEF\xBF\xBD"},
+             {"\xC3&", "\xEF\xBF\xBD&amp;"},
+             {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
+             {"\xC3\xA9<", "\xC3\xA9&lt;"},
+             {"\xF0\x9F\x8E\xB5", "\xF0\x9F\x8E\xB5"}}) {
+      const std::string text = std::string(at, 'a') + bytes + "b";
+      ASSERT_EQ(html_text(text), std::string(at, 'a') + shown + "b") << at << " " << bytes;
+      ASSERT_EQ(html_text(std::string(at, 'a') + bytes), std::string(at, 'a') + shown) << at;
+    }
+  }
+  EXPECT_EQ(html_text("a\xC3"), "a\xEF\xBF\xBD");
   // Quotes, bytes beyond ASCII and a space are text as they are.
   EXPECT_EQ(html_text("\"'` \xC3\xA9\xE2\x80\xA8 "), "\"'` \xC3\xA9\xE2\x80\xA8 ");
   EXPECT_EQ(html_line_text("a\r\nb\tc\x01"), "a  b c\xE2\x90\x81");

@@ -126,3 +126,27 @@ def browser_missing():
     except ImportError:
         return "selenium is missing (Debian package python3-selenium, for /usr/bin/python3)"
     return None
+
+
+def example_pages(cdlistpage, examples, work):
+    """The catalog page of every example listing, made by cdlistpage, and the
+    discs it should show, as cdlistpage's JSON Lines of the same listings tell
+    them (which name no folder without entries)."""
+    import json
+    listings = sorted(str(p) for p in pathlib.Path(examples).glob("*.txt"))
+    page = pathlib.Path(work) / "examples.html"
+    subprocess.run([cdlistpage, "--format", "catalog", "-o", str(page)] + listings, check=True)
+    lines = subprocess.run([cdlistpage, "--format", "jsonl", "-o", "-"] + listings, check=True,
+                           capture_output=True).stdout.decode("utf-8").splitlines()
+    discs = {listing: None for listing in listings}
+    for line in lines:
+        record = json.loads(line)
+        disc = discs[record["listing"]]
+        if disc is None:
+            disc = discs[record["listing"]] = Disc(record["listing"], record["disc"], "",
+                                                   record["serial"] or "")
+        if not disc.folders or disc.folders[-1].path != record["folder"]:
+            disc.folders.append(Folder(record["folder"]))
+        disc.folders[-1].entries.append(Entry(record["name"], record["type"], record["size"],
+                                              record["modified"], record["target"] or ""))
+    return page, [disc for disc in discs.values() if disc is not None]

@@ -4,6 +4,7 @@
 
 #include "platform/byte_search.h"
 #include "text/code_page.h"
+#include "text/record_text.h"
 
 namespace {
 
@@ -27,6 +28,32 @@ bool is_special(unsigned char byte) {
   return byte < 0x20 || byte == 0x7F || !markup_for(static_cast<char>(byte)).empty();
 }
 
+/// Writes one ASCII character, or its markup or control picture.
+char* write_ascii(unsigned char byte, char* out) {
+  if (is_special(byte)) return write_special(byte, out);
+  *out++ = static_cast<char>(byte);
+  return out;
+}
+
+/// Copies the bytes beyond ASCII from `in` on, up to the next ASCII byte that
+/// no open sequence takes, each sequence that is not valid UTF-8 written as
+/// U+FFFD; yields the end of what it wrote and moves `in` past what it read.
+char* copy_beyond_ascii(const char*& in, const char* end, char* out) {
+  Utf8Decoder decoder;
+  for (; in != end; ++in) {
+    const auto byte = static_cast<unsigned char>(*in);
+    if (byte < 0x80 && !decoder.in_sequence()) return out;
+    const Utf8Decoder::Characters decoded = decoder.take(byte);
+    for (int i = 0; i < decoded.count; ++i) {
+      const char32_t character = decoded.characters[i];
+      out = character < 0x80 ? write_ascii(static_cast<unsigned char>(character), out)
+                             : write_utf8(character, out);
+    }
+  }
+  if (decoder.finish()) out = write_utf8(REPLACEMENT_CHARACTER, out);
+  return out;
+}
+
 #if defined(__SSE2__)
 /// One bit for each of the 16 bytes of `block` that html_text_copy does not
 /// copy as it is.
@@ -35,7 +62,9 @@ unsigned special_bytes(__m128i block) {
   const __m128i del = _mm_cmpeq_epi8(block, _mm_set1_epi8(0x7F));
   const unsigned markup = byte_search::matches_in_block(block, _mm_set1_epi8('&'),
                                                         _mm_set1_epi8('<'), _mm_set1_epi8('>'));
-  return markup | static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, del)));
+  const unsigned beyond_ascii = static_cast<unsigned>(_mm_movemask_epi8(block));
+  return markup | beyond_ascii |
+         static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, del)));
 }
 #endif
 
@@ -58,15 +87,21 @@ char* html_text_copy(std::string_view text, char* out) {
     }
     const unsigned plain = static_cast<unsigned>(__builtin_ctz(special));
     in += plain;
-    out = write_special(static_cast<unsigned char>(*in++), out + plain);
+    out += plain;
+    if (static_cast<unsigned char>(*in) >= 0x80) {
+      out = copy_beyond_ascii(in, end, out);
+    } else {
+      out = write_special(static_cast<unsigned char>(*in++), out);
+    }
   }
 #endif
-  for (; in != end; ++in) {
+  while (in != end) {
     const auto byte = static_cast<unsigned char>(*in);
-    if (is_special(byte)) {
-      out = write_special(byte, out);
+    if (byte >= 0x80) {
+      out = copy_beyond_ascii(in, end, out);
     } else {
-      *out++ = *in;
+      out = write_ascii(byte, out);
+      ++in;
     }
   }
   return out;

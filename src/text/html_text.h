@@ -13,9 +13,10 @@ constexpr std::size_t HTML_TEXT_MOST_PER_BYTE = 5;
 constexpr std::size_t HTML_TEXT_SLACK = 16;
 
 /// Copies UTF-8 `text` to `out` as HTML element text, and yields the end of
-/// what it wrote: &, < and > as &amp;, &lt; and &gt;, and each C0 control and
-/// DEL as its Unicode control picture (U+2400 to U+2421), which a browser
-/// shows, where it would drop or mangle the control itself. `out` has room for
+/// what it wrote: &, < and > as &amp;, &lt; and &gt;, each C0 control and DEL
+/// as its Unicode control picture (U+2400 to U+2421), which a browser shows,
+/// where it would drop or mangle the control itself, and each sequence that is
+/// not valid UTF-8 as U+FFFD, so that the page is. `out` has room for
 /// HTML_TEXT_MOST_PER_BYTE bytes per byte of text and HTML_TEXT_SLACK more.
 char* html_text_copy(std::string_view text, char* out);
 
