@@ -110,10 +110,10 @@ class Page:
         return (within or self.driver).find_element(self.by.CSS_SELECTOR, selector)
 
     def folders(self, disc=None):
-        return self.all("details.folder", disc)
+        return self.all("div.folder", disc)
 
     def rows(self, folder):
-        return self.all(":scope > table > tbody > tr", folder)
+        return self.all(":scope > details > table > tbody > tr", folder)
 
     def shown(self, element):
         """Whether a reader sees the element: Selenium's is_displayed(), and
@@ -126,7 +126,10 @@ class Page:
                 if self.shown(row)]
 
     def path(self, folder):
-        return self.one(":scope > summary > .path", folder).get_attribute("textContent")
+        return self.one(":scope > details > summary > .path", folder).get_attribute("textContent")
+
+    def totals(self, folder):
+        return self.one(":scope > .totals", folder).text
 
     def folder(self, path):
         return next(f for f in self.folders() if self.path(f) == path)
@@ -219,10 +222,20 @@ def check_catalog(check, driver, page_path, axe_source):
     check.true("summary under the heading, above the search",
                heading.location["y"] < summary.location["y"] < search.location["y"])
     check_entries(check, page, DISCS, what)
-    check.equal("folder totals with subfolders", page.one("summary", page.folder("D:\\")).text,
-                "D:\\ 1 file, 731 B; with subfolders 4 files, 15.4 MB")
-    check.equal("disc facts", page.one(".facts", page.all("section.disc")[1]).text,
-                "No volume label · Listing cds/accents.txt · 3 folders, 6 files, 2.8 GB")
+    root = page.folder("D:\\")
+    check.equal("folder totals with subfolders", page.totals(root),
+                "1 file, 731 B; with subfolders 4 files, 15.4 MB")
+    check.equal("folder totals on the summary's line",
+                page.one(":scope > .totals", root).location["y"],
+                page.one(":scope > details > summary", root).location["y"])
+    second = page.all("section.disc")[1]
+    check.equal("disc facts", page.one(".facts", second).text,
+                "No volume label · Listing cds/accents.txt")
+    check.equal("disc totals", page.one(".disc-totals", second).text,
+                "3 folders, 6 files, 2.8 GB")
+    check.true("disc totals under its facts", page.one(".facts", second).location["y"]
+               < page.one(".disc-totals", second).location["y"]
+               < page.one(".tools", second).location["y"])
     check_injections(check, page, what)
 
     # The search.
@@ -260,6 +273,8 @@ def check_catalog(check, driver, page_path, axe_source):
     page.one("button[data-all=close]", first).click()
     check.true("collapsed: no rows shown",
                not any(page.shown_rows(f) for f in page.folders(first)))
+    check.equal("collapsed: the top folder's totals shown", page.totals(root),
+                "1 file, 731 B; with subfolders 4 files, 15.4 MB")
     check.true("collapsed: the other discs stay open", page.shown_rows(musique))
     check.equal("collapsed: summaries still shown",
                 [page.shown(f) for f in page.folders(first)][:1], [True])

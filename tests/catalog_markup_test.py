@@ -36,7 +36,7 @@ ELEMENTS = {
     "input": {"type", "id", "autocomplete", "spellcheck"},
     "output": {"id", "for", "aria-live"}, "main": set(),
     "section": {"class", "aria-labelledby"}, "h2": {"id"}, "p": {"class"},
-    "button": {"type", "data-all"}, "details": {"class", "open"}, "summary": set(),
+    "button": {"type", "data-all"}, "details": {"open"}, "summary": set(),
     "span": {"class", "title"}, "table": set(), "thead": set(), "tbody": set(),
     "tr": {"class"}, "th": {"scope"}, "td": {"title"}, "footer": {"class"},
 }
@@ -78,13 +78,18 @@ def check_page(check, html5lib, page, discs, what, only_with_entries=False):
     for section, disc in zip(sections, discs):
         check.equal(f"{what}: disc name", text_of(section.find("h2")),
                     SHOWN_NAMES.get(disc.name, disc.name))
-        folders = section.findall(".//details")
+        folders = section.findall(".//div[@class='folder']")
         if only_with_entries:  # `discs` name only the folders with entries
-            folders = [f for f in folders if f.find("table") is not None]
-        check.equal(f"{what}: folders", [text_of(f.find("summary/span")) for f in folders],
+            folders = [f for f in folders if f.find("details/table") is not None]
+        check.equal(f"{what}: folders", [text_of(f.find("details/summary/span")) for f in folders],
                     [f.path for f in disc.folders])
         for element, folder in zip(folders, disc.folders):
-            rows = element.findall("table/tbody/tr")
+            files = [e for e in folder.entries if e.kind == "file"]
+            check.equal(f"{what}: totals of {folder.path}",
+                        text_of(element.find("p[@class='totals']")).split(";")[0],
+                        f"{len(files)} file{'' if len(files) == 1 else 's'}, "
+                        + catalog_pages.shown_size(sum(e.size or 0 for e in files)))
+            rows = element.findall("details/table/tbody/tr")
             # Each row ends with a line end, in its last cell.
             cells = [[text_of(td).removesuffix("\n") for td in row.findall("td")] for row in rows]
             check.equal(f"{what}: rows of {folder.path}", cells,

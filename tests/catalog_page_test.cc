@@ -150,26 +150,26 @@ std::string page_of(const std::vector<TestDisc>& discs,
   return file;
 }
 
-/// The page's folder tree: each <details> as its path, nested in brackets.
+/// The page's folder tree: each folder as its path, nested in brackets.
 std::string tree_of(const std::string& page) {
   std::string tree;
   const std::regex tag(
-      R"(<details class="folder" open><summary><span class="path">([^<]*)</span>|</details>)");
+      R"(<div class="folder"><details open><summary><span class="path">([^<]*)</span>|</p></div>)");
   for (std::sregex_iterator it(page.begin(), page.end(), tag), end; it != end; ++it) {
-    tree += (*it)[0].str() == "</details>" ? "]" : "[" + (*it)[1].str();
+    tree += (*it)[0].str() == "</p></div>" ? "]" : "[" + (*it)[1].str();
   }
   return tree;
 }
 
-/// The text of each folder's summary.
-std::vector<std::string> summaries_of(const std::string& page) {
-  std::vector<std::string> summaries;
-  const std::regex summary("<summary>(.*?)</summary>");
+/// The text of each folder's totals, in the order the folders end.
+std::vector<std::string> totals_of(const std::string& page) {
+  std::vector<std::string> totals;
+  const std::regex folder_totals("<p class=\"totals\">(.*?)</p>");
   const std::regex tag("<[^>]*>");
-  for (std::sregex_iterator it(page.begin(), page.end(), summary), end; it != end; ++it) {
-    summaries.push_back(std::regex_replace((*it)[1].str(), tag, ""));
+  for (std::sregex_iterator it(page.begin(), page.end(), folder_totals), end; it != end; ++it) {
+    totals.push_back(std::regex_replace((*it)[1].str(), tag, ""));
   }
-  return summaries;
+  return totals;
 }
 
 const Disc DISC{"cd.txt", "CD", "CD", "1234-ABCD"};
@@ -182,9 +182,11 @@ TEST(CatalogPage, FolderTreeFromThePaths) {
       {{"D:\\", "D:\\A", "D:\\A\\B", "D:\\C"}, "[D:\\[D:\\A[D:\\A\\B]][D:\\C]]"},
       // A missing folder between: the nearest listed one is the parent.
       {{"D:\\", "D:\\A\\B\\C", "D:\\A\\D"}, "[D:\\[D:\\A\\B\\C][D:\\A\\D]]"},
-      // A name that only begins like a sibling's, and a child listed before its parent.
+      // A name that only begins like a sibling's; a child listed ahead of its
+      // parent stays where it comes; the same folder twice.
       {{"D:\\A", "D:\\A\\B", "D:\\AB"}, "[D:\\A[D:\\A\\B]][D:\\AB]"},
-      {{"D:\\A\\B", "D:\\A", "D:\\AB"}, "[D:\\A[D:\\A\\B]][D:\\AB]"},
+      {{"D:\\A\\B", "D:\\A", "D:\\AB"}, "[D:\\A\\B][D:\\A][D:\\AB]"},
+      {{"D:\\A", "D:\\A\\", "D:\\A\\B"}, "[D:\\A][D:\\A\\[D:\\A\\B]]"},
       // Folders read on Linux, from the root.
       {{"/", "/home", "/home/music", "/srv"}, "[/[/home[/home/music]][/srv]]"},
       {{"/media/cd/", "/media/cd/Jazz"}, "[/media/cd/[/media/cd/Jazz]]"},
@@ -207,22 +209,22 @@ TEST(CatalogPage, FolderTotalsCountTheirSubfolders) {
                        {"D:\\A", {file("two", 2048), file("three", 3072)}},
                        {"D:\\A\\B", {file("four", 1ull << 40)}},
                        {"D:\\C", {}}}};
-  EXPECT_EQ(summaries_of(page_of({disc})),
-            (std::vector<std::string>{
-                "D:\\ 1 file, 1.0 KB; with subfolders 4 files, 1.0 TB",
-                "D:\\A 2 files, 5.0 KB; with subfolders 3 files, 1.0 TB",
-                "D:\\A\\B 1 file, 1.0 TB",
-                "D:\\C 0 files, 0 B",
-            }));
+  EXPECT_EQ(totals_of(page_of({disc})), (std::vector<std::string>{
+                                            "1 file, 1.0 TB",  // D:\A\B
+                                            "2 files, 5.0 KB; with subfolders 3 files, 1.0 TB",
+                                            "0 files, 0 B",  // D:\C
+                                            "1 file, 1.0 KB; with subfolders 4 files, 1.0 TB",
+                                        }));
   const std::string page = page_of({disc});
-  EXPECT_NE(page.find("<p class=\"facts\">Serial number 1234-ABCD · Listing cd.txt · 4 folders, "
-                      "4 files, <span title=\"1,099,511,633,920 bytes\">1.0 TB</span></p>"),
+  EXPECT_NE(page.find("<p class=\"facts\">Serial number 1234-ABCD · Listing cd.txt</p>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<p class=\"disc-totals\">4 folders, 4 files, <span "
+                      "title=\"1,099,511,633,920 bytes\">1.0 TB</span></p>\n</section>"),
             std::string::npos);
   EXPECT_NE(page.find("<footer class=\"summary\"><p>1 disc, 4 folders, 4 files, "),
             std::string::npos);
   // An empty folder has no table.
-  EXPECT_NE(page.find("D:\\C</span> 0 files, <span title=\"0 bytes\">0 B</span></summary>\n"
-                      "</details>"),
+  EXPECT_NE(page.find("D:\\C</span></summary>\n</details><p class=\"totals\">0 files, "),
             std::string::npos);
 }
 
@@ -290,11 +292,13 @@ TEST(CatalogPage, SameBytesThroughAnyBuffer) {
   EXPECT_NE(page.find("<tr><td>" + long_name + "<td title=\"5 bytes\">"), std::string::npos);
   // Entries with no Folder ahead of them, and a folder with an empty path.
   EXPECT_EQ(std::count(page.begin(), page.end(), '\n') > 0, true);
-  EXPECT_EQ(summaries_of(page).at(0), "(ahead of the first folder) 1 file, 1 B");
-  EXPECT_EQ(summaries_of(page).at(3), "(ahead of the first folder) 1 file, 2 B");
+  EXPECT_EQ(totals_of(page), (std::vector<std::string>{"1 file, 1 B", "1 file, 1 B",
+                                                       "1 file, 5 B; with subfolders 2 files, 6 B",
+                                                       "1 file, 2 B", "0 files, 0 B"}));
   EXPECT_NE(page.find("<h2 id=\"disc-2\">second</h2>\n<p class=\"facts\">No volume label · "
-                      "Listing second.txt · 1 folder, 1 file,"),
+                      "Listing second.txt</p>"),
             std::string::npos);
+  EXPECT_NE(page.find("<p class=\"disc-totals\">1 folder, 1 file, "), std::string::npos);
   EXPECT_NE(page.find("<p>2 discs, 3 folders, 4 files, "), std::string::npos);
   // The second disc holds nothing of the first.
   EXPECT_EQ(tree_of(page),

@@ -19,22 +19,23 @@ document.documentElement.classList.add("js");
   // has loaded, or at once when the search needs them first.
   var folders = [], discs = [], read = 0, list = null, ready = false;
   function readFolder(element) {
-    var table = element.querySelector(":scope > table");
+    var details = element.firstElementChild;
+    var table = details.querySelector(":scope > table");
     var rows = table ? Array.prototype.slice.call(table.tBodies[0].rows) : [];
     var keys = new Array(rows.length);
     for (var i = 0; i < rows.length; i++) keys[i] = fold(nameOf(rows[i]));
-    var up = element.parentElement.closest("details.folder");
+    var up = element.parentElement.closest("div.folder");
     var section = element.closest("section.disc");
     if (!section.catalogDisc) {
       section.catalogDisc = { element: section, shown: true, matches: 0 };
       discs.push(section.catalogDisc);
     }
     var folder = {
-      element: element, table: table, rows: rows, keys: keys,
+      element: element, details: details, table: table, rows: rows, keys: keys,
       shown: new Uint8Array(rows.length).fill(1), hits: new Uint8Array(rows.length), stale: false,
-      path: fold(element.querySelector(":scope > summary > .path").textContent),
+      path: fold(details.querySelector(":scope > summary > .path").textContent),
       parent: up ? up.catalogFolder : null, disc: section.catalogDisc,
-      wasOpen: element.open, visible: true, childMatches: false
+      wasOpen: details.open, childMatches: false
     };
     element.catalogFolder = folder;
     folders.push(folder);
@@ -42,7 +43,7 @@ document.documentElement.classList.add("js");
   function readSome(deadline) {
     // While the page loads, more folders come; the list is taken again.
     if (!list || !ready && document.readyState === "loading") {
-      list = document.querySelectorAll("details.folder");
+      list = document.querySelectorAll("div.folder");
     }
     while (read < list.length && (deadline === 0 || performance.now() < deadline)) {
       readFolder(list[read++]);
@@ -82,7 +83,7 @@ document.documentElement.classList.add("js");
     var f, folder, i;
     if (!searching && !query) return;
     if (!searching) {
-      for (f = 0; f < folders.length; f++) folders[f].wasOpen = folders[f].element.open;
+      for (f = 0; f < folders.length; f++) folders[f].wasOpen = folders[f].details.open;
       searching = true;
     }
     var total = 0;
@@ -107,7 +108,7 @@ document.documentElement.classList.add("js");
       setShown(folder.element, visible);
       if (visible) {
         var open = query ? true : folder.wasOpen;
-        if (folder.element.open !== open) folder.element.open = open;
+        if (folder.details.open !== open) folder.details.open = open;
         if (folder.parent) folder.parent.childMatches = true;
         folder.disc.matches += matches;
       }
@@ -156,7 +157,7 @@ document.documentElement.classList.add("js");
     var all = button.getAttribute("data-all");
     if (all) {
       var open = all === "open";
-      var inDisc = button.closest("section.disc").querySelectorAll("details.folder");
+      var inDisc = button.closest("section.disc").querySelectorAll("div.folder > details");
       for (var d = 0; d < inDisc.length; d++) if (inDisc[d].open !== open) inDisc[d].open = open;
     }
   });
@@ -175,7 +176,7 @@ document.documentElement.classList.add("js");
   window.addEventListener("beforeprint", function () {
     for (var f = 0; f < folders.length; f++) if (folders[f].stale) showRows(folders[f]);
     openBeforePrint = [];
-    var all = document.querySelectorAll("details.folder");
+    var all = document.querySelectorAll("div.folder > details");
     for (var d = 0; d < all.length; d++) {
       if (!all[d].open) { openBeforePrint.push(all[d]); all[d].open = true; }
     }

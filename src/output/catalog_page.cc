@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
-#include <unordered_map>
 #include <utility>
 
 #include "output/catalog_assets.h"
@@ -15,8 +13,6 @@ namespace {
 constexpr std::size_t ROW_MARKUP_ROOM = 256;
 /// The most text written through one call for room.
 constexpr std::size_t TEXT_SLICE = 4096;
-/// Held text comes in blocks of at least this many bytes.
-constexpr std::size_t TEXT_BLOCK_SIZE = 1 << 20;
 
 char* put(std::string_view text, char* out) {
   std::memcpy(out, text.data(), text.size());
@@ -53,6 +49,16 @@ char* put_size_span(std::uint64_t bytes, char* out) {
   out = put(" bytes\">", out);
   out = write_readable_size(bytes, out);
   return put("</span>", out);
+}
+
+/// Whether `folder` is a subfolder of `parent`, by their paths: `parent`'s
+/// path, less a separator at its end, and a separator after it.
+bool is_subfolder(std::string_view folder, std::string_view parent) {
+  const auto is_separator = [](char c) { return c == '\\' || c == '/'; };
+  if (parent.empty()) return false;  // the entries ahead of every folder heading
+  while (!parent.empty() && is_separator(parent.back())) parent.remove_suffix(1);
+  return folder.size() > parent.size() + 1 && folder.compare(0, parent.size(), parent) == 0 &&
+         is_separator(folder[parent.size()]);
 }
 
 }  // namespace
@@ -130,199 +136,11 @@ void CatalogWriter::begin() {
 }
 
 void CatalogWriter::write(const Disc& disc) {
-  disc_text_.clear();
-  for (std::string_view text : {disc.listing, disc.name, disc.label, disc.serial}) {
-    disc_text_.append(text);
-  }
-  listing_size_ = disc.listing.size();
-  name_size_ = disc.name.size();
-  label_size_ = disc.label.size();
-  serial_size_ = disc.serial.size();
-  paths_.clear();
-  folders_.clear();
-  entries_.clear();
-  for (TextBlock& block : text_) block.size = 0;
-  text_.resize(std::min<std::size_t>(text_.size(), 1));  // one block is kept for the next disc
-}
-
-void CatalogWriter::write(const Folder& folder) {
-  HeldFolder held{};
-  held.path_begin = paths_.size();
-  held.path_size = folder.path.size();
-  held.first_entry = entries_.size();
-  held.first_child = held.last_child = held.next_sibling = NONE;
-  paths_.append(folder.path);
-  folders_.push_back(held);
-}
-
-void CatalogWriter::write(const Entry& entry) {
-  if (folders_.empty()) write(Folder{});  // entries ahead of every folder
-  constexpr std::size_t most = std::numeric_limits<std::uint32_t>::max();
-  const std::string_view name = entry.name.substr(0, most);
-  const std::string_view target = entry.target.substr(0, most);
-  HeldEntry held{};
-  held.name_size = static_cast<std::uint32_t>(name.size());
-  held.target_size = static_cast<std::uint32_t>(target.size());
-  held.type = entry.type;
-  held.has_size = entry.size.has_value();
-  held.size = entry.size.value_or(0);
-  if (entry.modified) {
-    held.year = static_cast<std::uint16_t>(entry.modified->year);
-    held.month = static_cast<std::uint8_t>(entry.modified->month);
-    held.day = static_cast<std::uint8_t>(entry.modified->day);
-    held.hour = static_cast<std::uint8_t>(entry.modified->hour);
-    held.minute = static_cast<std::uint8_t>(entry.modified->minute);
-  }
-  entries_.push_back(held);
-  hold_text(name, target);
-  HeldFolder& folder = folders_.back();
-  ++folder.entry_count;
-  if (entry.type == EntryType::file) {
-    ++folder.files;
-    folder.bytes += held.size;
-  }
-}
-
-void CatalogWriter::hold_text(std::string_view name, std::string_view target) {
-  const std::size_t size = name.size() + target.size();
-  if (size == 0) return;
-  if (text_.empty() || text_.back().capacity - text_.back().size < size) {
-    const std::size_t capacity = std::max(TEXT_BLOCK_SIZE, size);
-    text_.push_back({std::unique_ptr<char[]>(new char[capacity]), 0, capacity});
-  }
-  TextBlock& block = text_.back();
-  std::memcpy(block.bytes.get() + block.size, name.data(), name.size());
-  std::memcpy(block.bytes.get() + block.size + name.size(), target.data(), target.size());
-  block.size += size;
-}
-
-void CatalogWriter::write(const DiscEnd&) {
   ++discs_written_;
-  const std::size_t first_top = build_tree();
-  add_tree_totals(first_top);
-  write_disc_head();
-
-  // Where each folder's held text starts: the text follows the order of the
-  // listing, the folders are written in the order of the tree.
-  std::vector<std::pair<std::size_t, std::size_t>> text_at(folders_.size());  // block, offset
-  std::size_t block = 0, offset = 0;
-  for (std::size_t i = 0, e = 0; i < folders_.size(); ++i) {
-    text_at[i] = {block, offset};
-    for (const std::size_t end = e + folders_[i].entry_count; e < end; ++e) {
-      next_text(entries_[e], block, offset);
-    }
-  }
-  std::vector<std::size_t> open;  // the folders whose <details> is open, outermost first
-  for (std::size_t next = first_top; next != NONE;) {
-    const HeldFolder& folder = folders_[next];
-    write_folder_start(folder);
-    write_rows(folder, text_at[next].first, text_at[next].second);
-    if (folder.first_child != NONE) {
-      open.push_back(next);
-      next = folder.first_child;
-      continue;
-    }
-    page_.write("</details>\n");
-    next = folder.next_sibling;
-    while (next == NONE && !open.empty()) {
-      page_.write("</details>\n");
-      next = folders_[open.back()].next_sibling;
-      open.pop_back();
-    }
-  }
-  page_.write("</section>\n");
-}
-
-std::size_t CatalogWriter::build_tree() {
-  // A folder's key is its path without a separator at its end; its parent is
-  // the nearest folder whose key is the path up to one of its separators.
-  const auto key_of = [](std::string_view path) {
-    while (path.size() > 1 && (path.back() == '\\' || path.back() == '/')) path.remove_suffix(1);
-    return path;
-  };
-  std::unordered_map<std::string_view, std::size_t> by_key;
-  by_key.reserve(folders_.size());
-  for (std::size_t i = 0; i < folders_.size(); ++i) {
-    const std::string_view path = path_of(folders_[i]);
-    if (!path.empty()) by_key.emplace(key_of(path), i);
-  }
-  const auto parent_of = [&](std::size_t i) {
-    std::string_view key = key_of(path_of(folders_[i]));
-    for (;;) {
-      const std::size_t separator = key.find_last_of("\\/");
-      if (separator == std::string_view::npos || key.size() == 1) return NONE;
-      for (const std::string_view up : {key.substr(0, separator), key.substr(0, separator + 1)}) {
-        if (up.empty()) continue;
-        const auto found = by_key.find(up);
-        if (found != by_key.end() && found->second != i) return found->second;
-      }
-      key = key.substr(0, separator);
-      if (key.empty()) return NONE;
-    }
-  };
-  std::size_t first_top = NONE, last_top = NONE;
-  for (std::size_t i = 0; i < folders_.size(); ++i) {
-    const std::size_t parent = path_of(folders_[i]).empty() ? NONE : parent_of(i);
-    std::size_t& last = parent == NONE ? last_top : folders_[parent].last_child;
-    if (last == NONE) {
-      (parent == NONE ? first_top : folders_[parent].first_child) = i;
-    } else {
-      folders_[last].next_sibling = i;
-    }
-    last = i;
-    if (parent != NONE) folders_[parent].has_subfolders = true;
-  }
-  return first_top;
-}
-
-void CatalogWriter::add_tree_totals(std::size_t first_top) {
-  // The folders in the order of the tree, then each one's totals added to its
-  // parent's from the last to the first.
-  std::vector<std::pair<std::size_t, std::size_t>> order;  // folder, parent
-  order.reserve(folders_.size());
-  std::vector<std::pair<std::size_t, std::size_t>> stack;
-  for (std::size_t top = first_top; top != NONE; top = folders_[top].next_sibling) {
-    stack.emplace_back(top, NONE);
-  }
-  std::reverse(stack.begin(), stack.end());
-  while (!stack.empty()) {
-    const auto [folder, parent] = stack.back();
-    stack.pop_back();
-    order.emplace_back(folder, parent);
-    const std::size_t children = stack.size();
-    for (std::size_t child = folders_[folder].first_child; child != NONE;
-         child = folders_[child].next_sibling) {
-      stack.emplace_back(child, folder);
-    }
-    std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(children), stack.end());
-  }
-  for (HeldFolder& folder : folders_) {
-    folder.tree_files = folder.files;
-    folder.tree_bytes = folder.bytes;
-  }
-  for (auto it = order.rbegin(); it != order.rend(); ++it) {
-    if (it->second == NONE) continue;
-    folders_[it->second].tree_files += folders_[it->first].tree_files;
-    folders_[it->second].tree_bytes += folders_[it->first].tree_bytes;
-  }
-}
-
-void CatalogWriter::write_disc_head() {
-  std::uint64_t folders = 0, files = 0, bytes = 0;
-  for (const HeldFolder& folder : folders_) {
-    if (folder.path_size != 0) ++folders;
-    files += folder.files;
-    bytes += folder.bytes;
-  }
-  page_folders_ += folders;
-  page_files_ += files;
-  page_bytes_ += bytes;
-
-  const std::string_view text = disc_text_;
-  const std::string_view listing = text.substr(0, listing_size_);
-  const std::string_view name = text.substr(listing_size_, name_size_);
-  const std::string_view serial = text.substr(listing_size_ + name_size_ + label_size_);
-
+  open_.clear();
+  paths_.clear();
+  in_rows_ = false;
+  disc_folders_ = disc_files_ = disc_bytes_ = 0;
   char start[ROW_MARKUP_ROOM];
   char* heading = put("<section class=\"disc\" aria-labelledby=\"disc-", start);
   heading = put_number(discs_written_, heading);
@@ -330,88 +148,114 @@ void CatalogWriter::write_disc_head() {
   heading = put_number(discs_written_, heading);
   heading = put("\">", heading);
   page_.write({start, static_cast<std::size_t>(heading - start)});
-  write_text(name);
+  write_text(disc.name);
   page_.write("</h2>\n<p class=\"facts\">");
-  if (label_size_ == 0) page_.write("No volume label · ");
-  if (!serial.empty()) {
+  if (disc.label.empty()) page_.write("No volume label · ");
+  if (!disc.serial.empty()) {
     page_.write("Serial number ");
-    write_text(serial);
+    write_text(disc.serial);
     page_.write(" · ");
   }
   page_.write("Listing ");
-  write_text(listing);
-  page_.write(" · ");
-  char counts[ROW_MARKUP_ROOM];
-  char* out = put_count(folders, "folder", "folders", counts);
-  out = put(", ", out);
-  out = put_count(files, "file", "files", out);
-  out = put(", ", out);
-  out = put_size_span(bytes, out);
-  page_.write({counts, static_cast<std::size_t>(out - counts)});
+  write_text(disc.listing);
   page_.write(
       "</p>\n<p class=\"tools\"><button type=\"button\" data-all=\"close\">Collapse all "
       "folders</button> <button type=\"button\" data-all=\"open\">Expand all "
       "folders</button></p>\n");
 }
 
-const char* CatalogWriter::next_text(const HeldEntry& entry, std::size_t& block,
-                                     std::size_t& offset) const {
-  // hold_text started a new block where the text did not fit in the last one.
-  const std::size_t size = entry.name_size + entry.target_size;
-  if (size == 0) return "";
-  if (offset + size > text_[block].size) {
-    ++block;
-    offset = 0;
-  }
-  offset += size;
-  return text_[block].bytes.get() + offset - size;
-}
-
-void CatalogWriter::write_folder_start(const HeldFolder& folder) {
-  page_.write("<details class=\"folder\" open><summary><span class=\"path\">");
-  if (folder.path_size == 0) {
+void CatalogWriter::write(const Folder& folder) {
+  end_rows();
+  while (!open_.empty() && !is_subfolder(folder.path, path_of(open_.back()))) close_folder();
+  if (!open_.empty()) open_.back().has_subfolders = true;
+  if (!folder.path.empty()) ++disc_folders_;
+  OpenFolder opened{};
+  opened.path_begin = paths_.size();
+  paths_.append(folder.path);
+  opened.path_end = paths_.size();
+  open_.push_back(opened);
+  page_.write("<div class=\"folder\"><details open><summary><span class=\"path\">");
+  if (folder.path.empty()) {
     page_.write("(ahead of the first folder)");
   } else {
-    write_text(path_of(folder));
+    write_text(folder.path);
   }
-  page_.write("</span> ");
-  write_totals(folder.files, folder.bytes);
-  if (folder.has_subfolders) {
-    page_.write("; with subfolders ");
-    write_totals(folder.tree_files, folder.tree_bytes);
-  }
-  page_.write("</summary>\n");
+  page_.write("</span></summary>\n");
 }
 
-void CatalogWriter::write_totals(std::uint64_t files, std::uint64_t bytes) {
-  char start[ROW_MARKUP_ROOM];
-  char* out = put_count(files, "file", "files", start);
+void CatalogWriter::write(const Entry& entry) {
+  if (open_.empty()) write(Folder{});  // entries ahead of every folder
+  if (!in_rows_) {
+    page_.write(
+        "<table><thead><tr><th scope=\"col\"><button type=\"button\">Name</button>"
+        "<th scope=\"col\"><button type=\"button\">Size</button>"
+        "<th scope=\"col\"><button type=\"button\">Modified</button></thead><tbody>\n");
+    in_rows_ = true;
+  }
+  write_row(entry);
+  if (entry.type == EntryType::file) {
+    OpenFolder& folder = open_.back();
+    ++folder.files;
+    folder.bytes += entry.size.value_or(0);
+  }
+}
+
+void CatalogWriter::end_rows() {
+  if (in_rows_) page_.write("</tbody></table>\n");
+  in_rows_ = false;
+}
+
+void CatalogWriter::close_folder() {
+  end_rows();
+  const OpenFolder folder = open_.back();
+  open_.pop_back();
+  paths_.resize(folder.path_begin);
+  disc_files_ += folder.files;
+  disc_bytes_ += folder.bytes;
+  const std::uint64_t tree_files = folder.files + folder.tree_files;
+  const std::uint64_t tree_bytes = folder.bytes + folder.tree_bytes;
+  if (!open_.empty()) {
+    open_.back().tree_files += tree_files;
+    open_.back().tree_bytes += tree_bytes;
+  }
+  char totals[2 * ROW_MARKUP_ROOM];
+  char* out = put("</details><p class=\"totals\">", totals);
+  out = put_count(folder.files, "file", "files", out);
   out = put(", ", out);
-  out = put_size_span(bytes, out);
-  page_.write({start, static_cast<std::size_t>(out - start)});
-}
-
-void CatalogWriter::write_rows(const HeldFolder& folder, std::size_t& block, std::size_t& offset) {
-  if (folder.entry_count == 0) return;
-  page_.write(
-      "<table><thead><tr><th scope=\"col\"><button type=\"button\">Name</button>"
-      "<th scope=\"col\"><button type=\"button\">Size</button>"
-      "<th scope=\"col\"><button type=\"button\">Modified</button></thead><tbody>\n");
-  for (std::size_t e = folder.first_entry, end = e + folder.entry_count; e < end; ++e) {
-    const HeldEntry& entry = entries_[e];
-    const char* const text = next_text(entry, block, offset);
-    write_row(entry, {text, entry.name_size}, {text + entry.name_size, entry.target_size});
+  out = put_size_span(folder.bytes, out);
+  if (folder.has_subfolders) {
+    out = put("; with subfolders ", out);
+    out = put_count(tree_files, "file", "files", out);
+    out = put(", ", out);
+    out = put_size_span(tree_bytes, out);
   }
-  page_.write("</tbody></table>\n");
+  out = put("</p></div>\n", out);
+  page_.write({totals, static_cast<std::size_t>(out - totals)});
 }
 
-void CatalogWriter::write_row(const HeldEntry& entry, std::string_view name,
-                              std::string_view target) {
+void CatalogWriter::write(const DiscEnd&) {
+  while (!open_.empty()) close_folder();
+  page_folders_ += disc_folders_;
+  page_files_ += disc_files_;
+  page_bytes_ += disc_bytes_;
+  char totals[ROW_MARKUP_ROOM];
+  char* out = put("<p class=\"disc-totals\">", totals);
+  out = put_count(disc_folders_, "folder", "folders", out);
+  out = put(", ", out);
+  out = put_count(disc_files_, "file", "files", out);
+  out = put(", ", out);
+  out = put_size_span(disc_bytes_, out);
+  out = put("</p>\n</section>\n", out);
+  page_.write({totals, static_cast<std::size_t>(out - totals)});
+}
+
+void CatalogWriter::write_row(const Entry& entry) {
   const std::string_view head = entry.type == EntryType::file     ? "<tr><td>"
                                 : entry.type == EntryType::folder ? "<tr class=\"d\"><td>"
                                                                   : "<tr class=\"l\"><td>";
   constexpr std::string_view TARGET_START = "<span class=\"t\"> → ";
   constexpr std::string_view TARGET_END = "</span>";
+  const std::string_view name = entry.name, target = entry.target;
   const std::size_t text_room = (name.size() + target.size()) * HTML_TEXT_MOST_PER_BYTE;
   if (text_room <= 4 * TEXT_SLICE) {
     if (char* const start = page_.room(text_room + ROW_MARKUP_ROOM)) {
@@ -438,30 +282,30 @@ void CatalogWriter::write_row(const HeldEntry& entry, std::string_view name,
   page_.write({end, static_cast<std::size_t>(write_row_end(entry, end) - end)});
 }
 
-char* CatalogWriter::write_row_end(const HeldEntry& entry, char* out) {
+char* CatalogWriter::write_row_end(const Entry& entry, char* out) {
   if (entry.type == EntryType::folder) {
     out = put("<td>folder", out);
   } else if (entry.type == EntryType::link) {
     out = put("<td>link", out);
-  } else if (entry.has_size) {
+  } else if (entry.size) {
     out = put("<td title=\"", out);
-    out = write_grouped_number(entry.size, out);
+    out = write_grouped_number(*entry.size, out);
     out = put(" bytes\">", out);
-    out = write_readable_size(entry.size, out);
+    out = write_readable_size(*entry.size, out);
   } else {
     out = put("<td>", out);
   }
   out = put("<td>", out);
-  if (entry.month != 0) {
-    out = put_number(entry.year, out);
+  if (const std::optional<Timestamp>& time = entry.modified) {
+    out = put_number(static_cast<std::uint64_t>(time->year) % 10000, out);
     *out++ = '-';
-    out = put_two_digits(entry.month, out);
+    out = put_two_digits(static_cast<unsigned>(time->month), out);
     *out++ = '-';
-    out = put_two_digits(entry.day, out);
+    out = put_two_digits(static_cast<unsigned>(time->day), out);
     *out++ = ' ';
-    out = put_two_digits(entry.hour, out);
+    out = put_two_digits(static_cast<unsigned>(time->hour), out);
     *out++ = ':';
-    out = put_two_digits(entry.minute, out);
+    out = put_two_digits(static_cast<unsigned>(time->minute), out);
   }
   *out++ = '\n';
   return out;
