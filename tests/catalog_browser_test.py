@@ -117,9 +117,12 @@ class Page:
 
     def shown(self, element):
         """Whether a reader sees the element: Selenium's is_displayed(), and
-        checkVisibility(), which also knows the content of a closed <details>."""
+        checkVisibility(), which also knows the content of a closed <details>
+        and of a box whose content is hidden, and a box of some size."""
         return element.is_displayed() and self.driver.execute_script(
-            "return arguments[0].checkVisibility()", element)
+            "const box = arguments[0].getBoundingClientRect();"
+            "return arguments[0].checkVisibility({contentVisibilityAuto: true})"
+            "  && box.width > 0 && box.height > 0", element)
 
     def shown_rows(self, folder):
         return [[cell.text for cell in self.all("td", row)] for row in self.rows(folder)

@@ -105,7 +105,11 @@ document.documentElement.classList.add("js");
       }
       if (folder.table) setShown(folder.table, matches > 0 || !query);
       var visible = matches > 0 || folder.childMatches || !query;
-      setShown(folder.element, visible);
+      // A folder without a match keeps its boxes, unrendered and of no size:
+      // showing it again costs no more than drawing it.
+      if (folder.element.classList.contains("miss") === visible) {
+        folder.element.classList.toggle("miss", !visible);
+      }
       if (visible) {
         var open = query ? true : folder.wasOpen;
         if (folder.details.open !== open) folder.details.open = open;
