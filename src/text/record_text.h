@@ -58,7 +58,7 @@ char* write_timestamp(const Timestamp& time, char* out);
 
 /// Copies `text` to `out` as it is, and yields its end.
 inline char* copy_text(std::string_view text, char* out) {
-  std::memcpy(out, text.data(), text.size());
+  if (!text.empty()) std::memcpy(out, text.data(), text.size());  // an empty one may have no data
   return out + text.size();
 }
 
