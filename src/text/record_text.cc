@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "text/code_page.h"
+#include "text/utf8_text.h"
 
 namespace {
 
@@ -230,24 +231,4 @@ char* write_timestamp(const Timestamp& time, char* out) {
   out = write_two_digits(time.hour, out);
   *out++ = ':';
   return write_two_digits(time.minute, out);
-}
-
-char* write_utf8(char32_t character, char* out) {
-  const auto byte = [](char32_t bits) { return static_cast<char>(bits); };
-  if (character < 0x80) {
-    *out++ = byte(character);
-  } else if (character < 0x800) {
-    *out++ = byte(0xC0 | character >> 6);
-    *out++ = byte(0x80 | (character & 0x3F));
-  } else if (character < 0x10000) {
-    *out++ = byte(0xE0 | character >> 12);
-    *out++ = byte(0x80 | (character >> 6 & 0x3F));
-    *out++ = byte(0x80 | (character & 0x3F));
-  } else {
-    *out++ = byte(0xF0 | character >> 18);
-    *out++ = byte(0x80 | (character >> 12 & 0x3F));
-    *out++ = byte(0x80 | (character >> 6 & 0x3F));
-    *out++ = byte(0x80 | (character & 0x3F));
-  }
-  return out;
 }

@@ -62,7 +62,4 @@ inline char* copy_text(std::string_view text, char* out) {
   return out + text.size();
 }
 
-/// Writes `character` to `out` in UTF-8 (one to four bytes), and yields its end.
-char* write_utf8(char32_t character, char* out);
-
 #endif  // CDLISTPAGE_RECORD_TEXT_H_
