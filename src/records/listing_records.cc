@@ -148,7 +148,7 @@ ListingRecords::ListingRecords(ListingSource source, ListingRecordOptions option
 }
 
 void ListingRecords::read_listing(ListingSource source) {
-  ListingLines lines(std::move(source));
+  ListingLines lines(std::move(source), options_.chunk_size);
   while (const std::optional<std::string_view> line = lines.next()) {
     const ListingLine layout = read_listing_line(*line);
     if (layout.kind == LineKind::end_marker) break;
