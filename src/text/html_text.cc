@@ -4,7 +4,7 @@
 
 #include "platform/byte_search.h"
 #include "text/code_page.h"
-#include "text/record_text.h"
+#include "text/utf8_text.h"
 
 namespace {
 
