@@ -175,7 +175,7 @@ def check_entries(check, page, discs, what, only_with_entries=False):
                 if entry.kind == "file" and entry.size is not None:
                     check.equal(f"{what}: bytes of {entry.name}",
                                 page.all("td", row)[1].get_attribute("title"),
-                                f"{entry.size:,} bytes")
+                                f"{entry.size:,} byte{'' if entry.size == 1 else 's'}")
 
 
 def check_injections(check, page, what):

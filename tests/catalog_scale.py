@@ -161,19 +161,26 @@ def main():
             times.append(ms)
             print(f"catalog: search {query!r}: {ms:.0f} ms ({shown or 'all shown'})")
         if not args.skip_classic:
-            classic_first, classic_largest, classic_load, classic_frame = open_page(driver, classic)
-            print(f"classic: first content {classic_first:.2f} s, largest content "
-                  f"{classic_largest:.2f} s, loaded {classic_load:.2f} s, drawn after the load "
-                  f"{classic_frame:.2f} s")
-            ms, found = find_time(driver, "Cafe d")
-            print(f"classic: window.find 'Cafe d': {ms:.0f} ms (found: {found})")
-            # The classic page shows its heading at once, then lays out all its
-            # lines in one block before it draws again: its time to open is
-            # the first frame drawn after the load.
-            ratio = frame / classic_frame
-            print(f"catalog / classic: first content {first / classic_first:.3f}, largest "
-                  f"content {largest / classic_largest:.3f}, drawn after the load {ratio:.3f}")
-            failed |= args.check and ratio > 0.1
+            from selenium.common.exceptions import TimeoutException
+            try:
+                classic_first, classic_largest, classic_load, classic_frame = open_page(driver,
+                                                                                        classic)
+            except TimeoutException:  # far beyond 10 times the catalog's time
+                print("classic: not drawn within the page load timeout of 900 s")
+            else:
+                print(f"classic: first content {classic_first:.2f} s, largest content "
+                      f"{classic_largest:.2f} s, loaded {classic_load:.2f} s, drawn after the "
+                      f"load {classic_frame:.2f} s")
+                ms, found = find_time(driver, "Cafe d")
+                print(f"classic: window.find 'Cafe d': {ms:.0f} ms (found: {found})")
+                # The classic page shows its heading at once, then lays out all
+                # its lines in one block before it draws again: its time to open
+                # is the first frame drawn after the load.
+                ratio = frame / classic_frame
+                print(f"catalog / classic: first content {first / classic_first:.3f}, largest "
+                      f"content {largest / classic_largest:.3f}, drawn after the load "
+                      f"{ratio:.3f}")
+                failed |= args.check and ratio > 0.1
         failed |= args.check and max(times) > 300
     finally:
         driver.quit()

@@ -29,6 +29,7 @@ constexpr FormatName FORMAT_NAMES[] = {
     {"classic", OutputFormat::classic},
     {"csv", OutputFormat::csv},
     {"jsonl", OutputFormat::jsonl},
+    {"catalog", OutputFormat::catalog},
 };
 
 constexpr std::size_t MAX_NAMES = 2;

@@ -46,7 +46,7 @@ char* put_count(std::uint64_t count, std::string_view one, std::string_view many
 char* put_size_span(std::uint64_t bytes, char* out) {
   out = put("<span title=\"", out);
   out = write_grouped_number(bytes, out);
-  out = put(" bytes\">", out);
+  out = put(bytes == 1 ? " byte\">" : " bytes\">", out);
   out = write_readable_size(bytes, out);
   return put("</span>", out);
 }
@@ -290,7 +290,7 @@ char* CatalogWriter::write_row_end(const Entry& entry, char* out) {
   } else if (entry.size) {
     out = put("<td title=\"", out);
     out = write_grouped_number(*entry.size, out);
-    out = put(" bytes\">", out);
+    out = put(*entry.size == 1 ? " byte\">" : " bytes\">", out);
     out = write_readable_size(*entry.size, out);
   } else {
     out = put("<td>", out);

@@ -1,0 +1,57 @@
+// End-to-end tests of --format catalog: the heading for one listing and for
+// several, the given title, standard input and output, and a listing's names
+// and the page's totals in the page.
+#include <string>
+#include <vector>
+
+#include "program_run.h"
+
+namespace {
+
+using CatalogTest = ProgramTest;
+
+bool holds(const std::string& page, const std::string& text) {
+  return page.find(text) != std::string::npos;
+}
+
+TEST_F(CatalogTest, OneListingOrSeveral) {
+  write_file("a.txt",
+             " Volume in drive D is FIRST\r\n Directory of D:\\\r\n\r\n"
+             "03/14/2004  10:30 PM         4,523,008 one & <two>.mp3\r\n");
+  write_file("b.txt", "03/14/2004  10:30 PM  2 two.mp3\r\n");
+  RunResult result = run("", {"--format", "catalog", "a.txt", "one.html"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  const std::string one = read_file("one.html");
+  EXPECT_EQ(one.rfind("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">", 0),
+            0u);
+  EXPECT_TRUE(holds(one, "<h1>MP3s on this CD</h1>"));
+  EXPECT_TRUE(holds(one, "<h2 id=\"disc-1\">FIRST</h2>"));
+  EXPECT_TRUE(holds(one, "<span class=\"path\">D:\\</span>"));
+  EXPECT_TRUE(holds(one,
+                    "<tr><td>one &amp; &lt;two&gt;.mp3<td title=\"4,523,008 bytes\">4.3 MB"
+                    "<td>2004-03-14 22:30\n"));
+  EXPECT_TRUE(holds(one, "<p>1 disc, 1 folder, 1 file, "));
+  EXPECT_EQ(one.substr(one.size() - 8), "</html>\n");
+
+  result = run("", {"--format=catalog", "-o", "both.html", "a.txt", "b.txt"});
+  EXPECT_EQ(result.status, 0);
+  const std::string both = read_file("both.html");
+  EXPECT_TRUE(holds(both, "<title>MP3s on these CDs</title>"));
+  EXPECT_TRUE(holds(both,
+                    "<h2 id=\"disc-2\">b</h2>\n<p class=\"facts\">No volume label · "
+                    "Listing b.txt</p>"));
+  EXPECT_TRUE(holds(both, "<p>2 discs, 1 folder, 2 files, "));
+}
+
+TEST_F(CatalogTest, TitleAndStandardStreams) {
+  RunResult result = run("03/14/2004  10:30 PM  1 piped.mp3\r\n",
+                         {"--format", "catalog", "--title", "<b>Mine</b> & co", "-o", "-", "-"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(holds(result.out, "<title>&lt;b&gt;Mine&lt;/b&gt; &amp; co</title>"));
+  EXPECT_TRUE(holds(result.out, "<h1>&lt;b&gt;Mine&lt;/b&gt; &amp; co</h1>"));
+  EXPECT_TRUE(holds(result.out, "Listing -</p>"));
+  EXPECT_TRUE(holds(result.out, "<tr><td>piped.mp3<td title=\"1 byte\">1 B"));
+}
+
+}  // namespace
