@@ -306,6 +306,21 @@ TEST(CatalogPage, SameBytesThroughAnyBuffer) {
             "[(ahead of the first folder)][E:\\]");
 }
 
+TEST(CatalogPage, LongNamesBeyondAsciiKeepTheirCharacters) {
+  // Two-, three- and four-byte characters across every slice and buffer end.
+  for (const std::string character : {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x8E\xB5"}) {
+    std::string name = "x";
+    while (name.size() < 30000) name += character;
+    const std::vector<TestDisc> discs = {{{name, name, name, ""}, {{name, {file(name, 1)}}}}};
+    const std::string page = page_of(discs);
+    EXPECT_EQ(page.find("\xEF\xBF\xBD"), std::string::npos);
+    EXPECT_NE(page.find("<h2 id=\"disc-1\">" + name + "</h2>"), std::string::npos);
+    EXPECT_NE(page.find("<span class=\"path\">" + name + "</span>"), std::string::npos);
+    EXPECT_NE(page.find("<tr><td>" + name + "<td"), std::string::npos);
+    for (std::size_t buffer : {1, 2, 3, 5, 4099}) EXPECT_EQ(page_of(discs, buffer), page) << buffer;
+  }
+}
+
 TEST(CatalogPage, FailedWriteShows) {
   PageStream page([](std::string_view block) { return block.empty(); }, 64);
   CatalogWriter writer(page, std::nullopt, 1);

@@ -14,6 +14,25 @@ constexpr std::size_t ROW_MARKUP_ROOM = 256;
 /// The most text written through one call for room.
 constexpr std::size_t TEXT_SLICE = 4096;
 
+/// The most bytes of one UTF-8 character.
+constexpr std::size_t UTF8_MOST = 4;
+
+/// The start of `text`, at most `size` bytes of it, cut where a character
+/// begins; one whole character where the first is longer than `size`.
+std::string_view utf8_prefix(std::string_view text, std::size_t size) {
+  if (size >= text.size()) return text;
+  const auto continues = [&](std::size_t at) {
+    return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+  };
+  std::size_t cut = size;
+  while (cut > 0 && size - cut < UTF8_MOST - 1 && continues(cut)) --cut;
+  if (cut == 0) {
+    cut = 1;
+    while (cut < UTF8_MOST && continues(cut)) ++cut;
+  }
+  return text.substr(0, cut);
+}
+
 char* put(std::string_view text, char* out) {
   std::memcpy(out, text.data(), text.size());
   return out + text.size();
@@ -312,19 +331,18 @@ char* CatalogWriter::write_row_end(const Entry& entry, char* out) {
 }
 
 void CatalogWriter::write_text(std::string_view text) {
+  // In slices that end where a character does, each as much as the room takes:
+  // TEXT_SLICE bytes, or one character where the page buffer is too small.
   while (!text.empty()) {
-    const std::string_view slice = text.substr(0, TEXT_SLICE);
-    char* const out = page_.room(TEXT_SLICE * HTML_TEXT_MOST_PER_BYTE + HTML_TEXT_SLACK);
-    if (out == nullptr) {
-      // A page buffer too small for a slice's room: one byte at a time.
-      char bytes[HTML_TEXT_MOST_PER_BYTE + HTML_TEXT_SLACK];
-      for (std::size_t i = 0; i < text.size(); ++i) {
-        page_.write(
-            {bytes, static_cast<std::size_t>(html_text_copy(text.substr(i, 1), bytes) - bytes)});
-      }
-      return;
+    char* out = page_.room(TEXT_SLICE * HTML_TEXT_MOST_PER_BYTE + HTML_TEXT_SLACK);
+    char character[UTF8_MOST * HTML_TEXT_MOST_PER_BYTE + HTML_TEXT_SLACK];
+    const std::string_view slice = utf8_prefix(text, out != nullptr ? TEXT_SLICE : 1);
+    if (out != nullptr) {
+      page_.commit(html_text_copy(slice, out) - out);
+    } else {
+      page_.write(
+          {character, static_cast<std::size_t>(html_text_copy(slice, character) - character)});
     }
-    page_.commit(html_text_copy(slice, out) - out);
     text.remove_prefix(slice.size());
   }
 }
