@@ -114,6 +114,10 @@ class PageFile {
   /// when that failed, once the temporary file is removed.
   bool commit();
 
+  /// The identity of the file being written: the temporary file, or the page
+  /// itself when it is written in place; nullopt when the system tells none.
+  std::optional<FileIdentity> identity() const { return file_.identity(); }
+
   /// True when the page goes to a temporary file, which is a file on a disk.
   bool is_written_aside() const { return !temporary_.empty(); }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "text/code_page.h"
+#include "text/utf8_text.h"
 
 namespace {
 
@@ -44,6 +44,13 @@ std::string path_in(const std::string& folder, const std::string& name) {
   return folder + PATH_SEPARATOR + name;
 }
 
+/// The bytes of a name or path as UTF-8 text: each invalid sequence becomes U+FFFD.
+std::string utf8_text(std::string_view bytes) {
+  std::string text;
+  append_decoded(CodePage{CodePage::Kind::utf8, nullptr}, bytes, text);
+  return text;
+}
+
 EntryType entry_type(DirectoryEntryKind kind) {
   switch (kind) {
     case DirectoryEntryKind::folder:
@@ -67,7 +74,7 @@ bool FolderWalk::open() {
     return false;
   }
   volume_ = volume_of(path_);
-  name_ = valid_utf8(volume_ && !volume_->label.empty() ? volume_->label : own_name(path_));
+  name_ = utf8_text(volume_ && !volume_->label.empty() ? volume_->label : own_name(path_));
   return true;
 }
 
@@ -97,7 +104,7 @@ std::optional<Record> FolderWalk::next() {
 
 void FolderWalk::read_entries() {
   ++folders_read_;
-  path_text_ = valid_utf8(path_);
+  path_text_ = utf8_text(path_);
   entry_count_ = 0;
   for (;;) {
     if (entry_count_ == entries_.size()) entries_.emplace_back();
@@ -126,7 +133,7 @@ bool FolderWalk::read_next_folder() {
       read_entries();
       return true;
     }
-    warning_(valid_utf8(path_), error_text(directory_.error()));
+    warning_(utf8_text(path_), error_text(directory_.error()));
   }
   return false;
 }
@@ -146,8 +153,10 @@ bool FolderWalk::is_left_out(const DirectoryEntry& entry) const {
 }
 
 Entry FolderWalk::entry_record(const DirectoryEntry& entry) {
-  name_text_ = valid_utf8(entry.name);
-  target_text_ = valid_utf8(entry.target);
+  name_text_.clear();
+  append_decoded(CodePage{CodePage::Kind::utf8, nullptr}, entry.name, name_text_);
+  target_text_.clear();
+  append_decoded(CodePage{CodePage::Kind::utf8, nullptr}, entry.target, target_text_);
   Entry record;
   record.name = name_text_;
   record.type = entry_type(entry.kind);

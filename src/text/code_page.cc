@@ -135,46 +135,6 @@ std::optional<char32_t> Utf8Decoder::finish() {
   return REPLACEMENT_CHARACTER;
 }
 
-namespace {
-
-/// Appends the UTF-8 bytes of `character` to `text`.
-void append_utf8(char32_t character, std::string& text) {
-  if (character < 0x80) {
-    text += static_cast<char>(character);
-    return;
-  }
-  int continuations = character < 0x800 ? 1 : character < 0x10000 ? 2 : 3;
-  const unsigned char lead[] = {0, 0xC0, 0xE0, 0xF0};
-  text += static_cast<char>(lead[continuations] | (character >> (6 * continuations)));
-  while (continuations-- > 0) {
-    text += static_cast<char>(0x80 | ((character >> (6 * continuations)) & 0x3F));
-  }
-}
-
-}  // namespace
-
-std::string valid_utf8(std::string bytes) {
-  Utf8Decoder check;
-  bool valid = true;
-  for (char byte : bytes) {
-    if (static_cast<unsigned char>(byte) < 0x80 && !check.in_sequence()) continue;
-    const Utf8Decoder::Characters taken = check.take(static_cast<unsigned char>(byte));
-    if (taken.count > 0 && taken.characters[0] == REPLACEMENT_CHARACTER) valid = false;
-    if (taken.count > 1) valid = false;
-    if (!valid) break;
-  }
-  if (valid && !check.in_sequence()) return bytes;
-  std::string text;
-  text.reserve(bytes.size() + 8);
-  Utf8Decoder decoder;
-  for (char byte : bytes) {
-    const Utf8Decoder::Characters decoded = decoder.take(static_cast<unsigned char>(byte));
-    for (int i = 0; i < decoded.count; ++i) append_utf8(decoded.characters[i], text);
-  }
-  if (const std::optional<char32_t> open = decoder.finish()) append_utf8(*open, text);
-  return text;
-}
-
 NameDecoder::NameDecoder(const CodePage& code_page)
     : utf8_(code_page.kind == CodePage::Kind::utf8), byte_texts_() {
   const auto set_text = [this](unsigned char byte, std::string_view text) {

@@ -72,10 +72,6 @@ class Utf8Decoder {
   unsigned char highest_next_ = 0xBF;
 };
 
-/// `bytes` read as UTF-8: valid UTF-8 as it is, each maximal invalid subpart
-/// (as Utf8Decoder tells them) replaced by U+FFFD.
-std::string valid_utf8(std::string bytes);
-
 /// Turns the bytes of a name, read in a single-byte code page or in UTF-8,
 /// into page text: ASCII as it is but for &, < and > (written as &amp;, &lt;
 /// and &gt;), every other character as a decimal reference such as &#233;,
