@@ -22,6 +22,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+/// A name with characters that markup and URLs give meanings to; Windows
+/// allows no `<` in a name.
+#ifdef _WIN32
+constexpr char MARKUP_NAME[] = "b&c#%.mp3";
+#else
+constexpr char MARKUP_NAME[] = "b&<c.mp3";
+#endif
+
 /// The time every file of the scratch tree is given, in local time.
 constexpr LocalTime MODIFIED{2001, 2, 3, 16, 5};
 constexpr char MODIFIED_TEXT[] = "2001-02-03T16:05";
@@ -151,7 +159,7 @@ TEST_F(FolderWalkTest, RecordsComeInTheOrderOfDirS) {
   make_folder("Zed/deep");
   make_folder("Beta/empty");
   make_file("alpha.txt", 3);
-  make_file("b&<c.mp3", 10);
+  make_file(MARKUP_NAME, 10);
   make_file("_under", 0);
   make_file("\xC3\x9Cn\xC3\xAF c\xC3\xB6\x64\xC3\xA9 \xE9\x9F\xB3.mp3", 7);
   make_file("Beta/song.mp3", 5);
@@ -163,7 +171,7 @@ TEST_F(FolderWalkTest, RecordsComeInTheOrderOfDirS) {
       "disc the listing | Disc One",
       "folder " + full(),
       "file alpha.txt 3 " + time,
-      "file b&<c.mp3 10 " + time,
+      "file " + std::string(MARKUP_NAME) + " 10 " + time,
       "folder Beta " + time,
       "folder Zed " + time,
       "file _under 0 " + time,
@@ -225,11 +233,13 @@ TEST_F(FolderWalkTest, LeftOutFilesAreNeverListed) {
   EXPECT_EQ(walk.lines[5], std::string("file zz.htm 4 ") + MODIFIED_TEXT);
 }
 
-#ifndef _WIN32
 TEST_F(FolderWalkTest, LinksAreListedNotFollowedButTheFolderGivenIsFollowed) {
   make_folder("Beta/inner");
   make_file("Beta/inner/song.mp3", 3);
-  fs::create_directory_symlink("..", root_ / "Beta/inner/up");     // a loop, were it followed
+  // Symbolic links need rights that a Windows user may not have.
+  std::error_code no_links;
+  fs::create_directory_symlink("..", root_ / "Beta/inner/up", no_links);  // a loop, if followed
+  if (no_links) GTEST_SKIP() << "no symbolic links here: " << no_links.message();
   fs::create_symlink("song.mp3", root_ / "Beta/inner/again.mp3");  // a link to a file
   fs::create_symlink("nowhere", root_ / "Beta/inner/dangling");    // a link to nothing
   fs::create_directory_symlink(root_ / "Beta", root_.parent_path() / "link to beta");
@@ -242,7 +252,7 @@ TEST_F(FolderWalkTest, LinksAreListedNotFollowedButTheFolderGivenIsFollowed) {
                             "disc the listing | link to beta",
                             "folder " + beta,
                             "folder inner " + time,
-                            "folder " + beta + "/inner",
+                            "folder " + beta + PATH_SEPARATOR + "inner",
                             "link again.mp3 -> song.mp3",
                             "link dangling -> nowhere",
                             "file song.mp3 3 " + time,
@@ -251,6 +261,27 @@ TEST_F(FolderWalkTest, LinksAreListedNotFollowedButTheFolderGivenIsFollowed) {
                         }));
 }
 
+#ifdef _WIN32
+TEST_F(FolderWalkTest, HiddenAndSystemEntriesAreLeftOut) {
+  make_file("desktop.ini", 1);
+  make_file("Thumbs.db", 1);
+  make_folder("Hidden folder");
+  make_file("Hidden folder/song.mp3", 1);
+  make_file("visible.mp3", 2);
+  SetFileAttributesW((root_ / "desktop.ini").wstring().c_str(), FILE_ATTRIBUTE_SYSTEM);
+  SetFileAttributesW((root_ / "Thumbs.db").wstring().c_str(), FILE_ATTRIBUTE_HIDDEN);
+  SetFileAttributesW((root_ / "Hidden folder").wstring().c_str(),
+                     FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN);
+  const WalkLines walk = walk_lines(utf8_of(root_));
+  ASSERT_TRUE(walk.opened);
+  EXPECT_EQ(walk.lines, (std::vector<std::string>{
+                            "disc the listing | Disc One",
+                            "folder " + full(),
+                            std::string("file visible.mp3 2 ") + MODIFIED_TEXT,
+                            "end",
+                        }));
+}
+#else
 TEST_F(FolderWalkTest, HiddenNamesAreLeftOutAndOtherBytesReadAsUtf8) {
   make_file(".hidden", 1);
   make_folder(".git");

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "platform/directory.h"
 #include "platform/platform.h"
 
 namespace {

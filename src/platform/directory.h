@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -71,11 +72,10 @@ class Directory {
 
   void* handle_ = nullptr;  // a DIR* on POSIX, a HANDLE on Windows
 #ifdef _WIN32
-  std::string buffer_;  // entries read from the system, not yet taken
+  std::vector<std::uint64_t> buffer_;  // entries read from the system, not yet all taken
   std::size_t next_ = 0;
   std::size_t filled_ = 0;
   std::uint64_t volume_ = 0;
-  bool first_batch_ = true;
   std::string path_;
 #endif
   int error_ = 0;
@@ -95,8 +95,5 @@ std::optional<VolumeInformation> volume_of(const std::string& path);
 /// the root (a drive's, on Windows), with the system's separators, no `.` or
 /// `..`, and no separator at the end but the root's own.
 std::string full_folder_path(const std::string& path);
-
-/// True when standard error is a terminal, or on Windows a console.
-bool standard_error_is_terminal();
 
 #endif  // CDLISTPAGE_DIRECTORY_H_

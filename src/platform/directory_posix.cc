@@ -106,7 +106,3 @@ std::string full_folder_path(const std::string& path) {
   while (text.size() > 1 && text.back() == '/') text.pop_back();
   return text;
 }
-
-bool standard_error_is_terminal() {
-  return isatty(STDERR_FILENO) == 1;
-}

@@ -188,6 +188,9 @@ std::optional<FileIdentity> identity_of(const std::string& name);
 /// takes its place, and all three carry bytes unchanged.
 void prepare_standard_files();
 
+/// True when standard error is a terminal, or on Windows a console.
+bool standard_error_is_terminal();
+
 /// The text that the system gives for an errno value.
 std::string error_text(int error);
 
