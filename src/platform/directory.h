@@ -66,11 +66,15 @@ class Directory {
 
   int error() const { return error_; }
 
+  /// The identity of the open folder itself.
+  const FileIdentity& identity() const { return identity_; }
+
  private:
   bool fail(int error);
   void close();
 
   void* handle_ = nullptr;  // a DIR* on POSIX, a HANDLE on Windows
+  FileIdentity identity_{};
 #ifdef _WIN32
   std::vector<std::uint64_t> buffer_;  // entries read from the system, not yet all taken
   std::size_t next_ = 0;

@@ -46,6 +46,14 @@ bool Directory::open(const std::string& path) {
   error_ = 0;
   const int folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) return fail(errno);
+  struct stat status;
+  if (fstat(folder, &status) != 0) {
+    const int error = errno;
+    ::close(folder);
+    return fail(error);
+  }
+  identity_ = {static_cast<std::uint64_t>(status.st_dev),
+               static_cast<std::uint64_t>(status.st_ino)};
   DIR* const stream = fdopendir(folder);
   if (!stream) {
     const int error = errno;

@@ -107,6 +107,7 @@ bool Directory::open(const std::string& path) {
   }
   handle_ = folder;
   volume_ = info.dwVolumeSerialNumber;
+  identity_ = {volume_, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
   path_ = path;
   buffer_.resize(BATCH_BYTES / sizeof(std::uint64_t));
   next_ = filled_ = 0;

@@ -124,11 +124,16 @@ void FolderWalk::read_entries() {
 bool FolderWalk::read_next_folder() {
   while (!pending_.empty()) {
     PendingFolders& top = pending_.back();
-    if (top.next == top.names.size()) {
+    if (top.next == top.subfolders.size()) {
       pending_.pop_back();
       continue;
     }
-    path_ = path_in(top.path, top.names[top.next++]);
+    const Subfolder& subfolder = top.subfolders[top.next++];
+    path_ = path_in(top.path, subfolder.name);
+    if (is_above(subfolder.identity)) {
+      warning_(utf8_text(path_), "leads back to a folder above it; not read again");
+      continue;
+    }
     if (directory_.open(path_)) {
       read_entries();
       return true;
@@ -139,13 +144,18 @@ bool FolderWalk::read_next_folder() {
 }
 
 void FolderWalk::hold_subfolders() {
-  PendingFolders subfolders{path_, {}};
+  PendingFolders pending{path_, directory_.identity(), {}};
   for (const DirectoryEntry* entry : sorted_) {
     if (entry->kind == DirectoryEntryKind::folder && !is_left_out(*entry)) {
-      subfolders.names.push_back(entry->name);
+      pending.subfolders.push_back({entry->name, entry->identity});
     }
   }
-  if (!subfolders.names.empty()) pending_.push_back(std::move(subfolders));
+  if (!pending.subfolders.empty()) pending_.push_back(std::move(pending));
+}
+
+bool FolderWalk::is_above(const FileIdentity& folder) const {
+  return std::any_of(pending_.begin(), pending_.end(),
+                     [&](const PendingFolders& above) { return above.identity == folder; });
 }
 
 bool FolderWalk::is_left_out(const DirectoryEntry& entry) const {

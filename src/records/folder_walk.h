@@ -55,10 +55,17 @@ class FolderWalk {
   int error() const { return error_; }
 
  private:
+  /// A subfolder still to be read.
+  struct Subfolder {
+    std::string name;
+    FileIdentity identity;
+  };
+
   /// A folder whose subfolders are still to be read, below the one being read.
   struct PendingFolders {
     std::string path;
-    std::vector<std::string> names;  // in the order they are read
+    FileIdentity identity;              // of the folder itself
+    std::vector<Subfolder> subfolders;  // in the order they are read
     std::size_t next = 0;
   };
 
@@ -71,6 +78,10 @@ class FolderWalk {
   /// Puts the subfolders of the folder just read on top of the pending ones.
   void hold_subfolders();
   bool is_left_out(const DirectoryEntry& entry) const;
+  /// True when `folder` is one of those that the folder being read is in:
+  /// one reached again through a link that the system does not show as one
+  /// (a POSIX link seen through Wine, a folder mounted inside itself).
+  bool is_above(const FileIdentity& folder) const;
   Entry entry_record(const DirectoryEntry& entry);
 
   std::string folder_;
