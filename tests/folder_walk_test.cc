@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,10 +12,11 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+#include "file_times.h"
 
 namespace {
 
@@ -31,33 +31,11 @@ constexpr char MARKUP_NAME[] = "b&<c.mp3";
 #endif
 
 /// The time every file of the scratch tree is given, in local time.
-constexpr LocalTime MODIFIED{2001, 2, 3, 16, 5};
+constexpr LocalMinute MODIFIED{2001, 2, 3, 16, 5};
 constexpr char MODIFIED_TEXT[] = "2001-02-03T16:05";
 
 void set_modified(const fs::path& path) {
-#ifdef _WIN32
-  SYSTEMTIME local{MODIFIED.year, MODIFIED.month,  0, MODIFIED.day,
-                   MODIFIED.hour, MODIFIED.minute, 0, 0};
-  FILETIME local_time;
-  FILETIME time;
-  SystemTimeToFileTime(&local, &local_time);
-  LocalFileTimeToFileTime(&local_time, &time);
-  const HANDLE file = CreateFileW(path.wstring().c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
-  SetFileTime(file, nullptr, nullptr, &time);
-  CloseHandle(file);
-#else
-  std::tm local{};
-  local.tm_year = MODIFIED.year - 1900;
-  local.tm_mon = MODIFIED.month - 1;
-  local.tm_mday = MODIFIED.day;
-  local.tm_hour = MODIFIED.hour;
-  local.tm_min = MODIFIED.minute;
-  local.tm_isdst = -1;
-  const timespec times[2] = {{mktime(&local), 0}, {mktime(&local), 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
-#endif
+  ASSERT_TRUE(set_modified(path, MODIFIED)) << path;
 }
 
 std::string utf8_of(const fs::path& path) {
