@@ -66,20 +66,20 @@ class Directory {
 
   int error() const { return error_; }
 
-  /// The identity of the open folder itself.
-  const FileIdentity& identity() const { return identity_; }
+  /// The identity of the open folder itself; nullopt when the system tells none.
+  std::optional<FileIdentity> identity() const;
 
  private:
   bool fail(int error);
   void close();
 
   void* handle_ = nullptr;  // a DIR* on POSIX, a HANDLE on Windows
-  FileIdentity identity_{};
 #ifdef _WIN32
   std::vector<std::uint64_t> buffer_;  // entries read from the system, not yet all taken
   std::size_t next_ = 0;
   std::size_t filled_ = 0;
   std::uint64_t volume_ = 0;
+  FileIdentity identity_{};  // of the folder, told when it is opened
   std::string path_;
 #endif
   int error_ = 0;

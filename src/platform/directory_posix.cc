@@ -44,24 +44,8 @@ Directory::~Directory() {
 bool Directory::open(const std::string& path) {
   close();
   error_ = 0;
-  const int folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) return fail(errno);
-  struct stat status;
-  if (fstat(folder, &status) != 0) {
-    const int error = errno;
-    ::close(folder);
-    return fail(error);
-  }
-  identity_ = {static_cast<std::uint64_t>(status.st_dev),
-               static_cast<std::uint64_t>(status.st_ino)};
-  DIR* const stream = fdopendir(folder);
-  if (!stream) {
-    const int error = errno;
-    ::close(folder);
-    return fail(error);
-  }
-  handle_ = stream;
-  return true;
+  handle_ = opendir(path.c_str());
+  return handle_ || fail(errno);
 }
 
 bool Directory::read(DirectoryEntry& entry) {
@@ -90,6 +74,13 @@ bool Directory::read(DirectoryEntry& entry) {
                       static_cast<std::uint64_t>(status.st_ino)};
     return true;
   }
+}
+
+std::optional<FileIdentity> Directory::identity() const {
+  struct stat status;
+  if (fstat(dirfd(folder_stream(handle_)), &status) != 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                      static_cast<std::uint64_t>(status.st_ino)};
 }
 
 bool Directory::fail(int error) {

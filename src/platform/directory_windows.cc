@@ -152,6 +152,10 @@ bool Directory::read(DirectoryEntry& entry) {
   }
 }
 
+std::optional<FileIdentity> Directory::identity() const {
+  return identity_;
+}
+
 bool Directory::fail(int error) {
   error_ = error;
   return false;

@@ -73,6 +73,8 @@ bool FolderWalk::open() {
     error_ = directory_.error();
     return false;
   }
+  // Where the system tells none, an identity that no entry has.
+  identity_ = directory_.identity().value_or(FileIdentity{~std::uint64_t{0}, ~std::uint64_t{0}});
   volume_ = volume_of(path_);
   name_ = utf8_text(volume_ && !volume_->label.empty() ? volume_->label : own_name(path_));
   return true;
@@ -135,6 +137,7 @@ bool FolderWalk::read_next_folder() {
       continue;
     }
     if (directory_.open(path_)) {
+      identity_ = subfolder.identity;
       read_entries();
       return true;
     }
@@ -144,7 +147,7 @@ bool FolderWalk::read_next_folder() {
 }
 
 void FolderWalk::hold_subfolders() {
-  PendingFolders pending{path_, directory_.identity(), {}};
+  PendingFolders pending{path_, identity_, {}};
   for (const DirectoryEntry* entry : sorted_) {
     if (entry->kind == DirectoryEntryKind::folder && !is_left_out(*entry)) {
       pending.subfolders.push_back({entry->name, entry->identity});

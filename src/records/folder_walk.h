@@ -93,8 +93,9 @@ class FolderWalk {
 
   Stage stage_ = Stage::disc;
   Directory directory_;
-  std::string path_;       // of the folder being read, as the system takes it
-  std::string path_text_;  // the same in UTF-8, for its record
+  std::string path_;         // of the folder being read, as the system takes it
+  std::string path_text_;    // the same in UTF-8, for its record
+  FileIdentity identity_{};  // of the folder being read
   std::vector<DirectoryEntry> entries_;
   std::size_t entry_count_ = 0;  // of entries_, the rest kept for their room
   std::vector<const DirectoryEntry*> sorted_;
