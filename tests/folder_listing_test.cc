@@ -271,7 +271,12 @@ TEST_F(FolderListingTest, FoldersThatCannotBeReadAreWarnedOfOrStopTheRun) {
   std::string as_user = quote_path(CDLISTPAGE_PROGRAM);
   if (geteuid() == 0) {
     if (run_command("setpriv --help > /dev/null 2>&1") != 0) GTEST_SKIP() << "no setpriv";
-    as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups " + as_user;
+    const std::string nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    if (run_command(nobody + "test -x " + quote_path(CDLISTPAGE_PROGRAM) + " -a -r " +
+                    quote(tree_.string())) != 0) {
+      GTEST_SKIP() << "the user nobody cannot reach the program and the scratch tree";
+    }
+    as_user = nobody + as_user;
   }
   write_file("old.htm", "the old page");
   RunResult result =
