@@ -51,6 +51,13 @@ std::string utf8_text(std::string_view bytes) {
   return text;
 }
 
+/// True when `a` and `b` are known to be one file. An index of 0 tells no
+/// file: what a system gives where it keeps no file numbers (a network share,
+/// some CD file systems on Windows).
+bool is_same_file(const FileIdentity& a, const FileIdentity& b) {
+  return a.index != 0 && a == b;
+}
+
 EntryType entry_type(DirectoryEntryKind kind) {
   switch (kind) {
     case DirectoryEntryKind::folder:
@@ -73,8 +80,7 @@ bool FolderWalk::open() {
     error_ = directory_.error();
     return false;
   }
-  // Where the system tells none, an identity that no entry has.
-  identity_ = directory_.identity().value_or(FileIdentity{~std::uint64_t{0}, ~std::uint64_t{0}});
+  identity_ = directory_.identity().value_or(FileIdentity{0, 0});
   volume_ = volume_of(path_);
   name_ = utf8_text(volume_ && !volume_->label.empty() ? volume_->label : own_name(path_));
   return true;
@@ -157,12 +163,14 @@ void FolderWalk::hold_subfolders() {
 }
 
 bool FolderWalk::is_above(const FileIdentity& folder) const {
-  return std::any_of(pending_.begin(), pending_.end(),
-                     [&](const PendingFolders& above) { return above.identity == folder; });
+  return std::any_of(pending_.begin(), pending_.end(), [&](const PendingFolders& above) {
+    return is_same_file(above.identity, folder);
+  });
 }
 
 bool FolderWalk::is_left_out(const DirectoryEntry& entry) const {
-  return std::find(left_out_.begin(), left_out_.end(), entry.identity) != left_out_.end();
+  return std::any_of(left_out_.begin(), left_out_.end(),
+                     [&](const FileIdentity& file) { return is_same_file(file, entry.identity); });
 }
 
 Entry FolderWalk::entry_record(const DirectoryEntry& entry) {
