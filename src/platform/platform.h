@@ -178,7 +178,7 @@ class AnswerInput {
   bool console_ = false;
   std::string typed_;  // console text read but not yet taken
   std::size_t next_ = 0;
-  bool ended_ = false;  // a Ctrl-Z was typed
+  bool ended_ = false;          // a Ctrl-Z was typed
   wchar_t high_surrogate_ = 0;  // the first half of a character still to come whole
   int error_ = 0;
 };

@@ -18,7 +18,6 @@ namespace {
 /// The most that one read or write call is asked to move.
 constexpr std::size_t MAX_TRANSFER = 1 << 30;
 
-
 /// Links followed from a page's name before it counts as a loop.
 constexpr int MAX_LINKS = 40;
 
@@ -296,8 +295,7 @@ void prepare_standard_files() {
     if (fcntl(descriptor, F_GETFD) >= 0 || errno != EBADF) continue;
     // The lowest free descriptor, which is this one; standard input
     // write-only and the others read-only, so that each refuses its use.
-    const int null_device =
-        ::open("/dev/null", descriptor == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+    const int null_device = ::open("/dev/null", descriptor == STDIN_FILENO ? O_WRONLY : O_RDONLY);
     if (null_device >= 0 && null_device != descriptor) ::close(null_device);
   }
   std::signal(SIGXFSZ, SIG_IGN);

@@ -405,7 +405,8 @@ std::optional<FileIdentity> identity_of(const std::string& name) {
 
 int error_opening_for_reading(const std::string& name) {
   const DWORD attributes = GetFileAttributesW(to_utf16(name).c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES) return attributes & FILE_ATTRIBUTE_DIRECTORY ? EISDIR : 0;
+  if (attributes != INVALID_FILE_ATTRIBUTES)
+    return attributes & FILE_ATTRIBUTE_DIRECTORY ? EISDIR : 0;
   // Devices and pipes may have no attributes; only a name that surely leads
   // nowhere is refused here, and the open tells the rest.
   switch (GetLastError()) {
@@ -424,8 +425,7 @@ void prepare_standard_files() {
   for (int descriptor : {0, 1, 2}) {
     const intptr_t handle = _get_osfhandle(descriptor);
     if (handle == -1 || handle == -2) {
-      const int null_device =
-          _open("NUL", (descriptor == 0 ? _O_WRONLY : _O_RDONLY) | _O_BINARY);
+      const int null_device = _open("NUL", (descriptor == 0 ? _O_WRONLY : _O_RDONLY) | _O_BINARY);
       if (null_device >= 0 && null_device != descriptor) {
         _dup2(null_device, descriptor);
         _close(null_device);
