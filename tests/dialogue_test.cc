@@ -16,6 +16,8 @@ namespace {
 
 using DialogueTest = ProgramTest;
 
+const std::string BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
 struct AnswersCase {
   std::string input;
   std::string page;  // the file that gets the page
@@ -32,15 +34,11 @@ TEST_F(DialogueTest, Answers) {
       {"\"my list.txt\" \"my page.htm\"\n", "my page.htm"},
       {"\"my list.txt\"\n  \"my page.htm\"", "my page.htm"},
       {"\"cd.txt\"\t\"page.htm\"\r\n", "page.htm"},
-      {"\xEF\xBB\xBF"
-       "cd.txt\r\npage.htm\r\n",
-       "page.htm"},  // an answer file saved by Notepad
-      {"\xEF\xBB\xBF\"my list.txt\" page.htm\n", "page.htm"},
-      {"cd.txt \xEF\xBB\xBF"
-       "page.htm\n",
-       "\xEF\xBB\xBF"
-       "page.htm"},  // only at the start
+      {BYTE_ORDER_MARK + "cd.txt\r\npage.htm\r\n", "page.htm"},  // saved by Notepad
+      {BYTE_ORDER_MARK + "\"my list.txt\" page.htm\n", "page.htm"},
 #ifndef _WIN32
+      {"cd.txt " + BYTE_ORDER_MARK + "page.htm\n",
+       BYTE_ORDER_MARK + "page.htm"},             // at the start only
       {"cd.txt \"page\r.htm\"\n", "page\r.htm"},  // a CR that ends no line is the name's
 #endif
   };

@@ -36,6 +36,7 @@ std::vector<std::string> temporary_files(const fs::path& folder) {
   return found;
 }
 
+#ifndef _WIN32
 /// A listing of about 3 MiB, whose page is larger than a pipe holds.
 void write_big_listing(const fs::path& path) {
   std::ofstream listing(path, std::ios::binary);
@@ -55,7 +56,6 @@ struct ShellCase {
   std::string page;  // what page.htm holds afterwards
 };
 
-#ifndef _WIN32
 // Each command runs with an old page.htm beside it; standard error goes to a
 // file of the test.
 TEST_F(EdgeCaseTest, StandardStreamsAndFileSizeLimit) {
