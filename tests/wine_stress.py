@@ -7,8 +7,11 @@ through the dialogue, some of them with busy processes beside them, and its
 page must be the one that the Linux build writes from the same listing, with
 exit status 0, nothing on standard error and no temporary file left. A run
 that outlives its timeout is a hang: its threads are listed from /proc before
-it is killed. Prints a line for each fault found and a summary; exits 1 when
-there was one.
+it is killed. Wine's own error lines are shown (WINEDEBUG=-all,err+all, unless
+WINEDEBUG is set), so that a run that Wine itself failed to start ("wine:
+failed to map the shared user data") is told from a failed run of the program:
+it is counted apart and is no fault. Prints a line for each fault found and a
+summary; exits 1 when there was one.
 
   tests/wine_stress.py build/windows/cdlistpage.exe build/cdlistpage --runs 2000
 """
@@ -77,6 +80,7 @@ class Stress:
         self.args = args
         self.work = tempfile.mkdtemp(prefix="cdlistpage_stress_")
         self.faults = []
+        self.wine_start_failures = 0
         self.lock = threading.Lock()
         self.runs = 0
         self.listings = []
@@ -140,7 +144,11 @@ class Stress:
         for other in busy:
             other.kill()
             other.wait()
-        if status is not None:
+        if status is not None and status != 0 and b"wine: failed" in err:
+            with self.lock:
+                self.wine_start_failures += 1
+            print(f"run {number}: Wine did not start the program: {err[:200]!r}", flush=True)
+        elif status is not None:
             got = out if way == "stdout" else None
             if got is None:
                 try:
@@ -148,16 +156,11 @@ class Stress:
                         got = written.read()
                 except OSError:
                     got = b""
-            if way == "dialogue" and out.endswith(b"file: "):
-                out = b""
-            prompts = (b"Please enter the name of the input file: "
-                       b"Please enter the name of the output file: ")
-            if way == "dialogue" and out == prompts:
-                out = b""
             problems = []
             if status != 0:
                 problems.append(f"exit {status}")
-            if err and not (warned and err.endswith(b": no entries found; is it a saved dir listing?\n")):
+            warning = b": no entries found; is it a saved dir listing?\n"
+            if err and not (warned and err.endswith(warning)):
                 problems.append(f"stderr {err[:300]!r}")
             if got != reference:
                 problems.append(f"page of {len(got)} bytes, not {len(reference)}")
@@ -185,6 +188,7 @@ def main():
                         help="share of runs with busy processes beside them (0.3)")
     parser.add_argument("--seed", type=int, default=1)
     args = parser.parse_args()
+    os.environ.setdefault("WINEDEBUG", "-all,err+all")
     args.windows_program = os.path.abspath(args.windows_program)
     args.linux_program = os.path.abspath(args.linux_program)
     stress = Stress(args)
@@ -196,7 +200,7 @@ def main():
     finally:
         shutil.rmtree(stress.work, ignore_errors=True)
     print(f"{stress.runs} runs in {time.monotonic() - started:.0f} s, "
-          f"{len(stress.faults)} faults")
+          f"{len(stress.faults)} faults, {stress.wine_start_failures} that Wine did not start")
     return 1 if stress.faults else 0
 
 
