@@ -121,7 +121,7 @@ TEST_F(PageFileTest, FatalSignalLeavesTheOldPage) {
   ASSERT_EQ(mkfifo("listing.fifo", 0600), 0);
   for (int signal_number :
        {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPIPE,
-        SIGXCPU, SIGIO, SIGPWR, SIGSYS, SIGABRT, SIGSEGV, SIGRTMIN, SIGRTMAX}) {
+        SIGXCPU, SIGIO, SIGPWR, SIGSYS, SIGABRT, SIGRTMIN, SIGRTMAX}) {
     write_file("page.htm", OLD_PAGE);
     const pid_t pid = start_program({"listing.fifo", "page.htm"});
     ASSERT_GT(pid, 0);

@@ -230,13 +230,18 @@ void PageFile::remove_temporary() {
   unlink(temporary_.c_str());
 }
 
-// Signals that the program was started to ignore stay ignored.
+// Only signals left to their default are taken: those that the program was
+// started to ignore stay ignored, and those that a runtime catches (the
+// sanitizers' SIGSEGV) stay its own.
 void PageFile::remove_on_interrupt(const char* name) {
   temporary_page.store(name);
   if (!name) return;
   for (int signal_number : fatal_signals()) {
     struct sigaction action {};
-    if (sigaction(signal_number, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) continue;
+    if (sigaction(signal_number, nullptr, &action) != 0 || (action.sa_flags & SA_SIGINFO) != 0 ||
+        action.sa_handler != SIG_DFL) {
+      continue;
+    }
     action.sa_handler = remove_temporary_page_and_end;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

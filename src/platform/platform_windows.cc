@@ -405,22 +405,23 @@ std::optional<FileIdentity> identity_of(const std::string& name) {
 
 int error_opening_for_reading(const std::string& name) {
   const DWORD attributes = GetFileAttributesW(to_utf16(name).c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES)
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
     return attributes & FILE_ATTRIBUTE_DIRECTORY ? EISDIR : 0;
+  }
   // Devices and pipes may have no attributes; only a name that surely leads
   // nowhere is refused here, and the open tells the rest.
-  switch (GetLastError()) {
+  const DWORD error = GetLastError();
+  switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
-      return errno_of(GetLastError());
+      return errno_of(error);
     default:
       return 0;
   }
 }
 
-// A write past a file size limit has no signal here: it fails as a full disk.
 void prepare_standard_files() {
   for (int descriptor : {0, 1, 2}) {
     const intptr_t handle = _get_osfhandle(descriptor);
