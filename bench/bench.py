@@ -9,8 +9,11 @@ Prints the median times, both ratios, cdlistpage's throughput and its peak
 resident memory. Exits 1 when cdlistpage misses a target: at most 2 times the
 copy and at most 4 MiB of peak resident memory. The ratio to `wc -w` is
 printed against its target of 0.15 but does not set the exit status: on a
-busy machine it varies too much from run to run. Each page is removed once it
-is timed, so only the listing, which later runs reuse, stays in build/bench/out.
+busy machine it varies too much from run to run. Then times the same listing
+as CSV and as JSON Lines beside the copy: each at most 3 times the copy, with
+at most the listing's size and 16 MiB of peak resident memory. Each page is
+removed once it is timed, so only the listing, which later runs reuse, stays
+in build/bench/out.
 """
 import argparse
 import os
@@ -25,6 +28,8 @@ OUT = os.path.join(BUILD, "out")
 MAX_COPY_RATIO = 2.0
 MAX_WC_RATIO = 0.15
 MAX_PEAK_MIB = 4.0
+MAX_RECORDS_COPY_RATIO = 3.0
+RECORDS_PEAK_SLACK_MIB = 16.0
 
 
 def timed(argv, stdout_path=os.devnull):
@@ -96,6 +101,24 @@ def main():
     print(f"wc -w ratio:    {wc_ratio:.3f} (target <= {MAX_WC_RATIO}, not part of the exit status)")
     print(f"peak resident:  {peak_mib:.2f} MiB (target <= {MAX_PEAK_MIB})")
     met = copy_ratio <= MAX_COPY_RATIO and peak_mib <= MAX_PEAK_MIB
+    most_peak_mib = size / 2**20 + RECORDS_PEAK_SLACK_MIB
+    for out_format in ("csv", "jsonl"):
+        records = os.path.join(OUT, "records." + out_format)
+        times, peaks = [], []
+        for _ in range(args.runs):
+            remove(records)
+            seconds, peak = timed([os.path.join(BUILD, "cdlistpage"), "--format", out_format,
+                                   listing, records])
+            remove(records)
+            times.append(seconds)
+            peaks.append(peak)
+        remove(records)
+        seconds, peak = statistics.median(times), max(peaks) / 1024
+        print(f"{out_format + ':':<16}{seconds:.3f} s median of {args.runs}, "
+              f"{seconds / copies:.2f} times the copy (target <= {MAX_RECORDS_COPY_RATIO}), "
+              f"peak {peak:.1f} MiB (target <= {most_peak_mib:.0f})")
+        met = met and seconds / copies <= MAX_RECORDS_COPY_RATIO and peak <= most_peak_mib
+    remove(os.path.join(OUT, "peak"))
     return 0 if met else 1
 
 
