@@ -18,6 +18,7 @@ skipped (exit status 77), except under CI=true, where it fails.
 import json
 import os
 import pathlib
+import re
 import sys
 import tempfile
 import unicodedata
@@ -330,13 +331,19 @@ def check_examples(check, driver, cdlistpage, examples, work, axe_source):
     # Searches for a word of the last file and for a folder's name: the count
     # is that of the entries whose name or folder path holds it.
     last = [e for f in discs[-1].folders for e in f.entries if e.kind == "file"][-1]
-    for query in (last.name.split()[0][:4].upper(), discs[0].folders[-1].path.split("\\")[-1]):
+    folder_name = next(name for d in discs for f in d.folders
+                       for name in [re.split(r"[\\/]", f.path.rstrip("\\/"))[-1]]
+                       if len(name) > 2 and not name.endswith(":"))
+    for query in (last.name.split()[0][:4].upper(), folder_name, "cafe", "CRUE", "калинка"):
         expected = sum(folded(query) in folded(e.name) or folded(query) in folded(f.path)
                        for d in discs for f in d.folders for e in f.entries)
         check.equal(f"examples: search {query!r}", page.type(query),
                     f"{expected} matches" if expected != 1 else "1 match")
-        shown = sum(len(page.shown_rows(f)) for f in page.folders())
-        check.equal(f"examples: rows shown for {query!r}", shown, expected)
+        shown = [row[0] for f in page.folders() for row in page.shown_rows(f)]
+        check.equal(f"examples: rows shown for {query!r}", len(shown), expected)
+        if query in ("cafe", "CRUE", "калинка"):  # accents and case ignored
+            check.true(f"examples: {query!r} finds {shown}",
+                       expected >= 1 and all(folded(query) in folded(name) for name in shown))
     page.type("")
     check_axe(check, page, axe_source, "examples")
     check_injections(check, page, "examples")
