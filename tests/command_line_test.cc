@@ -83,7 +83,8 @@ TEST_F(CommandLineTest, HelpAndVersion) {
   }
   const RunResult result = run("", {"--version", "cd.txt"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, "cdlistpage " CDLISTPAGE_VERSION "\n");
+  EXPECT_EQ(result.out, "cdlistpage " CDLISTPAGE_VERSION "\n" CDLISTPAGE_COPYRIGHT
+                        "\nLicense: MIT <https://opensource.org/licenses/MIT>\n");
   EXPECT_FALSE(fs::exists("page.htm"));
 }
 

@@ -125,5 +125,7 @@ std::string help_text() {
 }
 
 std::string version_text() {
-  return "cdlistpage " CDLISTPAGE_VERSION "\n";
+  return "cdlistpage " CDLISTPAGE_VERSION "\n" CDLISTPAGE_COPYRIGHT
+         "\n"
+         "License: MIT <https://opensource.org/licenses/MIT>\n";
 }
