@@ -1,11 +1,9 @@
 # The packages that `cpack` makes: on Linux a Debian package and a .tar.gz of
 # the installed tree; for Windows a zip of the program's folder.
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
-set(CPACK_PACKAGE_VENDOR "the cdlistpage authors")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "saved dir listing of a CD to an HTML page")
-set(CPACK_PACKAGE_DESCRIPTION_FILE ${PROJECT_SOURCE_DIR}/packaging/description.txt)
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${PROJECT_DESCRIPTION})
+file(READ packaging/description.txt CPACK_PACKAGE_DESCRIPTION)
+set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
@@ -40,6 +38,7 @@ else()
   configure_file(packaging/debian/copyright.in ${DEBIAN_FILES}/copyright @ONLY)
   configure_file(packaging/debian/changelog.in ${DEBIAN_FILES}/changelog @ONLY)
   set(CPACK_CDLISTPAGE_DEBIAN_FILES ${DEBIAN_FILES})
+  set(CPACK_CDLISTPAGE_BINDIR ${CMAKE_INSTALL_BINDIR})
   set(CPACK_CDLISTPAGE_DOCDIR ${CMAKE_INSTALL_DOCDIR})
   set(CPACK_CDLISTPAGE_MANDIR ${CMAKE_INSTALL_MANDIR})
   set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian_files.cmake)
