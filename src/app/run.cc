@@ -138,9 +138,10 @@ std::string disc_name(const FileName& listing) {
 }
 
 /// The entries of one listing, found by the scan, as lines of the classic
-/// page; false when reading the listing failed.
-bool write_classic_entries(const ListingSource& source, PageStream& page,
-                           const CommandLine& command, std::size_t& entries) {
+/// page; false when reading the listing failed. The page's hot path: the scan
+/// and the line writing are compiled into it whole.
+[[gnu::flatten]] bool write_classic_entries(const ListingSource& source, PageStream& page,
+                                            const CommandLine& command, std::size_t& entries) {
   ListingReader listing(source);
   std::optional<NameDecoder> decoder;  // none for raw names
   if (command.code_page.kind != CodePage::Kind::raw) decoder.emplace(command.code_page);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "listing/listing_languages.h"
 #include "listing/listing_lines.h"
 #include "text/utf8_text.h"
 
@@ -136,13 +137,13 @@ void ListingRecords::read_listing(ListingSource source) {
   while (const std::optional<std::string_view> line = lines.next()) {
     const ListingLine layout = read_listing_line(*line);
     if (layout.kind == LineKind::end_marker) break;
-    survey_line(layout);
+    survey_line(layout, *line);
     text_.append(*line) += '\n';
   }
   failed_ = lines.failed();
 }
 
-void ListingRecords::survey_line(const ListingLine& line) {
+void ListingRecords::survey_line(const ListingLine& line, std::string_view text) {
   switch (line.kind) {
     case LineKind::volume:
       if (!survey_.has_volume) {
@@ -152,7 +153,10 @@ void ListingRecords::survey_line(const ListingLine& line) {
       }
       break;
     case LineKind::heading:
-      if (survey_.heading_code_page == 0) survey_.heading_code_page = line.code_page;
+      if (survey_.heading_code_page == 0) {
+        survey_.heading_code_page =
+            heading_code_page(text, static_cast<std::size_t>(line.text.data() - text.data()));
+      }
       break;
     case LineKind::serial:
       if (survey_.serial.empty()) survey_.serial.assign(line.text);
@@ -263,7 +267,8 @@ Record ListingRecords::make_folder(const ListingLine& line) {
   in_folder_ = true;
   folder_files_ = folder_bytes_ = 0;
   summary_due_ = !in_totals_;
-  short_folder_.assign(line.text);
+  int suffix_code_page;
+  short_folder_.assign(without_heading_suffix(line.text, suffix_code_page));
   decode(long_path(short_folder_), folder_);
   return Folder{folder_};
 }
@@ -288,24 +293,22 @@ Record ListingRecords::make_entry(const ListingLine& line) {
     ++folder_files_;
     folder_bytes_ += size;
   }
+  short_name_.clear();
+  if (line.dos_columns || line.named_by_short_name) {
+    raw_short_name_.assign(line.short_name);
+    if (!line.short_extension.empty()) (raw_short_name_ += '.').append(line.short_extension);
+    decode(raw_short_name_, short_name_);
+    if (entry.type == EntryType::folder && line.dos_columns && !line.named_by_short_name) {
+      long_paths_[joined_path(short_folder_, raw_short_name_)] =
+          joined_path(long_path(short_folder_), line.name);
+    }
+  }
   if (line.named_by_short_name) {
-    std::string short_name(line.short_name);
-    if (!line.short_extension.empty()) (short_name += '.').append(line.short_extension);
-    decode(short_name, name_);
+    name_ = short_name_;
   } else {
     decode(line.name, name_);
   }
   entry.name = name_;
-  short_name_.clear();
-  if (line.dos_columns || line.named_by_short_name) {
-    std::string short_name(line.short_name);
-    if (!line.short_extension.empty()) (short_name += '.').append(line.short_extension);
-    decode(short_name, short_name_);
-    if (entry.type == EntryType::folder && line.dos_columns && !line.named_by_short_name) {
-      long_paths_[joined_path(short_folder_, short_name)] =
-          joined_path(long_path(short_folder_), line.name);
-    }
-  }
   entry.short_name = short_name_;
   decode(line.target, target_);
   entry.target = target_;

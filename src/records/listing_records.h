@@ -58,7 +58,7 @@ class ListingRecords {
   };
 
   void read_listing(ListingSource source);
-  void survey_line(const ListingLine& line);
+  void survey_line(const ListingLine& line, std::string_view text);
   void choose_code_page();
   void choose_date_order();
   std::optional<std::string_view> next_line();
@@ -88,6 +88,7 @@ class ListingRecords {
   std::string short_folder_;                  // its path as the listing's heading writes it
   std::string name_;
   std::string short_name_;
+  std::string raw_short_name_;  // the short name in the listing's bytes
   std::string target_;
   std::uint64_t folder_files_ = 0;  // the current folder's files read so far
   std::uint64_t folder_bytes_ = 0;
