@@ -7,8 +7,8 @@
 #ifndef CDLISTPAGE_RECORD_TEXT_H_
 #define CDLISTPAGE_RECORD_TEXT_H_
 
-#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -56,13 +56,10 @@ constexpr std::size_t TIMESTAMP_SIZE = 16;
 /// (TIMESTAMP_SIZE bytes), and yields its end.
 char* write_timestamp(const Timestamp& time, char* out);
 
-/// Copies `text` to `out` as it is, and yields its end. An empty text, whose
-/// data may be null, copies nothing.
+/// Copies `text` to `out` as it is, and yields its end.
 inline char* copy_text(std::string_view text, char* out) {
-  return std::copy(text.begin(), text.end(), out);
+  if (!text.empty()) std::memcpy(out, text.data(), text.size());  // an empty one may have no data
+  return out + text.size();
 }
-
-/// Writes `character` to `out` in UTF-8 (one to four bytes), and yields its end.
-char* write_utf8(char32_t character, char* out);
 
 #endif  // CDLISTPAGE_RECORD_TEXT_H_
