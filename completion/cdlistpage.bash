@@ -1,12 +1,14 @@
-# bash completion for cdlistpage: its options, the code pages after
-# --codepage, and file names for the listing and the page.
+# bash completion for cdlistpage: its options, the formats after --format,
+# the code pages after --codepage, the date orders after --date-order, and
+# file names for the listings and the page.
 _cdlistpage() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]} prefix=''
-  local options='--title --codepage -h --help --version --'
+  local options='--format -o --output --title --codepage --date-order -h --help --version --'
+  local formats='classic csv jsonl'
   local code_pages='raw utf-8 437 720 737 775 850 852 855 857 858 860 861 862 863 864 865 866
     869 874 1250 1251 1252 1253 1254 1255 1256 1257 1258'
-  # --codepage=CP: three words where '=' breaks words (as it does by default),
-  # else one.
+  # --codepage=CP and the like: three words where '=' breaks words (as it
+  # does by default), else one.
   if [[ $prev == = && $COMP_CWORD -ge 2 ]]; then
     prev=${COMP_WORDS[COMP_CWORD - 2]}
   elif [[ $cur == --*=* ]]; then
@@ -21,8 +23,16 @@ _cdlistpage() {
     fi
   done
   case $prev in
+    --format)
+      COMPREPLY=($(compgen -P "$prefix" -W "$formats" -- "$cur"))
+      return
+      ;;
     --codepage)
       COMPREPLY=($(compgen -P "$prefix" -W "$code_pages" -- "$cur"))
+      return
+      ;;
+    --date-order)
+      COMPREPLY=($(compgen -P "$prefix" -W 'dmy mdy' -- "$cur"))
       return
       ;;
     --title)

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks the manual page and the bash completion against what the program
 itself says in --help: the same options, each code page named, the
-completion offering them, and the page rendered by groff without a warning.
+completion offering them and the formats of the manual page, each of which
+the program writes, and the page rendered by groff without a warning.
 Option names are read out of --help's option lines and out of the tags of the
 manual page's OPTIONS section, so an option added to one and not the other
 fails here.
@@ -9,10 +10,12 @@ fails here.
 usage: manual_test.py CDLISTPAGE MANUAL_PAGE COMPLETION
 """
 
+import os
 import re
 import shutil
 import subprocess
 import sys
+import tempfile
 import unittest
 
 OPTION = re.compile(r"(?<![\w-])(--?[A-Za-z][\w-]*|--)(?![\w-])")
@@ -67,11 +70,18 @@ def plain(roff):
     return re.sub(r"^\.[A-Z]+\s*", "", text).replace('"', " ")
 
 
+def manual_tags(section):
+    """The tags (the line after .TP) of a section of the manual page."""
+    lines = manual_sections()[section]
+    return [plain(lines[i + 1]) for i, line in enumerate(lines) if line.startswith(".TP")]
+
+
 def manual_options():
-    """The option names of the tags (the line after .TP) under OPTIONS."""
-    lines = manual_sections()["OPTIONS"]
-    tags = [plain(lines[i + 1]) for i, line in enumerate(lines) if line.startswith(".TP")]
-    return {option for tag in tags for option in OPTION.findall(tag)}
+    return {option for tag in manual_tags("OPTIONS") for option in OPTION.findall(tag)}
+
+
+def manual_formats():
+    return {tag.strip() for tag in manual_tags("FORMATS")}
 
 
 def completions(*words):
@@ -96,6 +106,21 @@ class ManualPage(unittest.TestCase):
         self.assertGreater(len(help_code_pages()), 2)
         self.assertEqual(help_code_pages() - words, set())
 
+    def test_every_format_written(self):
+        formats = manual_formats()
+        self.assertIn("classic", formats)
+        with tempfile.TemporaryDirectory() as folder:
+            for name in formats:
+                listing = os.path.join(folder, "list.txt")
+                with open(listing, "wb") as out:
+                    out.write(b"SONG MP3 1 03-14-99 10:30p Song.mp3\r\n")
+                page = os.path.join(folder, "page")
+                result = subprocess.run([PROGRAM, "--format", name, listing, page],
+                                        capture_output=True, text=True)
+                self.assertEqual((result.returncode, result.stderr), (0, ""), name)
+                with open(page, "rb") as written:
+                    self.assertIn(b"Song.mp3", written.read(), name)
+
     @unittest.skipUnless(shutil.which("groff"), "groff is not installed")
     def test_renders_without_warnings(self):
         result = subprocess.run(["groff", "-man", "-Tutf8", "-ww", "-z", MANUAL_PAGE],
@@ -108,6 +133,11 @@ class Completion(unittest.TestCase):
     def test_options_as_in_help(self):
         self.assertEqual(completions("-"), help_options())
         self.assertEqual(completions("list.txt", "--c"), {"--codepage"})
+
+    def test_formats_and_date_orders(self):
+        self.assertEqual(completions("--format", ""), manual_formats())
+        self.assertEqual(completions("--format=j"), {"--format=jsonl"})
+        self.assertEqual(completions("--date-order", ""), {"dmy", "mdy"})
 
     def test_code_pages_as_in_help(self):
         code_pages = help_code_pages()
