@@ -8,6 +8,9 @@ floor for any program that reads the listing and writes a page) and `wc -w`.
 Prints the median times, both ratios, cdlistpage's throughput and its peak
 resident memory. Exits 1 when cdlistpage misses a target: at most 2 times the
 copy, at most 0.15 times `wc -w`, and at most 4 MiB of peak resident memory.
+Then times the same listing as CSV and as JSON Lines beside the copy: each at
+most 3 times the copy, with at most the listing's size and 16 MiB of peak
+resident memory.
 """
 import argparse
 import os
@@ -22,6 +25,8 @@ OUT = os.path.join(BUILD, "out")
 MAX_COPY_RATIO = 2.0
 MAX_WC_RATIO = 0.15
 MAX_PEAK_MIB = 4.0
+MAX_RECORDS_COPY_RATIO = 3.0
+RECORDS_PEAK_SLACK_MIB = 16.0
 
 
 def timed(argv, stdout_path=os.devnull):
@@ -87,6 +92,22 @@ def main():
     print(f"wc -w ratio:    {wc_ratio:.3f} (target <= {MAX_WC_RATIO})")
     print(f"peak resident:  {peak_mib:.2f} MiB (target <= {MAX_PEAK_MIB})")
     met = copy_ratio <= MAX_COPY_RATIO and wc_ratio <= MAX_WC_RATIO and peak_mib <= MAX_PEAK_MIB
+    most_peak_mib = size / 2**20 + RECORDS_PEAK_SLACK_MIB
+    for out_format in ("csv", "jsonl"):
+        records = os.path.join(OUT, "records." + out_format)
+        times, peaks = [], []
+        for _ in range(args.runs):
+            remove(records)
+            seconds, peak = timed([os.path.join(BUILD, "cdlistpage"), "--format", out_format,
+                                   listing, records])
+            times.append(seconds)
+            peaks.append(peak)
+        remove(records)
+        seconds, peak = statistics.median(times), max(peaks) / 1024
+        print(f"{out_format + ':':<16}{seconds:.3f} s median of {args.runs}, "
+              f"{seconds / copies:.2f} times the copy (target <= {MAX_RECORDS_COPY_RATIO}), "
+              f"peak {peak:.1f} MiB (target <= {most_peak_mib:.0f})")
+        met = met and seconds / copies <= MAX_RECORDS_COPY_RATIO and peak <= most_peak_mib
     return 0 if met else 1
 
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Reads back the CSV and JSON Lines that record_formats_sample writes, with
 Python's csv module and json.loads, and compares them with the records of its
-table: every name that a spreadsheet or a script could read wrong.
+table: every name that a spreadsheet or a script could read wrong. Then does
+the same with what cdlistpage itself writes for a listing of such names.
 
-usage: record_formats_test.py RECORD_FORMATS_SAMPLE
+usage: record_formats_test.py RECORD_FORMATS_SAMPLE CDLISTPAGE
 """
 
 import csv
@@ -38,6 +39,27 @@ RECORDS = [
 ]
 
 
+# A listing of such names, in code page 437, and its records.
+LISTING = (
+    b" Volume in drive D is SUMMER_99\r\n Volume Serial Number is 1A2B-3C4D\r\n\r\n"
+    b' Directory of D:\\Country, "Western"\r\n\r\n'
+    b'03/14/2004  10:30 PM         4,523,008 Say "Hi", Joe.mp3\r\n'
+    b"03/14/2004  12:05 AM                 1 =SUM(A1:A9)\r\n"
+    b"03/14/2004  12:05 AM                 3 Caf\x82 del Mar.mp3\r\n"
+    b"03/14/2004  12:05 AM                 4 ctrl \x01\x1f\x7f and \\\r\n"
+    b"03/14/2004  12:05 PM    <DIR>          +1 -2 @3\r\n"
+    b"03/14/2004  12:05 PM    <JUNCTION>     Docs [C:\\Users\\Docs]\r\n")
+LISTING_DISC = ["cd07.txt", "SUMMER_99", "1A2B-3C4D", COUNTRY]
+LISTING_RECORDS = [
+    LISTING_DISC + ['Say "Hi", Joe.mp3', "file", 4523008, "2004-03-14T22:30", None, None],
+    LISTING_DISC + ["=SUM(A1:A9)", "file", 1, "2004-03-14T00:05", None, None],
+    LISTING_DISC + ["Café del Mar.mp3", "file", 3, "2004-03-14T00:05", None, None],
+    LISTING_DISC + ["ctrl \x01\x1f\x7f and \\", "file", 4, "2004-03-14T00:05", None, None],
+    LISTING_DISC + ["+1 -2 @3", "folder", None, "2004-03-14T12:05", None, None],
+    LISTING_DISC + ["Docs", "link", None, "2004-03-14T12:05", None, "C:\\Users\\Docs"],
+]
+
+
 def csv_text(value):
     """A value as its CSV field reads: empty where absent, and a text that a
     spreadsheet would run as a formula after an apostrophe."""
@@ -47,14 +69,14 @@ def csv_text(value):
     return "'" + text if text[:1] in ("=", "+", "-", "@", "\t", "\r") else text
 
 
-def check_csv(data, failures):
+def check_csv(data, failures, records=RECORDS):
     if not data.startswith(b"\xef\xbb\xbf"):
         failures.append("the CSV does not begin with a byte-order mark")
     text = data[3:].decode("utf-8")
     if not text.endswith("\r\n"):
         failures.append("the CSV's last row has no CR LF")
     rows = list(csv.reader(io.StringIO(text, newline=""), strict=True))
-    expected = [COLUMNS] + [[csv_text(value) for value in record] for record in RECORDS]
+    expected = [COLUMNS] + [[csv_text(value) for value in record] for record in records]
     if len(rows) != len(expected):
         failures.append(f"the CSV has {len(rows)} rows, not {len(expected)}")
     for row, want in zip(rows, expected):
@@ -66,16 +88,16 @@ def check_csv(data, failures):
             failures.append(f"a bare LF between CSV rows in {line!r}")
 
 
-def check_json_lines(data, failures):
+def check_json_lines(data, failures, records=RECORDS):
     if data.startswith(b"\xef\xbb\xbf"):
         failures.append("the JSON Lines file begins with a byte-order mark")
     lines = data.decode("utf-8").split("\n")
     if lines[-1] != "":
         failures.append("the JSON Lines file's last line has no LF")
     lines = lines[:-1]
-    if len(lines) != len(RECORDS):
-        failures.append(f"the JSON Lines file has {len(lines)} lines, not {len(RECORDS)}")
-    for line, record in zip(lines, RECORDS):
+    if len(lines) != len(records):
+        failures.append(f"the JSON Lines file has {len(lines)} lines, not {len(records)}")
+    for line, record in zip(lines, records):
         if "\r" in line or "\u2028" in line or "\u2029" in line:
             failures.append(f"a line break left unescaped in {line!r}")
         try:
@@ -97,6 +119,11 @@ def main():
         subprocess.run([sample, str(csv_path), str(json_lines_path)], check=True)
         check_csv(csv_path.read_bytes(), failures)
         check_json_lines(json_lines_path.read_bytes(), failures)
+        pathlib.Path(scratch, "cd07.txt").write_bytes(LISTING)
+        for out_format, check in (("csv", check_csv), ("jsonl", check_json_lines)):
+            written = subprocess.run([sys.argv[2], "--format", out_format, "cd07.txt", "-"],
+                                     cwd=scratch, check=True, capture_output=True)
+            check(written.stdout, failures, LISTING_RECORDS)
     for failure in failures:
         print(failure)
     print(f"{len(RECORDS)} records: {len(failures)} failures")
