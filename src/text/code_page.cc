@@ -77,7 +77,9 @@ char* write_reference(char32_t character, char* out) {
 
 std::optional<CodePage> find_code_page(std::string_view name) {
   if (equals_ignoring_case(name, "raw")) return CodePage{CodePage::Kind::raw, nullptr};
-  if (equals_ignoring_case(name, "utf-8") || equals_ignoring_case(name, "utf8")) {
+  // 65001 is what chcp shows on a UTF-8 console.
+  if (equals_ignoring_case(name, "utf-8") || equals_ignoring_case(name, "utf8") ||
+      name == "65001" || equals_ignoring_case(name, "cp65001")) {
     return CodePage{CodePage::Kind::utf8, nullptr};
   }
   if (const SingleByteCodePage* page = find_single_byte_code_page(name)) {
