@@ -195,20 +195,38 @@ NameDecoder::NameDecoder(const CodePage& code_page)
     : multibyte_(code_page.kind == CodePage::Kind::utf8 ||
                  code_page.kind == CodePage::Kind::double_byte),
       characters_(code_page),
-      byte_texts_() {
+      byte_texts_(),
+      double_byte_(code_page.double_byte) {
   const auto set_text = [this](unsigned char byte, std::string_view text) {
     std::memcpy(byte_texts_[byte].text, text.data(), text.size());
     byte_texts_[byte].size = static_cast<unsigned char>(text.size());
   };
   for (char special : {'&', '<', '>'}) set_text(special, markup_for(special));
-  // High bytes stay as they are in a raw page, and go through characters_
-  // where a character may be more than one byte.
-  if (code_page.kind != CodePage::Kind::single_byte) return;
+  const auto set_reference = [](char32_t character, ByteText& text) {
+    text.size = static_cast<unsigned char>(write_reference(character, text.text) -
+                                           text.text);  // at most "&#65535;"
+  };
+  if (code_page.kind == CodePage::Kind::single_byte) {
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+      set_reference(code_page.single_byte->high_bytes[byte - 0x80], byte_texts_[byte]);
+    }
+  }
+  // A double-byte page's single bytes and pairs have their text ready, as
+  // most of the bytes of its names are theirs; a pair that means nothing has
+  // none, and goes through characters_, as do a UTF-8 page's high bytes. A
+  // raw page leaves high bytes as they are.
+  if (code_page.kind != CodePage::Kind::double_byte) return;
+  std::size_t pair_count = 0;
   for (int byte = 0x80; byte <= 0xFF; ++byte) {
-    const char32_t character = code_page.single_byte->high_bytes[byte - 0x80];
-    ByteText& byte_text = byte_texts_[byte];
-    byte_text.size = static_cast<unsigned char>(write_reference(character, byte_text.text) -
-                                                byte_text.text);  // at most "&#65535;"
+    const LeadByte& lead = double_byte_->leads[byte - 0x80];
+    if (lead.second_count == 0)
+      set_reference(double_byte_->high_bytes[byte - 0x80], byte_texts_[byte]);
+    pair_count = std::max<std::size_t>(pair_count, lead.offset + lead.second_count);
+  }
+  pair_texts_.resize(pair_count);
+  for (std::size_t pair = 0; pair < pair_count; ++pair) {
+    const char32_t character = double_byte_->pairs[pair];
+    if (character != REPLACEMENT_CHARACTER) set_reference(character, pair_texts_[pair]);
   }
 }
 
@@ -216,6 +234,11 @@ char* NameDecoder::decode(const char* in, const char* const end, char* out) {
   const auto* p = reinterpret_cast<const unsigned char*>(in);
   const auto* const stop = reinterpret_cast<const unsigned char*>(end);
   while (p != stop) {
+    if (double_byte_ && *p >= 0x80 && !characters_.in_sequence()) {
+      const unsigned char* const run = p;
+      out = write_whole_characters(p, stop, out);
+      if (p != run) continue;
+    }
     if (multibyte_ && (characters_.in_sequence() || *p >= 0x80)) {
       out = decode_byte(*p++, out);
       continue;
@@ -258,6 +281,31 @@ std::string_view NameDecoder::finish() {
 char* NameDecoder::decode_byte(unsigned char byte, char* out) {
   const DecodedCharacters decoded = characters_.take(byte);
   for (int i = 0; i < decoded.count; ++i) out = write_character(decoded.characters[i], out);
+  return out;
+}
+
+/// Writes the ready text of the single bytes and whole pairs of a double-byte
+/// page from `p` on, and moves `p` past them; stops at an ASCII byte, and at
+/// a lead byte whose pair ends beyond the piece or means nothing, which is
+/// left to characters_.
+char* NameDecoder::write_whole_characters(const unsigned char*& p, const unsigned char* stop,
+                                          char* out) const {
+  while (p != stop && *p >= 0x80) {
+    const LeadByte& lead = double_byte_->leads[*p - 0x80];
+    const ByteText* text = &byte_texts_[*p];
+    if (lead.second_count != 0) {
+      if (stop - p < 2) break;
+      // Unsigned, so that a byte below the lead byte's range falls beyond it too.
+      const unsigned second = static_cast<unsigned>(p[1]) - lead.first_second;
+      if (second >= lead.second_count) break;
+      text = &pair_texts_[lead.offset + second];
+      if (text->size == 0) break;
+      ++p;
+    }
+    ++p;
+    std::memcpy(out, text->text, sizeof text->text);
+    out += text->size;
+  }
   return out;
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 /// The character that stands for bytes that mean none.
 constexpr char32_t REPLACEMENT_CHARACTER = 0xFFFD;
@@ -159,6 +160,7 @@ class NameDecoder {
  private:
   char* decode_byte(unsigned char byte, char* out);
   char* write_character(char32_t character, char* out) const;
+  char* write_whole_characters(const unsigned char*& p, const unsigned char* stop, char* out) const;
 
   /// The page text of one byte: empty for an ASCII byte that is written as
   /// it is. "&#65533;" is the longest.
@@ -170,6 +172,8 @@ class NameDecoder {
   bool multibyte_;  // a character may be more than one byte: UTF-8 or a double-byte page
   CharacterDecoder characters_;
   ByteText byte_texts_[256];
+  const DoubleByteCodePage* double_byte_;  // the table of a double-byte page, else nullptr
+  std::vector<ByteText> pair_texts_;       // the page text of each of its pairs, as its pairs
 };
 
 /// The markup that a name byte is written as when it would read as markup
