@@ -1,6 +1,7 @@
 // libFuzzer target: any bytes as a listing, through the scanner and the page
 // writer in memory. The first input byte picks the reader's chunk size and the
-// page buffer's size; the rest is the listing. For every input the page must be
+// page buffer's size, and the code page that the scanner reads names in (932
+// where its bit 1 is set, else raw); the rest is the listing. For every input the page must be
 // the header, well-formed entry lines and the footer, and its entries must be
 // those of a plain second reading of the listing, written below without chunks
 // and line by line. (Link names and runs of blanks longer than any fuzz input
@@ -126,8 +127,39 @@ struct PlainLine {
   }
 };
 
+/// True when `name` ends with the second byte of a pair of `page`: read from
+/// its start, a pair is a lead byte and a byte after it that the lead byte's
+/// row holds a character for; any other byte is one on its own.
+bool plain_ends_in_second_byte(const std::string& name, const DoubleByteCodePage* page) {
+  if (page == nullptr) return false;
+  for (std::size_t at = 0; at + 1 < name.size();) {
+    const auto lead = static_cast<unsigned char>(name[at]);
+    const auto second = static_cast<unsigned char>(name[at + 1]);
+    const LeadByte* row = lead >= 0x80 ? &page->leads[lead - 0x80] : nullptr;
+    const bool pair = row != nullptr && second >= row->first_second &&
+                      second < row->first_second + row->second_count &&
+                      page->pairs[row->offset + second - row->first_second] != 0xFFFD;
+    if (pair && at + 2 == name.size()) return true;
+    at += pair ? 2 : 1;
+  }
+  return false;
+}
+
+/// True for an AM or PM marker written ahead of the time, in 949, 950, 936
+/// or UTF-8.
+bool plain_marker_ahead(const std::string& token) {
+  for (const char* marker :
+       {"\xBF\xC0\xC0\xFC", "\xBF\xC0\xC8\xC4", "\xEC\x98\xA4\xEC\xA0\x84",
+        "\xEC\x98\xA4\xED\x9B\x84", "\xA4\x57\xA4\xC8", "\xA4\x55\xA4\xC8", "\xC9\xCF\xCE\xE7",
+        "\xCF\xC2\xCE\xE7", "\xE4\xB8\x8A\xE5\x8D\x88", "\xE4\xB8\x8B\xE5\x8D\x88"}) {
+    if (token == marker) return true;
+  }
+  return false;
+}
+
 /// The entry of an NT line, read on from its time, if it has one.
-void plain_nt_entry(PlainLine& line, std::vector<std::string>& entries) {
+void plain_nt_entry(PlainLine& line, const DoubleByteCodePage* page,
+                    std::vector<std::string>& entries) {
   std::string token;
   for (int tokens = 0; tokens < 3; ++tokens) {
     if (!line.next_token(token)) return;
@@ -137,22 +169,26 @@ void plain_nt_entry(PlainLine& line, std::vector<std::string>& entries) {
   line.skip_blanks();
   std::string name = cut_at_nul(line.text.substr(line.at));
   if ((token == "<JUNCTION>" || token == "<SYMLINK>" || token == "<SYMLINKD>") && !name.empty() &&
-      name.back() == ']' && name.rfind(" [") != std::string::npos) {
+      name.back() == ']' && name.rfind(" [") != std::string::npos &&
+      !plain_ends_in_second_byte(name, page)) {
     name.resize(name.rfind(" ["));
   }
   entries.push_back(name);
 }
 
 /// Adds the line's entry, if it has one; false at the end marker.
-bool plain_line_entries(std::string_view text, std::vector<std::string>& entries) {
+bool plain_line_entries(std::string_view text, const DoubleByteCodePage* page,
+                        std::vector<std::string>& entries) {
   PlainLine line{text};
   std::vector<std::string> before;  // the tokens ahead of the current one
   std::string token;
   while (line.next_token(token)) {
     if (token.compare(0, 7, "listed:") == 0) return false;
     const bool time = plain_time(token), clock = plain_clock(token);
-    if (before.size() == 1 && (time || clock) && plain_date(before[0])) {
-      plain_nt_entry(line, entries);
+    const bool nt_start =
+        before.size() == 1 || (before.size() == 2 && plain_marker_ahead(before[1]));
+    if (nt_start && (time || clock) && plain_date(before[0])) {
+      plain_nt_entry(line, page, entries);
       return true;
     }
     if (time || (before.size() >= 2 && clock && plain_date(before.back()))) {
@@ -172,13 +208,13 @@ bool plain_line_entries(std::string_view text, std::vector<std::string>& entries
   return true;
 }
 
-std::vector<std::string> plain_entries(std::string_view listing) {
+std::vector<std::string> plain_entries(std::string_view listing, const DoubleByteCodePage* page) {
   listing = listing.substr(0, listing.find('\x1a'));
   std::vector<std::string> entries;
   for (std::size_t start = 0; start < listing.size();) {
     std::size_t end = start;
     while (end < listing.size() && !is_line_end(listing[end])) ++end;
-    if (!plain_line_entries(listing.substr(start, end - start), entries)) break;
+    if (!plain_line_entries(listing.substr(start, end - start), page, entries)) break;
     start = end + 1;
   }
   return entries;
@@ -260,6 +296,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return count;
       },
       buffer_size);
+  const CodePage code_page = *find_code_page((data[0] & 2) != 0 ? "932" : "raw");
+  reader.read_names_in(code_page);
   std::string page;
   PageStream page_stream(
       [&page](std::string_view block) {
@@ -282,7 +320,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(!reader.failed(), "a listing in memory never fails");
 
   const std::vector<std::string> entries = page_entries(page);
-  check(entries == plain_entries(listing), "the entries match the plain reading");
+  check(entries == plain_entries(listing, code_page.double_byte),
+        "the entries match the plain reading");
   check(reader.entries_found() == entries.size(), "the scan counts its entries");
   return 0;
 }

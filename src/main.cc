@@ -97,6 +97,7 @@ bool write_page(const FileNames& names, File& listing_file, PageFile& page_file,
       [&](char* buffer, std::size_t size, char* next, const ChunkPreparer& prepare) {
         return listing_input.read(buffer, size, next, prepare);
       });
+  listing.read_names_in(command.code_page);
   PageStream page([&](std::string_view block) { return page_output.write(block); });
   std::optional<NameDecoder> decoder;  // none for raw names
   if (command.code_page.kind != CodePage::Kind::raw) decoder.emplace(command.code_page);

@@ -1,5 +1,7 @@
 #include "listing/listing_scanner.h"
 
+#include "listing/line_layout.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -55,9 +57,12 @@ std::string read_entry_name(ListingReader& reader) {
   return name;
 }
 
-/// The entry names the scanner finds in `listing`, in order.
-std::vector<std::string> entries_of(const std::string& listing, std::size_t chunk_size) {
+/// The entry names the scanner finds in `listing`, whose names are in
+/// `code_page`, in order.
+std::vector<std::string> entries_of(const std::string& listing, std::size_t chunk_size,
+                                    std::string_view code_page = "raw") {
   ListingReader reader(MemorySource{listing}, chunk_size);
+  reader.read_names_in(*find_code_page(code_page));
   std::vector<std::string> names;
   while (reader.scan_for_entry() == ScanResult::time_token)
     names.push_back(read_entry_name(reader));
@@ -211,6 +216,19 @@ const ListingCase LISTING_CASES[] = {
     {"a link name too long to hold keeps its target",
      "03/14/2004 10:30 <JUNCTION> " + std::string(ListingReader::LINK_NAME_LIMIT, 'j') + " [t]\n",
      {std::string(ListingReader::LINK_NAME_LIMIT, 'j') + " [t]"}},
+    {"NT lines of Korean and Chinese Windows, with the marker ahead of the time",
+     "2021-03-14  \xBF\xC0\xC8\xC4 10:30    <DIR>          \xC0\xBD\xBE\xC7\r\n"
+     "2021-03-14  \xBF\xC0\xC0\xFC 09:05         4,523,008 \xB3\xEB\xB7\xA1.mp3\r\n"
+     "2021/03/14  \xA4\x57\xA4\xC8 09:05         4,523,008 \xAA\xED.mp3\r\n"
+     "2021/03/14  \xA4\x55\xA4\xC8 10:30    <JUNCTION>     \xAD\xB5 [D:\\x]\r\n"
+     "2021/03/14  \xCF\xC2\xCE\xE7 10:30    <DIR>          GBK\r\n"
+     "2021-03-14  \xEC\x98\xA4\xED\x9B\x84 10:30    <DIR>          UTF-8\r\n",
+     {"\xC0\xBD\xBE\xC7", "\xB3\xEB\xB7\xA1.mp3", "\xAA\xED.mp3", "\xAD\xB5", "GBK", "UTF-8"}},
+    {"a marker ahead of the time only after a date, and only a known one",
+     "2021-03-14  PM 10:30    <DIR>          English\r\n"
+     "x  \xBF\xC0\xC8\xC4 10:30    <DIR>          No date\r\n"
+     "2021-03-14  \xBF\xC0\xC8\xC4 10:30 Nothing\r\n",
+     {}},
     {"a date first, but no time second", "03-14-99 x 10:30p Name\n", {"Name"}},
     {"NT lines follow the NT rule alone", "03/14/2004 10:30p Name 9:05a x\n", {}},
 };
@@ -227,6 +245,39 @@ TEST_P(ListingScannerTest, FindsTheEntriesOfEachListing) {
 
 INSTANTIATE_TEST_SUITE_P(ChunkSizes, ListingScannerTest,
                          testing::Values(1, 2, 3, 7, ListingReader::DEFAULT_CHUNK_SIZE));
+
+// In a double-byte code page "]" may be the second byte of a pair, which
+// ends no link target: 0x83 0x5D is ゾ in 932, 0xA5 0x5D is 包 in 950; 0x85
+// makes no pair in 932.
+TEST_P(ListingScannerTest, ALinkTargetEndsAtABracketThatIsNoSecondByte) {
+  const std::string listing =
+      "2021/03/14  10:30    <SYMLINKD>     a [b \x83]\r\n"
+      "2021/03/14  10:30    <JUNCTION>     \x83] [C:\\\x83]]\r\n"
+      "2021/03/14  10:30    <SYMLINK>      x [y\x85]\r\n"
+      "2021/03/14  10:30    <SYMLINK>      \xA5] [\xA5]\r\n";
+  EXPECT_EQ(entries_of(listing, GetParam()), (Entries{"a", "\x83]", "x", "\xA5]"}));
+  EXPECT_EQ(entries_of(listing, GetParam(), "932"), (Entries{"a [b \x83]", "\x83]", "x", "\xA5]"}));
+  EXPECT_EQ(entries_of(listing, GetParam(), "950"), (Entries{"a", "\x83]", "x", "\xA5] [\xA5]"}));
+}
+
+TEST(LineLayout, ReadsTheLinesOfDoubleByteListingsAsTheScannerDoes) {
+  const CodePage cp932 = *find_code_page("932");
+  ListingLine line = read_listing_line("2021/03/14  10:30    <SYMLINKD>     a [b \x83]", cp932);
+  EXPECT_EQ(line.kind, LineKind::entry);
+  EXPECT_EQ(line.name, "a [b \x83]");
+  EXPECT_EQ(line.target, "");
+  line = read_listing_line("2021/03/14  10:30    <SYMLINKD>     \x83] [C:\\\x83]]", cp932);
+  EXPECT_EQ(line.name, "\x83]");
+  EXPECT_EQ(line.target, "C:\\\x83]");
+  line = read_listing_line("2021-03-14  \xBF\xC0\xC8\xC4 10:30    <DIR>          \xC0\xBD\xBE\xC7");
+  EXPECT_EQ(line.kind, LineKind::entry);
+  EXPECT_TRUE(line.nt_columns);
+  EXPECT_TRUE(line.marker_first);
+  EXPECT_EQ(line.markers, "\xBF\xC0\xC8\xC4");
+  EXPECT_EQ(line.time, "10:30");
+  EXPECT_EQ(line.size_or_kind, "<DIR>");
+  EXPECT_EQ(line.name, "\xC0\xBD\xBE\xC7");
+}
 
 TEST(ListingScanner, ReportsEndMarkerThenNothingElse) {
   ListingReader reader(MemorySource{"a 10:30p A\nTotal files listed: 9:05a B\n"});

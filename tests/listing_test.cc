@@ -46,6 +46,28 @@ TEST_F(ListingTest, ConvertsAListingOfEachKind) {
   }
 }
 
+// Listings whose names are in a double-byte code page, each beside its page:
+// second bytes that are \, [ or ] (ソ, 表, 予 and ゾ in 932; 功, 許, 蓋 and 包
+// in 950) stay part of their characters, and the link targets are cut at the
+// right "]"; the 950 listing has its AM/PM markers ahead of the times.
+TEST_F(ListingTest, ConvertsDoubleByteListingsToTheirPages) {
+  const std::pair<const char*, const char*> examples[] = {
+      {"windows10-japanese", "932"},
+      {"windows10-chinese-traditional", "950"},
+  };
+  for (const auto& [example, code_page] : examples) {
+    const fs::path listing = fs::path(CDLISTPAGE_EXAMPLES) / (std::string(example) + ".txt");
+    write_file("listing.txt", read_file(listing));
+    const RunResult result = run("", {"--codepage", code_page, "listing.txt", "page.htm"});
+    EXPECT_EQ(result.status, 0) << example;
+    EXPECT_EQ(result.err, "") << example;
+    const std::string expected =
+        read_file(fs::path(CDLISTPAGE_EXAMPLES) / (std::string(example) + ".htm"));
+    ASSERT_FALSE(expected.empty()) << example;
+    EXPECT_EQ(read_file("page.htm"), expected) << example;
+  }
+}
+
 TEST_F(ListingTest, ListingWithoutEntriesIsWarnedOf) {
   write_file("notes.txt", "Shopping list:\r\n  milk, bread\r\n");
   const RunResult result = run("", {"notes.txt", "page.htm"});

@@ -67,6 +67,20 @@ constexpr HeadingWords HEADING_SUFFIXES[] = {
     {857, " dizini"},
 };
 
+/// The AM and PM markers written ahead of the time.
+constexpr std::string_view MARKERS_AHEAD_OF_TIME[] = {
+    "\xBF\xC0\xC0\xFC",          // 오전, 949
+    "\xBF\xC0\xC8\xC4",          // 오후, 949
+    "\xEC\x98\xA4\xEC\xA0\x84",  // 오전, UTF-8
+    "\xEC\x98\xA4\xED\x9B\x84",  // 오후, UTF-8
+    "\xA4\x57\xA4\xC8",          // 上午, 950
+    "\xA4\x55\xA4\xC8",          // 下午, 950
+    "\xC9\xCF\xCE\xE7",          // 上午, 936
+    "\xCF\xC2\xCE\xE7",          // 下午, 936
+    "\xE4\xB8\x8A\xE5\x8D\x88",  // 上午, UTF-8
+    "\xE4\xB8\x8B\xE5\x8D\x88",  // 下午, UTF-8
+};
+
 bool starts_with(std::string_view text, std::string_view start) {
   return text.substr(0, start.size()) == start;
 }
@@ -120,4 +134,11 @@ std::string_view without_heading_suffix(std::string_view path, int& code_page) {
     }
   }
   return path;
+}
+
+bool is_marker_ahead_of_time(std::string_view token) {
+  for (const std::string_view marker : MARKERS_AHEAD_OF_TIME) {
+    if (token == marker) return true;
+  }
+  return false;
 }

@@ -27,4 +27,9 @@ int heading_code_page(std::string_view line, std::size_t path_begin);
 /// (65001 for UTF-8), 0 for none, in `code_page`.
 std::string_view without_heading_suffix(std::string_view path, int& code_page);
 
+/// True for the AM or PM marker that Korean and Chinese Windows write ahead
+/// of the time on an NT line (2021-03-14  오후 10:30): Korean 오전 and 오후,
+/// Chinese 上午 and 下午, in their code pages (949; 936 and 950) or in UTF-8.
+bool is_marker_ahead_of_time(std::string_view token);
+
 #endif  // CDLISTPAGE_LISTING_LISTING_LANGUAGES_H_
