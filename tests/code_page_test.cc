@@ -1,5 +1,7 @@
 #include "text/code_page.h"
 
+#include "text/utf8_text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -281,6 +283,18 @@ TEST(CharacterDecoder, OneDecoderForEveryKindOfCodePage) {
   EXPECT_TRUE(decoder.in_sequence());
   EXPECT_EQ(decoder.take(']').count, 1);  // 0xA5 0x5D is one character
   EXPECT_FALSE(decoder.in_sequence());
+}
+
+// The records' UTF-8 and the page's references come from the same decoder.
+TEST(AppendDecoded, DoubleByteNamesInUtf8AsInThePage) {
+  for (const DoubleByteCase& c : DOUBLE_BYTE_CASES) {
+    std::string utf8;
+    append_decoded(*find_code_page(c.code_page), c.name, utf8);
+    EXPECT_EQ(title_page_text(utf8), c.text) << c.code_page << " " << c.name;
+  }
+  std::string utf8;
+  append_decoded(*find_code_page("932"), "\x83\x5C\x95\x5C & \x80\x83", utf8);
+  EXPECT_EQ(utf8, "\xE3\x82\xBD\xE8\xA1\xA8 & \xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
 TEST(TitlePageText, Utf8WithReferencesOnOneLine) {

@@ -313,10 +313,10 @@ ScanResult ListingReader::scan_for_entry() {
     const std::string_view token = read_token_here();
     if (is_end_marker(token)) return ScanResult::end_marker;
     const bool time = is_time_token(token);
-    const bool after_date = line_.tokens >= 1 && is_date_token(line_.first);
-    if (after_date &&
-        (line_.tokens == 1 || (line_.tokens == 2 && is_marker_ahead_of_time(line_.second))) &&
-        (time || is_clock_token(token))) {
+    // An NT line's time follows its date, or the marker after its date (오후 10:30).
+    if ((line_.tokens == 1 || line_.tokens == 2) && (time || is_clock_token(token)) &&
+        is_date_token(line_.first) &&
+        (line_.tokens == 1 || is_marker_ahead_of_time(line_.second))) {
       if (begin_nt_name()) return found_entry();
       skip_rest_of_line();
     } else if (time ||
