@@ -290,22 +290,27 @@ char* NameDecoder::decode_byte(unsigned char byte, char* out) {
 /// left to characters_.
 char* NameDecoder::write_whole_characters(const unsigned char*& p, const unsigned char* stop,
                                           char* out) const {
-  while (p != stop && *p >= 0x80) {
-    const LeadByte& lead = double_byte_->leads[*p - 0x80];
-    const ByteText* text = &byte_texts_[*p];
+  // Local copies, which the stores to `out` cannot change.
+  const LeadByte* const leads = double_byte_->leads;
+  const ByteText* const pair_texts = pair_texts_.data();
+  const unsigned char* in = p;
+  while (in != stop && *in >= 0x80) {
+    const LeadByte lead = leads[*in - 0x80];
+    const ByteText* text = &byte_texts_[*in];
     if (lead.second_count != 0) {
-      if (stop - p < 2) break;
+      if (stop - in < 2) break;
       // Unsigned, so that a byte below the lead byte's range falls beyond it too.
-      const unsigned second = static_cast<unsigned>(p[1]) - lead.first_second;
+      const unsigned second = static_cast<unsigned>(in[1]) - lead.first_second;
       if (second >= lead.second_count) break;
-      text = &pair_texts_[lead.offset + second];
+      text = &pair_texts[lead.offset + second];
       if (text->size == 0) break;
-      ++p;
+      ++in;
     }
-    ++p;
+    ++in;
     std::memcpy(out, text->text, sizeof text->text);
     out += text->size;
   }
+  p = in;
   return out;
 }
 
