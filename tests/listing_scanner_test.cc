@@ -1,6 +1,7 @@
 #include "listing/listing_scanner.h"
 
 #include "listing/line_layout.h"
+#include "listing/listing_languages.h"
 
 #include <gtest/gtest.h>
 
@@ -277,6 +278,71 @@ TEST(LineLayout, ReadsTheLinesOfDoubleByteListingsAsTheScannerDoes) {
   EXPECT_EQ(line.time, "10:30");
   EXPECT_EQ(line.size_or_kind, "<DIR>");
   EXPECT_EQ(line.name, "\xC0\xBD\xBE\xC7");
+}
+
+TEST(ListingLanguages, EastAsianVolumeAndSummaryLinesTellTheirCodePage) {
+  struct VolumeCase {
+    std::string line;
+    std::string label;
+    int code_page;
+  };
+  const VolumeCase volumes[] = {
+      {" \x83h\x83\x89\x83"
+       "C\x83u D \x82\xCC\x83{\x83\x8A\x83\x85\x81[\x83\x80 \x83\x89\x83x\x83\x8B\x82\xCD MUSIC_CD "
+       "\x82\xC5\x82\xB7",
+       "MUSIC_CD", 932},
+      {" \x83h\x83\x89\x83"
+       "C\x83u C "
+       "\x82\xCC\x83{\x83\x8A\x83\x85\x81["
+       "\x83\x80\x82\xC9\x82\xCD\x83\x89\x83x\x83\x8B\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82"
+       "\xF1\x81"
+       "B",
+       "", 932},
+      {" \xC7\xFD\xB6\xAF\xC6\xF7 D \xD6\xD0\xB5\xC4\xBE\xED\xCA\xC7 New Volume", "New Volume",
+       936},
+      {" \xC7\xFD\xB6\xAF\xC6\xF7 D "
+       "\xD6\xD0\xB5\xC4\xBE\xED\xC3\xBB\xD3\xD0\xB1\xEA\xC7\xA9\xA1\xA3",
+       "", 936},
+      {" \xBA\xCF\xBA\xD0\xB0\xCF D \xA4\xA4\xAA\xBA\xBA\xCF\xBA\xD0\xACO MUSIC_CD", "MUSIC_CD",
+       950},
+      {" E \xB5\xE5\xB6\xF3\xC0\xCC\xBA\xEA\xC0\xC7 \xBA\xBC\xB7\xFD: \xB7\xCE\xC4\xC3 "
+       "\xB5\xF0\xBD\xBA\xC5\xA9",
+       "\xB7\xCE\xC4\xC3 \xB5\xF0\xBD\xBA\xC5\xA9", 949},
+      {" E \xB5\xE5\xB6\xF3\xC0\xCC\xBA\xEA\xC0\xC7 \xBA\xBC\xB7\xFD\xBF\xA1\xB4\xC2 "
+       "\xC0\xCC\xB8\xA7\xC0\xCC \xBE\xF8\xBD\xC0\xB4\xCF\xB4\xD9.",
+       "", 949},
+  };
+  for (const VolumeCase& c : volumes) {
+    const ListingLine line = read_listing_line(c.line);
+    EXPECT_EQ(line.kind, LineKind::volume) << c.line;
+    EXPECT_EQ(line.text, c.label) << c.line;
+    EXPECT_EQ(line.code_page, c.code_page) << c.line;
+  }
+  EXPECT_EQ(read_listing_line(" E drive is fine").kind, LineKind::other);
+  const std::pair<std::string, int> summaries[] = {
+      {"               2 \x8C\xC2\x82\xCC\x83t\x83@\x83"
+       "C\x83\x8B           9,765,888 \x83o\x83"
+       "C\x83g",
+       932},
+      {"               2 \xB8\xF6\xCE\xC4\xBC\xFE      9,765,888 \xD7\xD6\xBD\xDA", 936},
+      {"               2 \xAD\xD3\xC0\xC9\xAE\xD7       9,765,888 \xA6\xEC\xA4\xB8\xB2\xD5", 950},
+      {"               2\xB0\xB3 \xC6\xC4\xC0\xCF           9,765,888 \xB9\xD9\xC0\xCC\xC6\xAE",
+       949},
+  };
+  for (const auto& [text, code_page] : summaries) {
+    const ListingLine line = read_listing_line(text);
+    EXPECT_EQ(line.kind, LineKind::summary) << text;
+    EXPECT_EQ(line.files, 2u) << text;
+    EXPECT_EQ(line.bytes, 9765888u) << text;
+    EXPECT_EQ(summary_code_page(text), code_page) << text;
+  }
+  EXPECT_EQ(summary_code_page("        2 File(s)  9,347,328 bytes"), 0);
+  EXPECT_EQ(summary_code_page("               3\xB0\xB3 \xB5\xF0\xB7\xBA\xC5\xCD\xB8\xAE  "
+                              "1,234,567,168 \xB9\xD9\xC0\xCC\xC6\xAE \xB3\xB2\xC0\xBD"),
+            0);
+  EXPECT_EQ(marker_ahead_of_time("\xBF\xC0\xC8\xC4"), 'p');
+  EXPECT_EQ(marker_ahead_of_time("\xA4\x57\xA4\xC8"), 'a');
+  EXPECT_EQ(marker_ahead_of_time("PM"), 0);
 }
 
 TEST(ListingScanner, ReportsEndMarkerThenNothingElse) {

@@ -68,6 +68,22 @@ TEST_F(ListingTest, ConvertsDoubleByteListingsToTheirPages) {
   }
 }
 
+// Without --codepage the records find each listing's code page by its volume
+// line, and read its folders, names, targets and times (下午 10:30 is 22:30)
+// through it; every folder's count agrees with its summary line.
+TEST_F(ListingTest, RecordsOfDoubleByteListingsInTheirOwnCodePage) {
+  for (const std::string example : {"windows10-japanese", "windows10-chinese-traditional"}) {
+    write_file(example + ".txt", read_file(fs::path(CDLISTPAGE_EXAMPLES) / (example + ".txt")));
+    const RunResult result =
+        run("", {"--format", "jsonl", "-o", "records.jsonl", example + ".txt"});
+    EXPECT_EQ(result.status, 0) << example;
+    EXPECT_EQ(result.err, "") << example;
+    const std::string expected = read_file(fs::path(CDLISTPAGE_EXAMPLES) / (example + ".jsonl"));
+    ASSERT_FALSE(expected.empty()) << example;
+    EXPECT_EQ(read_file("records.jsonl"), expected) << example;
+  }
+}
+
 TEST_F(ListingTest, ListingWithoutEntriesIsWarnedOf) {
   write_file("notes.txt", "Shopping list:\r\n  milk, bread\r\n");
   const RunResult result = run("", {"notes.txt", "page.htm"});

@@ -1,6 +1,7 @@
 #include "listing/line_layout.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "listing/listing_languages.h"
@@ -8,8 +9,15 @@
 
 namespace {
 
+constexpr std::array<bool, 256> make_blanks() {
+  std::array<bool, 256> blanks{};
+  for (const unsigned char c : {'\t', '\v', '\f', ' '}) blanks[c] = true;
+  return blanks;
+}
+constexpr std::array<bool, 256> BLANKS = make_blanks();
+
 bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+  return BLANKS[static_cast<unsigned char>(c)];
 }
 
 bool is_ascii_letter(char c) {
@@ -28,6 +36,19 @@ std::string_view before_nul(std::string_view text) {
   return text.substr(0, text.find('\0'));
 }
 
+/// Skips to the end of the word at `p`, setting `nul` where it holds a NUL:
+/// eight bytes at a time up to the first one below 0x21, where a blank or
+/// NUL may be, then byte by byte.
+const char* skip_word_bytes(const char* p, const char* end, bool& nul) {
+  constexpr std::uint64_t EACH_BYTE = 0x0101010101010101u;
+  for (std::uint64_t word; end - p >= 8; p += 8) {
+    std::memcpy(&word, p, 8);
+    if ((word - 0x21 * EACH_BYTE) & ~word & (0x80 * EACH_BYTE)) break;
+  }
+  for (; p != end && !is_blank(*p); ++p) nul |= *p == '\0';
+  return p;
+}
+
 /// A walk over the words of a line.
 struct Words {
   std::string_view line;
@@ -40,25 +61,32 @@ struct Words {
   /// The next word as the token tests see it (up to its NUL, at most
   /// TOKEN_HEAD_SIZE bytes); false at the line's end.
   bool next(std::string_view& word) {
-    skip_blanks();
-    if (at == line.size()) return false;
-    const std::size_t start = at;
-    while (at < line.size() && !is_blank(line[at])) ++at;
-    word = before_nul(line.substr(start, at - start)).substr(0, ListingReader::TOKEN_HEAD_SIZE);
+    const char* p = line.data() + at;
+    const char* const end = line.data() + line.size();
+    while (p != end && is_blank(*p)) ++p;
+    const char* const start = p;
+    bool nul = false;
+    p = skip_word_bytes(p, end, nul);
+    at = static_cast<std::size_t>(p - line.data());
+    if (start == end) return false;
+    word = std::string_view(start, static_cast<std::size_t>(p - start));
+    if (nul) word = before_nul(word);
+    word = word.substr(0, ListingReader::TOKEN_HEAD_SIZE);
     return true;
   }
 
   std::string_view rest() const { return line.substr(at); }
 };
 
-/// Where the path of a heading begins: the first word that begins with a
-/// drive letter and ":\", or with "\\"; npos for none.
-std::size_t find_heading_path(std::string_view line) {
-  for (std::size_t at = 1; at + 2 < line.size() + 1; ++at) {
-    if (!is_blank(line[at - 1]) || at + 1 >= line.size()) continue;
-    if (line[at] == '\\' && line[at + 1] == '\\') return at;
-    if (at + 2 < line.size() && is_ascii_letter(line[at]) && line[at + 1] == ':' &&
-        line[at + 2] == '\\') {
+/// Where the path of a heading begins in `words`, a line from its first word
+/// on: the first word that begins with a drive letter and ":\", or with
+/// "\\"; npos for none.
+std::size_t find_heading_path(std::string_view words) {
+  for (std::size_t at = 0; at + 1 < words.size(); ++at) {
+    if (at != 0 && !is_blank(words[at - 1])) continue;
+    if (words[at] == '\\' && words[at + 1] == '\\') return at;
+    if (at + 2 < words.size() && is_ascii_letter(words[at]) && words[at + 1] == ':' &&
+        words[at + 2] == '\\') {
       return at;
     }
   }
@@ -100,21 +128,40 @@ bool read_nt_columns(Words& words, const CodePage& code_page, ListingLine& line)
   return true;
 }
 
+/// False for a word that is surely no time, clock or end marker: one without
+/// a ':' where those have it.
+bool may_mark_entry(std::string_view word) {
+  const std::size_t n = word.size();
+  if (n >= 7 && word[0] == 'l') return true;
+  return n >= 4 && n <= 7 && (word[n - 3] == ':' || word[n - 4] == ':');
+}
+
 /// Reads the words of a line for its entry or end marker, as the scan does.
 void read_entry_words(std::string_view text, const CodePage& code_page, ListingLine& line) {
   Words words{text};
   std::string_view before[3];  // the first two words and the one ahead of the current
   std::size_t count = 0;
   std::string_view second_last;
+  const auto remember = [&](std::string_view word) {
+    if (count == 0) before[0] = word;
+    if (count == 1) before[1] = word;
+    second_last = before[2];
+    before[2] = word;
+    ++count;
+  };
   std::string_view word;
   while (words.next(word)) {
+    if (!may_mark_entry(word)) {
+      remember(word);
+      continue;
+    }
     if (is_end_marker(word)) {
       line.kind = LineKind::end_marker;
       return;
     }
     const bool time = is_time_token(word);
     const bool clock = !time && is_clock_token(word);
-    const bool marker_first = count == 2 && is_marker_ahead_of_time(before[1]);
+    const bool marker_first = count == 2 && marker_ahead_of_time(before[1]) != 0;
     if ((count == 1 || marker_first) && (time || clock) && is_date_token(before[0])) {
       line.date = before[0];
       line.time = word;
@@ -149,11 +196,7 @@ void read_entry_words(std::string_view text, const CodePage& code_page, ListingL
         line.short_name = line.short_extension = {};
       return;
     }
-    if (count == 0) before[0] = word;
-    if (count == 1) before[1] = word;
-    second_last = before[2];
-    before[2] = word;
-    ++count;
+    remember(word);
   }
 }
 
@@ -176,7 +219,7 @@ std::string_view find_serial(std::string_view text) {
 bool read_summary(std::string_view text, ListingLine& line) {
   Words words{text};
   std::string_view word;
-  if (!words.next(word) || !read_size(word, line.files)) return false;
+  if (!words.next(word) || !read_size(without_count_word(word), line.files)) return false;
   bool found = false;
   while (words.next(word)) {
     std::uint64_t value;
@@ -206,19 +249,18 @@ ListingLine read_listing_line(std::string_view text, const CodePage& code_page) 
   ListingLine line;
   const bool indented = !text.empty() && is_blank(text.front());
   if (indented) {
-    if (const std::optional<VolumeLine> volume = read_volume_line(text)) {
+    std::string_view words = text;
+    while (!words.empty() && is_blank(words.front())) words.remove_prefix(1);
+    if (const std::optional<VolumeLine> volume = read_volume_line(words)) {
       line.kind = LineKind::volume;
       line.text = volume->label;
       line.code_page = volume->code_page;
       return line;
     }
-    const std::size_t path = find_heading_path(text);
+    const std::size_t path = find_heading_path(words);
     if (path != std::string_view::npos) {
       line.kind = LineKind::heading;
-      line.code_page = heading_code_page(text, path);
-      int suffix_code_page;
-      line.text =
-          without_heading_suffix(without_trailing_blanks(text.substr(path)), suffix_code_page);
+      line.text = without_trailing_blanks(words.substr(path));
       return line;
     }
   }
@@ -231,6 +273,16 @@ ListingLine read_listing_line(std::string_view text, const CodePage& code_page) 
     line.kind = LineKind::summary;
   } else if (is_totals_heading(text)) {
     line.kind = LineKind::totals;
+  }
+  return line;
+}
+
+ListingLine read_indented_entry(std::string_view words, const CodePage& code_page) {
+  ListingLine line;
+  read_entry_words(words, code_page, line);
+  if (line.kind != LineKind::other &&
+      (read_volume_line(words) || find_heading_path(words) != std::string_view::npos)) {
+    return ListingLine();
   }
   return line;
 }

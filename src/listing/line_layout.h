@@ -44,8 +44,9 @@ struct ListingLine {
   std::string_view short_name;       // the short name's first column; empty for none
   std::string_view short_extension;  // its second column; may be empty
 
-  // A heading's path, a volume's label or a serial number; the code page that
-  // the words of a heading or volume line tell, 0 for none (65001: UTF-8).
+  // A heading's path with what follows it on its line (which in some
+  // languages is a suffix, see listing_languages.h), a volume's label or a
+  // serial number; the code page that a volume line's words tell.
   std::string_view text;
   int code_page = 0;
 
@@ -58,6 +59,11 @@ struct ListingLine {
 /// `code_page` (so that a second byte of a pair is never taken for the "]"
 /// that ends a link's target).
 ListingLine read_listing_line(std::string_view line, const CodePage& code_page = CodePage());
+
+/// Reads a line that begins with a blank for its entry or end marker only, as
+/// read_listing_line does, from `words`, the line from its first word on: the
+/// kind is entry, end_marker or other.
+ListingLine read_indented_entry(std::string_view words, const CodePage& code_page = CodePage());
 
 /// The value of a size or count, its group separators dropped; false where
 /// `token` is none or too large.

@@ -14,7 +14,7 @@ ListingLines::ListingLines(ListingSource source, std::size_t chunk_size)
 }
 
 ListingLines::~ListingLines() {
-  if (!source_ended_) source_(nullptr, 0, nullptr, ChunkPreparer());
+  if (!source_ended_) source_(nullptr, 0, nullptr, no_preparation_);
 }
 
 /// Reads the next chunk; false at the end of the listing or when reading failed.
@@ -22,7 +22,7 @@ bool ListingLines::fill() {
   if (source_done_) return false;
   char* const data = data_[filled_next_];
   filled_next_ ^= 1;
-  std::ptrdiff_t size = source_(data, chunk_size_, data_[filled_next_], ChunkPreparer());
+  std::ptrdiff_t size = source_(data, chunk_size_, data_[filled_next_], no_preparation_);
   if (size <= 0) {
     source_done_ = source_ended_ = true;
     failed_ = size < 0;

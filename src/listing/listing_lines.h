@@ -45,6 +45,7 @@ class ListingLines {
   bool failed_ = false;
   bool after_cr_ = false;  // the last line ended at a CR, whose LF may open the next chunk
   std::string gathered_;   // a line that runs across chunks
+  ChunkPreparer no_preparation_ = [](char*, std::size_t) {};  // the lines need no index
 };
 
 #endif  // CDLISTPAGE_LISTING_LISTING_LINES_H_

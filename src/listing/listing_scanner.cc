@@ -156,7 +156,10 @@ int two_digit_value(std::string_view digits) {
 
 /// The size of the digit-group separator that `text` begins with, 0 for none.
 std::size_t group_separator_size(std::string_view text) {
-  for (std::string_view separator : {"\xE2\x80\xAF", "\xC2\xA0", ",", ".", "'", "\xFF", "\xA0"}) {
+  const char first = text[0];
+  if (first == ',' || first == '.' || first == '\'') return 1;
+  if (static_cast<unsigned char>(first) < 0xA0) return 0;
+  for (std::string_view separator : {"\xE2\x80\xAF", "\xC2\xA0", "\xFF", "\xA0"}) {
     if (text.substr(0, separator.size()) == separator) return separator.size();
   }
   return 0;
@@ -316,7 +319,7 @@ ScanResult ListingReader::scan_for_entry() {
     // An NT line's time follows its date, or the marker after its date (오후 10:30).
     if ((line_.tokens == 1 || line_.tokens == 2) && (time || is_clock_token(token)) &&
         is_date_token(line_.first) &&
-        (line_.tokens == 1 || is_marker_ahead_of_time(line_.second))) {
+        (line_.tokens == 1 || marker_ahead_of_time(line_.second) != 0)) {
       if (begin_nt_name()) return found_entry();
       skip_rest_of_line();
     } else if (time ||
@@ -405,26 +408,51 @@ ListingReader::LineScan ListingReader::scan_line_in_chunk() {
 
 /// Reads a line that begins with a blank, whose first token is at pos_, as
 /// the records read it: the volume line and the folder headings, which begin
-/// with blanks, are never entries, however their words look. The line is held
-/// for that, up to INDENTED_LINE_LIMIT bytes; the rest of a longer one is
-/// read on as its entry's name, or skipped.
+/// with blanks, are never entries, however their words look. A line that
+/// runs on beyond the chunk is held for that, up to INDENTED_LINE_LIMIT
+/// bytes; the rest of a longer one is read on as its entry's name, or skipped.
 ListingReader::LineScan ListingReader::scan_indented_line() {
-  held_line_.assign(1, ' ');
-  bool whole = true;
-  for (;;) {
-    char* const stop = find_stop(pos_, '\n', '\r', '\r');
-    const std::size_t room = INDENTED_LINE_LIMIT - held_line_.size();
-    if (static_cast<std::size_t>(stop - pos_) > room) {
-      held_line_.append(pos_, room);
-      pos_ += room;
-      whole = false;
+  // Only a token with a ':' can be a time, a clock or the end marker: a line
+  // without such a token holds no entry, whatever it is, and needs no more.
+  for (char* p = pos_;;) {
+    char* const colon = find_stop(p, ':', '\n', '\r');
+    if (colon == end_) break;
+    if (*colon != ':') {
+      pos_ = colon;
+      return LineScan::no_entry;
+    }
+    char* token_begin;
+    char* token_end;
+    const std::string_view token = token_around(colon, pos_, token_begin, token_end);
+    if (token_end == end_ || is_end_marker(token) || is_time_token(token) ||
+        is_clock_token(token)) {
       break;
     }
-    held_line_.append(pos_, stop);
-    pos_ = stop;
-    if (stop != end_ || !fill()) break;
+    p = token_end;
   }
-  const ListingLine line = read_listing_line(held_line_, code_page_);
+  char* stop = find_stop(pos_, '\n', '\r', '\r');
+  std::string_view words(pos_, static_cast<std::size_t>(stop - pos_));
+  bool whole = true;
+  if (stop == end_) {
+    // The line runs on beyond the chunk: it is held, up to INDENTED_LINE_LIMIT bytes.
+    held_line_.clear();
+    for (;;) {
+      const std::size_t room = INDENTED_LINE_LIMIT - held_line_.size();
+      if (static_cast<std::size_t>(stop - pos_) > room) {
+        held_line_.append(pos_, room);
+        pos_ += room;
+        whole = false;
+        break;
+      }
+      held_line_.append(pos_, stop);
+      pos_ = stop;
+      if (stop != end_ || !fill()) break;
+      stop = find_stop(pos_, '\n', '\r', '\r');
+    }
+    words = held_line_;
+  }
+  pos_ = whole ? stop : pos_;
+  const ListingLine line = read_indented_entry(words, code_page_);
   if (line.kind == LineKind::end_marker) return LineScan::end_marker;
   if (line.kind != LineKind::entry || (line.named_by_short_name && !whole)) {
     if (!whole) skip_rest_of_line();
@@ -432,8 +460,8 @@ ListingReader::LineScan ListingReader::scan_indented_line() {
   }
   in_name_ = !whole;
   pending_piece_ = line.name;
-  // A name that ends ahead of the held text was cut at a NUL: the rest of its line is dropped.
-  name_cut_ = line.name.data() + line.name.size() != held_line_.data() + held_line_.size();
+  // A name that ends ahead of the line was cut at a NUL: the rest of its line is dropped.
+  name_cut_ = line.name.data() + line.name.size() != words.data() + words.size();
   if (line.named_by_short_name) {
     held_.assign(line.short_name);
     if (!line.short_extension.empty()) (held_ += '.').append(line.short_extension);
@@ -446,7 +474,7 @@ ListingReader::LineScan ListingReader::scan_indented_line() {
 /// that stands ahead of the time (오후 10:30), and the line's only token ahead
 /// of it, which begins at `line_begin`, is a date: an NT line.
 bool ListingReader::nt_marker_ahead(char* line_begin, char* marker_begin, char* marker_end) const {
-  if (!is_marker_ahead_of_time(token_text(marker_begin, marker_end))) return false;
+  if (!marker_ahead_of_time(token_text(marker_begin, marker_end)) != 0) return false;
   char* const date_end = skip_blanks_back(marker_begin, line_begin);
   return skip_token_bytes_back(date_end, line_begin) == line_begin &&
          is_date_token(token_text(line_begin, date_end));
@@ -661,12 +689,16 @@ bool is_date_token(std::string_view token) {
 }
 
 bool is_size_token(std::string_view token) {
-  if (token.size() >= ListingReader::TOKEN_HEAD_SIZE) return false;
+  if (token.size() >= ListingReader::TOKEN_HEAD_SIZE || token.empty() || !is_digit(token[0]) ||
+      !is_digit(token.back())) {
+    return false;
+  }
   for (;;) {
-    const std::size_t digits = count_digits(token);
+    std::size_t digits = 0;
+    while (digits < token.size() && is_digit(token[digits])) ++digits;
     if (digits == 0) return false;
+    if (digits == token.size()) return true;
     token.remove_prefix(digits);
-    if (token.empty()) return true;
     const std::size_t separator = group_separator_size(token);
     if (separator == 0) return false;
     token.remove_prefix(separator);

@@ -1,10 +1,18 @@
 #include "text/utf8_text.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
-/// The length of the run of ASCII bytes at the start of `bytes`.
+/// The length of the run of ASCII bytes at the start of `bytes`, told eight
+/// bytes at a time.
 std::size_t ascii_run(std::string_view bytes) {
   std::size_t n = 0;
+  for (std::uint64_t word; n + 8 <= bytes.size(); n += 8) {
+    std::memcpy(&word, bytes.data() + n, 8);
+    if (word & 0x8080808080808080u) break;
+  }
   while (n < bytes.size() && static_cast<unsigned char>(bytes[n]) < 0x80) ++n;
   return n;
 }
@@ -47,6 +55,7 @@ void append_decoded(const CodePage& code_page, std::string_view bytes, std::stri
 }
 
 bool is_multibyte_utf8(std::string_view bytes) {
+  if (ascii_run(bytes) == bytes.size()) return false;
   bool multibyte = false;
   Utf8Decoder utf8;
   for (const char c : bytes) {
