@@ -84,6 +84,27 @@ TEST_F(ListingTest, RecordsOfDoubleByteListingsInTheirOwnCodePage) {
   }
 }
 
+// A Windows 95/98 heading's folders are told apart once decoded: the long
+// name 図表 ends with the byte 0x5C (表 is 0x95 0x5C), which is no '\\'.
+TEST_F(ListingTest, RecordsTellAHeadingsFoldersApartOnceDecoded) {
+  write_file("japanese98.txt",
+             " Volume in drive D is JCD\r\n Directory of D:\\\r\n\r\n"
+             "HYOU         <DIR>        03-14-99 10:30p \x90}\x95\\\r\n"
+             " Directory of D:\\HYOU\r\n\r\n"
+             "SUB          <DIR>        03-14-99 10:30p \x83T\x83u\r\n"
+             " Directory of D:\\HYOU\\SUB\r\n\r\n"
+             "SONG     MP3         1,000  03-14-99 10:30p \x89\xCC.mp3\r\n");
+  const RunResult result =
+      run("", {"--codepage", "932", "--format", "jsonl", "-o", "records.jsonl", "japanese98.txt"});
+  EXPECT_EQ(result.status, 0);
+  const std::string records = read_file("records.jsonl");
+  EXPECT_NE(
+      records.find("\"folder\":\"D:\\\\\xE5\x9B\xB3\xE8\xA1\xA8\\\\\xE3\x82\xB5\xE3\x83\x96\","
+                   "\"name\":\"\xE6\xAD\x8C.mp3\""),
+      std::string::npos)
+      << records;
+}
+
 TEST_F(ListingTest, ListingWithoutEntriesIsWarnedOf) {
   write_file("notes.txt", "Shopping list:\r\n  milk, bread\r\n");
   const RunResult result = run("", {"notes.txt", "page.htm"});
