@@ -474,7 +474,7 @@ ListingReader::LineScan ListingReader::scan_indented_line() {
 /// that stands ahead of the time (오후 10:30), and the line's only token ahead
 /// of it, which begins at `line_begin`, is a date: an NT line.
 bool ListingReader::nt_marker_ahead(char* line_begin, char* marker_begin, char* marker_end) const {
-  if (!marker_ahead_of_time(token_text(marker_begin, marker_end)) != 0) return false;
+  if (marker_ahead_of_time(token_text(marker_begin, marker_end)) == 0) return false;
   char* const date_end = skip_blanks_back(marker_begin, line_begin);
   return skip_token_bytes_back(date_end, line_begin) == line_begin &&
          is_date_token(token_text(line_begin, date_end));
