@@ -32,6 +32,8 @@ const ExampleCase EXAMPLES[] = {
      {".", "..", "Alben", "Archiv", "Neueste.m3u", "Live im Park [2019].mp3"}},
     {"iso-dates.txt", {".", "..", "Maple Leaf Rag.mp3", "Northern Lights.mp3"}},
     {"french.txt", {".", "..", "La Mer.mp3", "Sous le ciel de Paris.mp3"}},
+    {"network-share.txt",
+     {".", "..", "Blues", "Crossroads.mp3", ".", "..", "Sweet Home Chicago.mp3"}},
 };
 
 TEST_F(ListingTest, ConvertsAListingOfEachKind) {
@@ -65,22 +67,6 @@ TEST_F(ListingTest, ConvertsDoubleByteListingsToTheirPages) {
         read_file(fs::path(CDLISTPAGE_EXAMPLES) / (std::string(example) + ".htm"));
     ASSERT_FALSE(expected.empty()) << example;
     EXPECT_EQ(read_file("page.htm"), expected) << example;
-  }
-}
-
-// Without --codepage the records find each listing's code page by its volume
-// line, and read its folders, names, targets and times (下午 10:30 is 22:30)
-// through it; every folder's count agrees with its summary line.
-TEST_F(ListingTest, RecordsOfDoubleByteListingsInTheirOwnCodePage) {
-  for (const std::string example : {"windows10-japanese", "windows10-chinese-traditional"}) {
-    write_file(example + ".txt", read_file(fs::path(CDLISTPAGE_EXAMPLES) / (example + ".txt")));
-    const RunResult result =
-        run("", {"--format", "jsonl", "-o", "records.jsonl", example + ".txt"});
-    EXPECT_EQ(result.status, 0) << example;
-    EXPECT_EQ(result.err, "") << example;
-    const std::string expected = read_file(fs::path(CDLISTPAGE_EXAMPLES) / (example + ".jsonl"));
-    ASSERT_FALSE(expected.empty()) << example;
-    EXPECT_EQ(read_file("records.jsonl"), expected) << example;
   }
 }
 

@@ -184,16 +184,20 @@ void read_entry_words(std::string_view text, const CodePage& code_page, ListingL
         line.size_or_kind = second_last;
       }
       line.short_name = before[0].substr(0, ListingReader::SHORT_NAME_PART_SIZE);
-      if (count >= 4)
+      line.has_short_extension = count >= 4;
+      if (line.has_short_extension) {
         line.short_extension = before[1].substr(0, ListingReader::SHORT_NAME_PART_SIZE);
+      }
       words.skip_blanks();
       if (words.at < text.size()) {
         line.name = before_nul(text.substr(time_end + 1));
       } else {
         line.named_by_short_name = true;
       }
-      if (!line.dos_columns && !line.named_by_short_name)
+      if (!line.dos_columns && !line.named_by_short_name) {
         line.short_name = line.short_extension = {};
+        line.has_short_extension = false;
+      }
       return;
     }
     remember(word);

@@ -42,7 +42,8 @@ struct ListingLine {
   std::string_view size_or_kind;
   std::string_view target;
   std::string_view short_name;       // the short name's first column; empty for none
-  std::string_view short_extension;  // its second column; may be empty
+  std::string_view short_extension;  // its second column, where `has_short_extension`
+  bool has_short_extension = false;  // the line has that column (its text may be empty)
 
   // A heading's path with what follows it on its line (which in some
   // languages is a suffix, see listing_languages.h), a volume's label or a

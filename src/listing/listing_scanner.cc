@@ -464,7 +464,7 @@ ListingReader::LineScan ListingReader::scan_indented_line() {
   name_cut_ = line.name.data() + line.name.size() != words.data() + words.size();
   if (line.named_by_short_name) {
     held_.assign(line.short_name);
-    if (!line.short_extension.empty()) (held_ += '.').append(line.short_extension);
+    if (line.has_short_extension) (held_ += '.').append(line.short_extension);
     pending_piece_ = held_;
   }
   return LineScan::entry;

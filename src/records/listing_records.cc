@@ -99,6 +99,21 @@ bool read_time(std::string_view time, std::string_view markers, Timestamp& stamp
   return true;
 }
 
+/// The short name of a Windows 95/98 or DOS line: its name, and where the
+/// line has an extension column, a dot and the extension.
+void compose_short_name(const ListingLine& line, std::string& out) {
+  out.assign(line.short_name);
+  if (line.has_short_extension) (out += '.').append(line.short_extension);
+}
+
+/// The entry's name in the listing's bytes, as the classic page writes it:
+/// its name, or the short name that names a line without one.
+std::string_view raw_name(const ListingLine& line, std::string& short_name) {
+  if (!line.named_by_short_name) return line.name;
+  compose_short_name(line, short_name);
+  return short_name;
+}
+
 /// The kind of an entry by its size or kind column.
 EntryType entry_type(std::string_view size_or_kind) {
   if (size_or_kind.empty() || size_or_kind.front() != '<') return EntryType::file;
@@ -134,7 +149,7 @@ ListingRecords::ListingRecords(ListingSource source, ListingRecordOptions option
 }
 
 void ListingRecords::read_listing(ListingSource source) {
-  ListingLines lines(std::move(source));
+  ListingLines lines(std::move(source), options_.chunk_size);
   while (const std::optional<std::string_view> line = lines.next()) {
     const ListingLine layout = read_listing_line(*line, options_.code_page);
     if (layout.kind == LineKind::end_marker) break;
@@ -242,13 +257,15 @@ std::optional<Record> ListingRecords::next() {
     switch (line.kind) {
       case LineKind::heading:
         return make_folder(line);
-      case LineKind::entry:
-        if (line.name == "." || line.name == "..") break;
+      case LineKind::entry: {
+        const std::string_view name = raw_name(line, raw_short_name_);
+        if (name == "." || name == "..") break;  // the . and .. folders are no entries
         if (!in_folder_) {
           waiting_entry_ = line;
           return make_folder(ListingLine());
         }
         return make_entry(line);
+      }
       case LineKind::summary:
         take_summary(line);
         break;
@@ -302,8 +319,7 @@ Record ListingRecords::make_entry(const ListingLine& line) {
   }
   short_name_.clear();
   if (line.dos_columns || line.named_by_short_name) {
-    raw_short_name_.assign(line.short_name);
-    if (!line.short_extension.empty()) (raw_short_name_ += '.').append(line.short_extension);
+    compose_short_name(line, raw_short_name_);
     decode(raw_short_name_, short_name_);
   }
   if (line.named_by_short_name) {

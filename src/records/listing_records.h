@@ -24,7 +24,8 @@ struct ListingRecordOptions {
   std::string disc_name;                // the disc's name where the listing gives no label
   CodePage code_page;                   // raw: each listing's own, told by its language
   std::optional<DateOrder> date_order;  // where a listing's dates allow both
-  std::function<void(std::string_view warning)> warn;  // a warning about the listing
+  std::function<void(std::string_view warning)> warn;          // a warning about the listing
+  std::size_t chunk_size = ListingReader::DEFAULT_CHUNK_SIZE;  // of each read
 };
 
 /// The records of one listing, one at a time. The listing is read whole

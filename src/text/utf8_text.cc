@@ -19,22 +19,29 @@ std::size_t ascii_run(std::string_view bytes) {
 
 }  // namespace
 
-void append_utf8(char32_t character, std::string& out) {
+char* write_utf8(char32_t character, char* out) {
+  const auto byte = [](char32_t bits) { return static_cast<char>(bits); };
   if (character < 0x80) {
-    out += static_cast<char>(character);
+    *out++ = byte(character);
   } else if (character < 0x800) {
-    out += static_cast<char>(0xC0 | (character >> 6));
-    out += static_cast<char>(0x80 | (character & 0x3F));
+    *out++ = byte(0xC0 | character >> 6);
+    *out++ = byte(0x80 | (character & 0x3F));
   } else if (character < 0x10000) {
-    out += static_cast<char>(0xE0 | (character >> 12));
-    out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (character & 0x3F));
+    *out++ = byte(0xE0 | character >> 12);
+    *out++ = byte(0x80 | (character >> 6 & 0x3F));
+    *out++ = byte(0x80 | (character & 0x3F));
   } else {
-    out += static_cast<char>(0xF0 | (character >> 18));
-    out += static_cast<char>(0x80 | ((character >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (character & 0x3F));
+    *out++ = byte(0xF0 | character >> 18);
+    *out++ = byte(0x80 | (character >> 12 & 0x3F));
+    *out++ = byte(0x80 | (character >> 6 & 0x3F));
+    *out++ = byte(0x80 | (character & 0x3F));
   }
+  return out;
+}
+
+void append_utf8(char32_t character, std::string& out) {
+  char text[4];
+  out.append(text, static_cast<std::size_t>(write_utf8(character, text) - text));
 }
 
 void append_decoded(const CodePage& code_page, std::string_view bytes, std::string& out) {
