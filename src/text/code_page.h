@@ -112,6 +112,7 @@ class CharacterDecoder {
  public:
   explicit CharacterDecoder(const CodePage& code_page) : code_page_(code_page) {}
 
+  /// The characters that `byte`, the next byte of the name, completes.
   DecodedCharacters take(unsigned char byte);
 
   /// Ends the name: a REPLACEMENT_CHARACTER when a character is left open.
@@ -129,13 +130,13 @@ class CharacterDecoder {
   unsigned char lead_ = 0;  // the open lead byte of a double-byte code page, or 0
 };
 
-/// Turns the bytes of a name, read in a code page other than raw,
-/// into page text: ASCII as it is but for &, < and > (written as &amp;, &lt;
-/// and &gt;), every other character as a decimal reference such as &#233;,
-/// but for U+0080..U+009F, which browsers would show as windows-1252
-/// characters, written as &#65533;. A raw code page leaves bytes 0x80 to
-/// 0xFF as they are. A name may come in pieces: the text is the same
-/// wherever they split it.
+/// Turns the bytes of a name, read in its code page (through CharacterDecoder
+/// where a character may be more than one byte), into page text: ASCII as it
+/// is but for &, < and > (written as &amp;, &lt; and &gt;), every other
+/// character as a decimal reference such as &#233;, but for U+0080..U+009F,
+/// which browsers would show as windows-1252 characters, written as
+/// &#65533;. A raw code page leaves bytes 0x80 to 0xFF as they are. A name
+/// may come in pieces: the text is the same wherever they split it.
 class NameDecoder {
  public:
   explicit NameDecoder(const CodePage& code_page);
