@@ -292,7 +292,10 @@ ListingLine read_indented_entry(std::string_view words, const CodePage& code_pag
 }
 
 bool read_size(std::string_view token, std::uint64_t& value) {
-  if (!is_size_token(token)) return false;
+  return is_size_token(token) && read_size_digits(token, value);
+}
+
+bool read_size_digits(std::string_view token, std::uint64_t& value) {
   value = 0;
   for (const char c : token) {
     if (!is_digit(c)) continue;

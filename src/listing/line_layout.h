@@ -70,4 +70,7 @@ ListingLine read_indented_entry(std::string_view words, const CodePage& code_pag
 /// `token` is none or too large.
 bool read_size(std::string_view token, std::uint64_t& value);
 
+/// The value of a token known to be a size, as read_size gives it.
+bool read_size_digits(std::string_view token, std::uint64_t& value);
+
 #endif  // CDLISTPAGE_LISTING_LINE_LAYOUT_H_

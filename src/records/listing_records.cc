@@ -1,6 +1,10 @@
 #include "records/listing_records.h"
 
+#include <algorithm>
+#include <functional>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "listing/listing_languages.h"
 #include "listing/listing_lines.h"
@@ -148,49 +152,105 @@ ListingRecords::ListingRecords(ListingSource source, ListingRecordOptions option
   choose_date_order();
 }
 
+/// Reads the listing's lines up to its end marker, and surveys them.
 void ListingRecords::read_listing(ListingSource source) {
   ListingLines lines(std::move(source), options_.chunk_size);
+  constexpr std::string_view END_MARKER = "listed:";
+  const std::boyer_moore_horspool_searcher end_marker(END_MARKER.begin(), END_MARKER.end());
   while (const std::optional<std::string_view> line = lines.next()) {
-    const ListingLine layout = read_listing_line(*line, options_.code_page);
-    if (layout.kind == LineKind::end_marker) break;
-    survey_line(layout, *line);
+    // Only a line with "listed:" in it can hold the end marker.
+    if (std::search(line->begin(), line->end(), end_marker) != line->end() &&
+        read_listing_line(*line).kind == LineKind::end_marker) {
+      break;
+    }
     text_.append(*line) += '\n';
   }
   failed_ = lines.failed();
+  survey_text();
 }
 
-void ListingRecords::survey_line(const ListingLine& line, std::string_view text) {
+/// Surveys the listing's text, in parts at once on as many threads as help:
+/// what one part tells is independent of the others.
+void ListingRecords::survey_text() {
+  constexpr std::size_t PART_SIZE = 4 << 20;
+  const std::size_t parts = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()),
+                                                  text_.size() / PART_SIZE + 1);
+  std::vector<Survey> surveys(parts);
+  std::vector<std::thread> threads;
+  std::size_t begin = 0;
+  for (std::size_t part = 0; part < parts; ++part) {
+    std::size_t end = part + 1 == parts ? text_.size() : text_.size() / parts * (part + 1);
+    end = std::max(begin, std::min(text_.find('\n', end), text_.size()));
+    if (end != text_.size()) ++end;
+    const std::string_view text(text_.data() + begin, end - begin);
+    if (part + 1 == parts) {
+      survey(text, surveys[part]);
+    } else {
+      threads.emplace_back([text, &found = surveys[part]] { survey(text, found); });
+    }
+    begin = end;
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const Survey& part : surveys) survey_.take(part);
+  entries_found_ = survey_.entries;
+}
+
+void ListingRecords::Survey::take(const Survey& later) {
+  if (!has_volume && later.has_volume) {
+    has_volume = true;
+    volume_code_page = later.volume_code_page;
+    label = later.label;
+  }
+  if (serial.empty()) serial = later.serial;
+  if (heading_code_page == 0) heading_code_page = later.heading_code_page;
+  if (summary_code_page == 0) summary_code_page = later.summary_code_page;
+  day_first_fits = day_first_fits && later.day_first_fits;
+  month_first_fits = month_first_fits && later.month_first_fits;
+  if (first_separator == 0) first_separator = later.first_separator;
+  entries += later.entries;
+}
+
+void ListingRecords::survey(std::string_view text, Survey& survey) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    const std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    survey_line(read_listing_line(line), line, survey);
+  }
+}
+
+void ListingRecords::survey_line(const ListingLine& line, std::string_view text, Survey& found) {
   switch (line.kind) {
     case LineKind::volume:
-      if (!survey_.has_volume) {
-        survey_.has_volume = true;
-        survey_.volume_code_page = line.code_page;
-        survey_.label.assign(line.text);
+      if (!found.has_volume) {
+        found.has_volume = true;
+        found.volume_code_page = line.code_page;
+        found.label.assign(line.text);
       }
       break;
     case LineKind::heading:
-      if (survey_.heading_code_page == 0) {
-        survey_.heading_code_page =
+      if (found.heading_code_page == 0) {
+        found.heading_code_page =
             heading_code_page(text, static_cast<std::size_t>(line.text.data() - text.data()));
       }
       break;
     case LineKind::serial:
-      if (survey_.serial.empty()) survey_.serial.assign(line.text);
+      if (found.serial.empty()) found.serial.assign(line.text);
       break;
     case LineKind::summary:
-      if (survey_.summary_code_page == 0) survey_.summary_code_page = summary_code_page(text);
+      if (found.summary_code_page == 0) found.summary_code_page = summary_code_page(text);
       break;
     case LineKind::entry: {
-      ++entries_found_;
+      ++found.entries;
       if (line.date.empty()) break;
       const DateFields fields = read_date_fields(line.date);
       if (fields.first_digits == 4) break;
       const bool day_first = date_in_order(fields, DateOrder::day_first).has_value();
       const bool month_first = date_in_order(fields, DateOrder::month_first).has_value();
       if (!day_first && !month_first) break;  // no order makes it a date: warned of later
-      if (survey_.first_separator == 0) survey_.first_separator = fields.separator;
-      survey_.day_first_fits = survey_.day_first_fits && day_first;
-      survey_.month_first_fits = survey_.month_first_fits && month_first;
+      if (found.first_separator == 0) found.first_separator = fields.separator;
+      found.day_first_fits = found.day_first_fits && day_first;
+      found.month_first_fits = found.month_first_fits && month_first;
       break;
     }
     default:
@@ -224,6 +284,10 @@ void ListingRecords::choose_date_order() {
 }
 
 void ListingRecords::decode(std::string_view bytes, std::string& out) const {
+  if (is_ascii(bytes)) {  // as most names are, in every code page
+    out.assign(bytes);
+    return;
+  }
   out.clear();
   const bool automatic = options_.code_page.kind == CodePage::Kind::raw;
   if (automatic && code_page_.kind != CodePage::Kind::utf8 && is_multibyte_utf8(bytes)) {
@@ -312,7 +376,10 @@ Record ListingRecords::make_entry(const ListingLine& line) {
   Entry entry;
   entry.type = entry_type(line.size_or_kind);
   std::uint64_t size = 0;
-  if (entry.type == EntryType::file && read_size(line.size_or_kind, size)) entry.size = size;
+  if (entry.type == EntryType::file && !line.size_or_kind.empty() &&
+      read_size_digits(line.size_or_kind, size)) {
+    entry.size = size;
+  }
   if (entry.type == EntryType::file || line.size_or_kind == "<SYMLINK>") {
     ++folder_files_;
     folder_bytes_ += size;

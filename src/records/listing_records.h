@@ -57,10 +57,16 @@ class ListingRecords {
     bool day_first_fits = true;    // every date allows day first
     bool month_first_fits = true;  // every date allows month first
     char first_separator = 0;      // of the first date with day and month
+    std::size_t entries = 0;       // `.` and `..` included
+
+    /// Adds what a later part of the listing tells.
+    void take(const Survey& later);
   };
 
   void read_listing(ListingSource source);
-  void survey_line(const ListingLine& line, std::string_view text);
+  void survey_text();
+  static void survey(std::string_view text, Survey& survey);
+  static void survey_line(const ListingLine& line, std::string_view text, Survey& survey);
   void choose_code_page();
   void choose_date_order();
   std::optional<std::string_view> next_line();
