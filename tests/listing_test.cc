@@ -91,6 +91,17 @@ TEST_F(ListingTest, RecordsTellAHeadingsFoldersApartOnceDecoded) {
       << records;
 }
 
+// The README's example of --codepage: names in code page 437 become ASCII
+// with character references.
+TEST_F(ListingTest, AccentedExampleInItsCodePage) {
+  write_file("listing.txt", read_file(fs::path(CDLISTPAGE_EXAMPLES) / "accented-437.txt"));
+  const RunResult result = run("", {"--codepage", "437", "listing.txt", "page.htm"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(read_file("page.htm"), page_with({"Caf&#233; del Mar.mp3", "M&#246;tley Cr&#252;e",
+                                              "Ni&#241;os del Sol.mp3"}));
+}
+
 TEST_F(ListingTest, ListingWithoutEntriesIsWarnedOf) {
   write_file("notes.txt", "Shopping list:\r\n  milk, bread\r\n");
   const RunResult result = run("", {"notes.txt", "page.htm"});

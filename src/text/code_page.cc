@@ -75,7 +75,9 @@ char* write_reference(char32_t character, char* out) {
 
 std::optional<CodePage> find_code_page(std::string_view name) {
   if (equals_ignoring_case(name, "raw")) return CodePage{CodePage::Kind::raw, nullptr};
-  if (equals_ignoring_case(name, "utf-8") || equals_ignoring_case(name, "utf8")) {
+  // 65001 is what chcp shows on a UTF-8 console.
+  if (equals_ignoring_case(name, "utf-8") || equals_ignoring_case(name, "utf8") ||
+      name == "65001" || equals_ignoring_case(name, "cp65001")) {
     return CodePage{CodePage::Kind::utf8, nullptr};
   }
   std::string_view number = name;
