@@ -187,6 +187,7 @@ std::string disc_name(const FileName& listing) {
 [[gnu::flatten]] bool write_classic_entries(const ListingSource& source, PageStream& page,
                                             const CommandLine& command, std::size_t& entries) {
   ListingReader listing(source);
+  listing.read_names_in(command.code_page);
   std::optional<NameDecoder> decoder;  // none for raw names
   if (command.code_page.kind != CodePage::Kind::raw) decoder.emplace(command.code_page);
   // Each name goes from the listing to the page in pieces; a failed page write

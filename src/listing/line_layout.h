@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "text/code_page.h"
+
 /// What a line is.
 enum class LineKind {
   other,       // nothing the records take: a blank line, the free-space line, ...
@@ -54,13 +56,15 @@ struct ListingLine {
   std::uint64_t bytes = 0;
 };
 
-/// Reads one line of a listing, without its line end.
-ListingLine read_listing_line(std::string_view line);
+/// Reads one line of a listing, without its line end, whose names are in
+/// `code_page` (so that a second byte of a pair is never taken for the "]"
+/// that ends a link's target).
+ListingLine read_listing_line(std::string_view line, const CodePage& code_page = CodePage());
 
 /// Reads a line that begins with a blank for its entry or end marker only, as
 /// read_listing_line does, from `words`, the line from its first word on: the
 /// kind is entry, end_marker or other.
-ListingLine read_indented_entry(std::string_view words);
+ListingLine read_indented_entry(std::string_view words, const CodePage& code_page = CodePage());
 
 /// The value of a size or count, its group separators dropped; false where
 /// `token` is none or too large.
