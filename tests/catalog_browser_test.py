@@ -95,9 +95,9 @@ class Check:
 class Page:
     """One page open in the browser."""
 
-    def __init__(self, driver, path):
+    def __init__(self, driver, path, javascript=True):
         from selenium.webdriver.common.by import By
-        self.driver, self.by = driver, By
+        self.driver, self.by, self.javascript = driver, By, javascript
         driver.get("about:blank")
         driver.get_log("performance")  # what came before this page
         driver.get(path.as_uri())
@@ -122,10 +122,22 @@ class Page:
         and of a box whose content is hidden, and a box of some size."""
         return element.is_displayed() and self.driver.execute_script(
             "const box = arguments[0].getBoundingClientRect();"
-            "return arguments[0].checkVisibility({contentVisibilityAuto: true})"
-            "  && box.width > 0 && box.height > 0", element)
+            "return arguments[0].checkVisibility({contentVisibilityAuto: arguments[1]})"
+            "  && box.width > 0 && box.height > 0", element, self.javascript)
+
+    def reveal(self, element):
+        """Scrolls the element into view, as a reader would, and waits for the
+        frame after, where a folder that comes into view is rendered and the
+        page's script shows or hides its rows. (A page without JavaScript runs
+        no frame callback; its rows are all there, rendered or not.)"""
+        if not self.javascript:
+            return
+        self.driver.execute_async_script(
+            "const [element, done] = arguments; element.scrollIntoView();"
+            "requestAnimationFrame(() => requestAnimationFrame(() => done()));", element)
 
     def shown_rows(self, folder):
+        self.reveal(folder)
         return [[cell.text for cell in self.all("td", row)] for row in self.rows(folder)
                 if self.shown(row)]
 
@@ -378,7 +390,7 @@ def main():
             driver.quit()
         driver = catalog_pages.chromium_driver(work, javascript=False, height=4000)
         try:
-            page = Page(driver, catalog)
+            page = Page(driver, catalog, javascript=False)
             check_entries(check, page, DISCS, "without JavaScript")
             check.true("without JavaScript: no search field, no buttons",
                        not page.shown(page.one(".search")) and not page.shown(page.one(".tools")))

@@ -35,7 +35,7 @@ ELEMENTS = {
     "h1": set(), "div": {"class", "role"}, "label": {"for"},
     "input": {"type", "id", "autocomplete", "spellcheck"},
     "output": {"id", "for", "aria-live"}, "main": set(),
-    "section": {"class", "aria-labelledby"}, "h2": {"id"}, "p": {"class"},
+    "section": {"class", "aria-labelledby"}, "h2": {"id"}, "p": {"class", "id"},
     "button": {"type", "data-all"}, "details": {"open"}, "summary": set(),
     "span": {"class", "title"}, "table": set(), "thead": set(), "tbody": set(),
     "tr": {"class"}, "th": {"scope"}, "td": {"title"}, "footer": {"class"},

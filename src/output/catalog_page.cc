@@ -163,12 +163,18 @@ void CatalogWriter::write(const Disc& disc) {
   char start[ROW_MARKUP_ROOM];
   char* heading = put("<section class=\"disc\" aria-labelledby=\"disc-", start);
   heading = put_number(discs_written_, heading);
-  heading = put("\">\n<h2 id=\"disc-", heading);
+  heading = put(" disc-", heading);
+  heading = put_number(discs_written_, heading);
+  heading = put("-facts\">\n<h2 id=\"disc-", heading);
   heading = put_number(discs_written_, heading);
   heading = put("\">", heading);
   page_.write({start, static_cast<std::size_t>(heading - start)});
   write_text(disc.name);
-  page_.write("</h2>\n<p class=\"facts\">");
+  char facts[ROW_MARKUP_ROOM];
+  char* facts_end = put("</h2>\n<p class=\"facts\" id=\"disc-", facts);
+  facts_end = put_number(discs_written_, facts_end);
+  facts_end = put("-facts\">", facts_end);
+  page_.write({facts, static_cast<std::size_t>(facts_end - facts)});
   if (disc.label.empty()) page_.write("No volume label · ");
   if (!disc.serial.empty()) {
     page_.write("Serial number ");
