@@ -8,6 +8,8 @@ floor for any program that reads the listing and writes a page) and `wc -w`.
 Prints the median times, both ratios, cdlistpage's throughput and its peak
 resident memory. Exits 1 when cdlistpage misses a target: at most 2 times the
 copy, at most 0.15 times `wc -w`, and at most 4 MiB of peak resident memory.
+The same listing saved in UTF-16 (as Windows PowerShell 5.1 saves it) is
+converted too: it must give the same page in at most 2 times as long.
 """
 import argparse
 import os
@@ -22,6 +24,7 @@ OUT = os.path.join(BUILD, "out")
 MAX_COPY_RATIO = 2.0
 MAX_WC_RATIO = 0.15
 MAX_PEAK_MIB = 4.0
+MAX_UTF16_RATIO = 2.0
 
 
 def timed(argv, stdout_path=os.devnull):
@@ -47,6 +50,17 @@ def remove(path):
         os.remove(path)
 
 
+def same_bytes(first, second):
+    """True when the two files hold the same bytes."""
+    with open(first, "rb") as a, open(second, "rb") as b:
+        while True:
+            block_a, block_b = a.read(1 << 20), b.read(1 << 20)
+            if block_a != block_b:
+                return False
+            if not block_a:
+                return True
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--size", type=int, default=256, help="listing size in MiB (256)")
@@ -61,32 +75,46 @@ def main():
     listing = os.path.join(OUT, f"listing-{args.size}MiB-{args.seed}.txt")
     page = os.path.join(OUT, "page.htm")
     copy = os.path.join(OUT, "copy.htm")
-    if not os.path.exists(listing):
-        subprocess.run([os.path.join(BUILD, "bench", "make_listing"), listing, str(args.size),
-                        str(args.seed)], check=True)
+    utf16_listing = os.path.join(OUT, f"listing-{args.size}MiB-{args.seed}-utf16.txt")
+    utf16_page = os.path.join(OUT, "page-utf16.htm")
+    for path, extra in ((listing, []), (utf16_listing, ["--utf16"])):
+        if not os.path.exists(path):
+            subprocess.run([os.path.join(BUILD, "bench", "make_listing"), path, str(args.size),
+                            str(args.seed)] + extra, check=True)
     size = os.path.getsize(listing)
 
-    ours, copies, words, peaks = [], [], [], []
+    ours, utf16, copies, words, peaks = [], [], [], [], []
     for _ in range(args.runs):
         remove(page)
         seconds, peak = timed([os.path.join(BUILD, "cdlistpage"), listing, page])
         ours.append(seconds)
         peaks.append(peak)
+        remove(utf16_page)
+        utf16.append(timed([os.path.join(BUILD, "cdlistpage"), utf16_listing, utf16_page])[0])
         remove(copy)
         copies.append(timed(["cat", listing], copy)[0])
         words.append(timed(["wc", "-w", listing])[0])
     remove(copy)
+    if not same_bytes(page, utf16_page):
+        print(f"the pages of {listing} and {utf16_listing} differ", file=sys.stderr)
+        return 1
 
-    ours, copies, words = (statistics.median(times) for times in (ours, copies, words))
+    ours, utf16, copies, words = (statistics.median(times)
+                                  for times in (ours, utf16, copies, words))
     copy_ratio, wc_ratio, peak_mib = ours / copies, ours / words, max(peaks) / 1024
+    utf16_ratio = utf16 / ours
     print(f"listing:        {listing} ({size / 2**20:.0f} MiB), {os.cpu_count()} cores")
-    for what, seconds in (("cdlistpage", ours), ("cat > page", copies), ("wc -w", words)):
+    for what, seconds in (("cdlistpage", ours), ("cat > page", copies), ("wc -w", words),
+                          ("UTF-16 listing", utf16)):
         print(f"{what + ':':<16}{seconds:.3f} s median of {args.runs}, "
               f"{size / 1e6 / seconds:.0f} MB/s")
     print(f"copy ratio:     {copy_ratio:.2f} (target <= {MAX_COPY_RATIO})")
     print(f"wc -w ratio:    {wc_ratio:.3f} (target <= {MAX_WC_RATIO})")
     print(f"peak resident:  {peak_mib:.2f} MiB (target <= {MAX_PEAK_MIB})")
-    met = copy_ratio <= MAX_COPY_RATIO and wc_ratio <= MAX_WC_RATIO and peak_mib <= MAX_PEAK_MIB
+    print(f"UTF-16 ratio:   {utf16_ratio:.2f} (target <= {MAX_UTF16_RATIO}; the same listing, "
+          f"{os.path.getsize(utf16_listing) / 2**20:.0f} MiB in UTF-16)")
+    met = (copy_ratio <= MAX_COPY_RATIO and wc_ratio <= MAX_WC_RATIO and peak_mib <= MAX_PEAK_MIB
+           and utf16_ratio <= MAX_UTF16_RATIO)
     return 0 if met else 1
 
 

@@ -8,6 +8,7 @@
 #include "app/command_line.h"
 #include "app/dialogue.h"
 #include "app/report.h"
+#include "listing/listing_encoding.h"
 #include "listing/listing_scanner.h"
 #include "output/index_page.h"
 #include "platform/background_io.h"
@@ -93,13 +94,21 @@ bool write_page(const FileNames& names, File& listing_file, PageFile& page_file,
                 const CommandLine& command) {
   ReadAhead listing_input(listing_file);
   WriteBehind page_output(page_file);
-  ListingReader listing(
+  DecodedListing listing_text(
       [&](char* buffer, std::size_t size, char* next, const ChunkPreparer& prepare) {
         return listing_input.read(buffer, size, next, prepare);
       });
+  ListingReader listing(
+      [&](char* buffer, std::size_t size, char* next, const ChunkPreparer& prepare) {
+        return listing_text.read(buffer, size, next, prepare);
+      });
   PageStream page([&](std::string_view block) { return page_output.write(block); });
+  // A listing with a byte-order mark or in UTF-16 says its own encoding: its
+  // names are UTF-8, whatever code page was named.
+  const CodePage code_page =
+      listing_text.is_unicode() ? CodePage{CodePage::Kind::utf8, nullptr} : command.code_page;
   std::optional<NameDecoder> decoder;  // none for raw names
-  if (command.code_page.kind != CodePage::Kind::raw) decoder.emplace(command.code_page);
+  if (code_page.kind != CodePage::Kind::raw) decoder.emplace(code_page);
   write_page_header(page, command.title.value_or(std::string(DEFAULT_TITLE)));
   // Each name goes from the listing to the page in pieces; a failed page write
   // stops the run at once.
