@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "listing/listing_encoding.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -15,13 +17,16 @@ using namespace std::string_literals;
 /// Like a source that reads ahead, it reads the reader's next chunk at once,
 /// over bytes that would show in entries were they read, and prepares it: the
 /// reader must be done with that chunk's old bytes, must fill its chunks in
-/// turn, and must scan a chunk prepared ahead as one it prepares itself.
+/// turn, and must scan a chunk prepared ahead as one it prepares itself. A
+/// call without a next chunk reads nothing ahead. With `most_per_read`, no
+/// read yields more than that, as a pipe may not.
 struct MemorySource {
   std::string text;
-  std::size_t taken = 0;      // handed out
-  std::size_t read = 0;       // handed out or read ahead
-  char* next = nullptr;       // the chunk that the next call fills
-  std::ptrdiff_t ahead = -1;  // the bytes read ahead into it, -1 for none
+  std::size_t most_per_read = 0;  // 0 for no limit
+  std::size_t taken = 0;          // handed out
+  std::size_t read = 0;           // handed out or read ahead
+  char* next = nullptr;           // the chunk that the next call fills
+  std::ptrdiff_t ahead = -1;      // the bytes read ahead into it, -1 for none
 
   std::ptrdiff_t operator()(char* buffer, std::size_t size, char* next_chunk,
                             const ChunkPreparer& prepare) {
@@ -31,7 +36,7 @@ struct MemorySource {
         ahead >= 0 ? static_cast<std::size_t>(ahead) : read_into(buffer, size);
     taken += count;
     ahead = -1;
-    if (count > 0) {
+    if (count > 0 && next_chunk != nullptr) {
       std::memset(next_chunk, ':', size);
       ahead = static_cast<std::ptrdiff_t>(read_into(next_chunk, size));
       if (ahead > 0) prepare(next_chunk, static_cast<std::size_t>(ahead));
@@ -41,6 +46,7 @@ struct MemorySource {
   }
 
   std::size_t read_into(char* buffer, std::size_t size) {
+    if (most_per_read != 0) size = std::min(size, most_per_read);
     const std::size_t count = std::min(size, text.size() - read);
     std::memcpy(buffer, text.data() + read, count);
     read += count;
@@ -55,15 +61,49 @@ std::string read_entry_name(ListingReader& reader) {
   return name;
 }
 
-/// The entry names the scanner finds in `listing`, in order.
-std::vector<std::string> entries_of(const std::string& listing, std::size_t chunk_size) {
-  ListingReader reader(MemorySource{listing}, chunk_size);
+/// The entry names that `reader` finds, in order.
+std::vector<std::string> entries_found_by(ListingReader& reader) {
   std::vector<std::string> names;
   while (reader.scan_for_entry() == ScanResult::time_token)
     names.push_back(read_entry_name(reader));
   EXPECT_FALSE(reader.failed());
   EXPECT_EQ(reader.entries_found(), names.size());
   return names;
+}
+
+/// The entry names the scanner finds in `listing`, in order.
+std::vector<std::string> entries_of(const std::string& listing, std::size_t chunk_size) {
+  ListingReader reader(MemorySource{listing}, chunk_size);
+  return entries_found_by(reader);
+}
+
+/// The same for the text of `listing` in any encoding, read `most_per_read`
+/// bytes at a time at most (0 for no limit).
+std::vector<std::string> entries_of_text(const std::string& listing, std::size_t chunk_size,
+                                         std::size_t most_per_read = 0) {
+  DecodedListing text(MemorySource{listing, most_per_read});
+  ListingReader reader(
+      [&text](char* buffer, std::size_t size, char* next, const ChunkPreparer& prepare) {
+        return text.read(buffer, size, next, prepare);
+      },
+      chunk_size);
+  return entries_found_by(reader);
+}
+
+/// `text`, each of whose bytes stands for the character of that number
+/// (ASCII and Latin-1), in UTF-16.
+std::string utf16(std::string_view text, bool big_endian = false) {
+  std::string units;
+  for (char c : text) {
+    const char high = '\0', low = c;
+    units += big_endian ? std::string{high, low} : std::string{low, high};
+  }
+  return units;
+}
+
+bool is_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 using Entries = std::vector<std::string>;
@@ -225,6 +265,52 @@ TEST_P(ListingScannerTest, FindsTheEntriesOfEachListing) {
   }
 }
 
+// The same listings in UTF-16, little- and big-endian, with and without a
+// byte-order mark, and in UTF-8 with a mark, give the same entries: those of
+// ASCII text (code page bytes mean other characters in Unicode).
+TEST_P(ListingScannerTest, FindsTheSameEntriesInEveryEncoding) {
+  for (const ListingCase& c : LISTING_CASES) {
+    if (!is_ascii(c.listing)) continue;
+    // cmd /u's listings begin with a line end; a listing without a mark is
+    // told UTF-16 only by NUL high bytes, so not where a NUL comes early.
+    const std::string cmd_u = utf16("\r\n" + c.listing);
+    std::vector<std::pair<const char*, std::string>> encodings = {
+        {"UTF-16 LE with a mark", "\xFF\xFE" + utf16(c.listing)},
+        {"UTF-16 BE with a mark", "\xFE\xFF" + utf16(c.listing, true)},
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" + c.listing},
+    };
+    if (c.listing.substr(0, 6).find('\0') == std::string::npos) {
+      encodings.emplace_back("UTF-16 LE without a mark", cmd_u);
+    }
+    for (const auto& [encoding, listing] : encodings) {
+      EXPECT_EQ(entries_of_text(listing, GetParam()), c.entries) << c.what << ", " << encoding;
+    }
+    EXPECT_EQ(entries_of_text(c.listing, GetParam()), c.entries) << c.what << ", 8-bit";
+  }
+}
+
+// A surrogate pair, a CR LF and a character beyond ASCII at every place
+// relative to the chunk ends and to the ends of the reads below, reads of one
+// byte (half a code unit) included.
+TEST_P(ListingScannerTest, DecodesUtf16AcrossEveryChunkEnd) {
+  // "a 10:30p Ça😀\r\nb 9:05a B", U+1F600 being D83D DE00.
+  const std::string text = utf16(
+                               "a 10:30p \xC7"
+                               "a") +
+                           "\x3D\xD8\x00\xDE"s + utf16("\r\nb 9:05a B");
+  const Entries entries = {
+      "\xC3\x87"
+      "a\xF0\x9F\x98\x80",
+      "B"};
+  for (std::size_t shift = 0; shift < 24; ++shift) {
+    const std::string listing = "\xFF\xFE" + utf16(std::string(shift, ' ')) + text;
+    for (std::size_t most_per_read : {0, 1, 2, 3, 5}) {
+      EXPECT_EQ(entries_of_text(listing, GetParam(), most_per_read), entries)
+          << "shift " << shift << ", reads of at most " << most_per_read;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(ChunkSizes, ListingScannerTest,
                          testing::Values(1, 2, 3, 7, ListingReader::DEFAULT_CHUNK_SIZE));
 
@@ -301,6 +387,87 @@ TEST(ListingScanner, ReadErrorEndsTheScanAndIsReported) {
   EXPECT_TRUE(reader.failed());
   EXPECT_EQ(reader.scan_for_entry(), ScanResult::no_further_token);
   EXPECT_EQ(calls, 2);  // a failed source is not asked again
+}
+
+struct TextCase {
+  const char* what;
+  std::string listing;
+  Entries entries;
+};
+
+// What a listing's own encoding makes of its text.
+TEST(ListingScanner, ReadsUnicodeListings) {
+  const std::string replacement = "\xEF\xBF\xBD";
+  const std::string le = "\xFF\xFE", be = "\xFE\xFF";
+  const TextCase cases[] = {
+      {"an odd byte at the end", le + utf16("a 10:30p N") + "A", {"N" + replacement}},
+      {"a high surrogate without its low one",
+       le + utf16("a 10:30p ") + "\x3D\xD8" + utf16("x\n"),
+       {replacement + "x"}},
+      {"a low surrogate alone",
+       le + utf16("a 10:30p ") + "\x00\xDE"s + utf16("x\n"),
+       {replacement + "x"}},
+      {"a high surrogate at the end", le + utf16("a 10:30p x") + "\x3D\xD8", {"x" + replacement}},
+      {"a high surrogate and an odd byte at the end",
+       le + utf16("a 10:30p x") + "\x3D\xD8\x41",
+       {"x" + replacement + replacement}},
+      {"big-endian pairs",
+       be + utf16("a 10:30p ", true) + "\xD8\x3D\xDE\x00"s,
+       {"\xF0\x9F\x98\x80"}},
+      {"U+001A ends the listing",
+       le + utf16("a 10:30p A\nb 10:31p B\x1a c 10:32p C\n"),
+       {"A", "B"}},
+      {"a 1A byte in a unit does not",
+       le + utf16("a 10:30p ") + "\x00\x1A"s + utf16("\nb 9:05a B"),
+       {"\xE1\xA8\x80", "B"}},
+      {"0D 0A bytes in a unit end no line",
+       le + utf16("a 10:30p ") + "\x0D\x0A" + utf16("x\n"),
+       {"\xE0\xA8\x8Dx"}},
+      {"U+0000 cuts a name", le + utf16("a 10:30p Na"s + '\0' + "me\nb 9:05a B"), {"Na", "B"}},
+      {"a mark alone", le, {}},
+      {"a UTF-8 mark alone", "\xEF\xBB\xBF", {}},
+      {"a UTF-8 mark is dropped only at the start",
+       "\xEF\xBB\xBF"
+       "a 10:30p \xEF\xBB\xBF"
+       "x\n",
+       {"\xEF\xBB\xBF"
+        "x"}},
+      {"cmd /u, shorter than 16 bytes", utf16("a 10:30p"), {"a"}},
+      {"NUL high bytes must begin the listing", "ab" + utf16("a 10:30p x"), {}},
+  };
+  for (const TextCase& c : cases) {
+    for (std::size_t chunk_size :
+         {std::size_t{1}, std::size_t{7}, ListingReader::DEFAULT_CHUNK_SIZE}) {
+      EXPECT_EQ(entries_of_text(c.listing, chunk_size), c.entries)
+          << c.what << ", chunk size " << chunk_size;
+    }
+  }
+}
+
+// The rule that tells a listing's encoding from its first 16 bytes.
+TEST(ListingEncoding, IsToldByTheFirstBytes) {
+  const std::pair<std::string, ListingEncoding> cases[] = {
+      {"\xFF\xFE", ListingEncoding::utf16_little_endian},
+      {"\xFF\xFE"
+       "a",
+       ListingEncoding::utf16_little_endian},
+      {"\xFE\xFF\0a"s, ListingEncoding::utf16_big_endian},
+      {"\xEF\xBB\xBF", ListingEncoding::utf8_with_mark},
+      {"\xEF\xBB", ListingEncoding::eight_bit},
+      {"\r\0\n\0 \0V\0o\0l\0u\0m\0"s, ListingEncoding::utf16_little_endian},
+      {"\r\0\n\0"s, ListingEncoding::utf16_little_endian},
+      {"\r\0\n"s, ListingEncoding::eight_bit},
+      {"\r\0"s, ListingEncoding::eight_bit},
+      {"\r\0\n\0 \0V\0o\0l\0u\0m\0\x80\0"s, ListingEncoding::utf16_little_endian},
+      {"\r\0\n\0 \0V\0o\0l\0u\0\0\0"s, ListingEncoding::eight_bit},
+      {"\r\0\n\0 \0V\0o\0l\0u\0m\x01"s, ListingEncoding::eight_bit},
+      {"\0\r\0\n"s, ListingEncoding::eight_bit},
+      {" Volume in drive D is CD", ListingEncoding::eight_bit},
+      {"", ListingEncoding::eight_bit},
+  };
+  for (const auto& [head, encoding] : cases) {
+    EXPECT_EQ(encoding_of(head), encoding) << testing::PrintToString(head);
+  }
 }
 
 TEST(TokenTests, TimeToken) {
