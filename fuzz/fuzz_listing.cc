@@ -1,10 +1,15 @@
-// libFuzzer target: any bytes as a listing, through the scanner and the page
-// writer in memory. The first input byte picks the reader's chunk size and the
-// page buffer's size; the rest is the listing. For every input the page must be
-// the header, well-formed entry lines and the footer, and its entries must be
-// those of a plain second reading of the listing, written below without chunks
-// and line by line. (Link names and runs of blanks longer than any fuzz input
-// is are held only in part by the scanner; the plain reading has no limits.)
+// libFuzzer target: any bytes as a listing, through the listing's decoding,
+// the scanner and the page writer in memory. The first input byte picks the
+// reader's chunk size and the page buffer's size (its low 6 bits), and whether
+// the rest is the listing itself or the text of a UTF-16 listing, little- or
+// big-endian (bits 7 and 6): each byte below 0x80 is then the code unit of its
+// ASCII character, and each other one the high byte of a code unit (so that
+// surrogates of every kind come up), a last one alone half a unit. For every
+// input the page must be the header, well-formed entry lines and the footer,
+// and its entries must be those of a plain second reading of the listing,
+// decoded whole and read below without chunks and line by line. (Link names
+// and runs of blanks longer than any fuzz input is are held only in part by
+// the scanner; the plain reading has no limits.)
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "listing/listing_encoding.h"
 #include "listing/listing_scanner.h"
 #include "output/index_page.h"
 
@@ -184,6 +190,72 @@ std::vector<std::string> plain_entries(std::string_view listing) {
   return entries;
 }
 
+/// `units` as UTF-16 bytes after the byte-order mark, and a last lone byte.
+std::string utf16_listing(const std::vector<unsigned>& units, int odd_byte, bool big_endian) {
+  std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  for (unsigned unit : units) {
+    const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+    bytes += big_endian ? std::string{high, low} : std::string{low, high};
+  }
+  if (odd_byte >= 0) bytes += static_cast<char>(odd_byte);
+  return bytes;
+}
+
+void append_utf8(std::string& text, unsigned character) {
+  if (character < 0x80) {
+    text += static_cast<char>(character);
+  } else if (character < 0x800) {
+    text += static_cast<char>(0xC0 | (character >> 6));
+    text += static_cast<char>(0x80 | (character & 0x3F));
+  } else if (character < 0x10000) {
+    text += static_cast<char>(0xE0 | (character >> 12));
+    text += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (character & 0x3F));
+  } else {
+    text += static_cast<char>(0xF0 | (character >> 18));
+    text += static_cast<char>(0x80 | ((character >> 12) & 0x3F));
+    text += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (character & 0x3F));
+  }
+}
+
+/// The text of a listing, decoded whole: UTF-16 after FF FE or FE FF, or
+/// without a mark where the first 16 bytes (all of a shorter listing of 4 or
+/// more) are pairs of a byte other than NUL and a NUL; without its mark after
+/// EF BB BF; else as it is.
+std::string plain_text(std::string_view listing) {
+  if (listing.substr(0, 3) == "\xEF\xBB\xBF") return std::string(listing.substr(3));
+  bool big_endian = false;
+  if (listing.substr(0, 2) == "\xFF\xFE" || listing.substr(0, 2) == "\xFE\xFF") {
+    big_endian = listing[0] == '\xFE';
+    listing.remove_prefix(2);
+  } else {
+    const std::string_view head = listing.substr(0, 16);
+    if (head.size() < 4 || head.size() % 2 != 0) return std::string(listing);
+    for (std::size_t i = 0; i < head.size(); i += 2) {
+      if (head[i] == '\0' || head[i + 1] != '\0') return std::string(listing);
+    }
+  }
+  std::vector<unsigned> units;
+  for (std::size_t i = 0; i + 1 < listing.size(); i += 2) {
+    const unsigned first = static_cast<unsigned char>(listing[i]);
+    const unsigned second = static_cast<unsigned char>(listing[i + 1]);
+    units.push_back(big_endian ? (first << 8) | second : first | (second << 8));
+  }
+  std::string text;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const unsigned unit = units[i];
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+        units[i + 1] <= 0xDFFF) {
+      append_utf8(text, 0x10000 + ((unit - 0xD800) << 10) + (units[++i] - 0xDC00));
+    } else {
+      append_utf8(text, unit >= 0xD800 && unit <= 0xDFFF ? 0xFFFD : unit);
+    }
+  }
+  if (listing.size() % 2 != 0) append_utf8(text, 0xFFFD);
+  return text;
+}
+
 /// Reads one entry line's escaped name back, checking that it is well formed.
 std::string unescape(std::string_view written) {
   std::string name;
@@ -234,8 +306,25 @@ std::vector<std::string> page_entries(std::string_view page) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const std::size_t buffer_size = data[0] == 0 ? ListingReader::DEFAULT_CHUNK_SIZE : data[0];
-  const std::string_view listing(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const std::size_t size_bits = data[0] & 0x3F;
+  const std::size_t buffer_size = size_bits == 0 ? ListingReader::DEFAULT_CHUNK_SIZE : size_bits;
+  const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
+  std::string listing(input);
+  if (data[0] & 0x80) {
+    std::vector<unsigned> units;
+    int odd_byte = -1;
+    for (std::size_t i = 0; i < input.size(); ++i) {
+      const unsigned byte = static_cast<unsigned char>(input[i]);
+      if (byte < 0x80) {
+        units.push_back(byte);
+      } else if (i + 1 < input.size()) {
+        units.push_back((byte << 8) | static_cast<unsigned char>(input[++i]));
+      } else {
+        odd_byte = static_cast<int>(byte);
+      }
+    }
+    listing = utf16_listing(units, odd_byte, (data[0] & 0x40) != 0);
+  }
 
   // With an odd chunk size the source reads each next chunk ahead and
   // prepares it, as a source with a thread of its own does.
@@ -248,16 +337,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     taken += count;
     return static_cast<std::ptrdiff_t>(count);
   };
-  ListingReader reader(
+  DecodedListing text(
       [&](char* buffer, std::size_t wanted, char* next, const ChunkPreparer& prepare) {
         if (buffer == nullptr) return std::ptrdiff_t{0};
         const std::ptrdiff_t count = ahead >= 0 ? ahead : read_into(buffer, wanted);
         ahead = -1;
-        if (reads_ahead && count > 0) {
+        if (reads_ahead && count > 0 && next != nullptr) {
           ahead = read_into(next, wanted);
           if (ahead > 0) prepare(next, static_cast<std::size_t>(ahead));
         }
         return count;
+      });
+  ListingReader reader(
+      [&](char* buffer, std::size_t wanted, char* next, const ChunkPreparer& prepare) {
+        return text.read(buffer, wanted, next, prepare);
       },
       buffer_size);
   std::string page;
@@ -282,7 +375,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(!reader.failed(), "a listing in memory never fails");
 
   const std::vector<std::string> entries = page_entries(page);
-  check(entries == plain_entries(listing), "the entries match the plain reading");
+  check(entries == plain_entries(plain_text(listing)), "the entries match the plain reading");
   check(reader.entries_found() == entries.size(), "the scan counts its entries");
   return 0;
 }
