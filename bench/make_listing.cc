@@ -33,8 +33,9 @@ class ListingWriter {
     line("\r\n Directory of D:\\MUSIC\\FOLDE~" + std::to_string(number) + "\r\n");
     line(".              <DIR>        07-04-99  8:12p .");
     line("..             <DIR>        07-04-99  8:12p ..");
-    for (std::size_t i = 0; i < files; ++i) file_line();
-    line("        " + std::to_string(files) + " file(s)     12,345,678 bytes");
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < files; ++i) bytes += file_line();
+    line("        " + std::to_string(files) + " file(s)     " + grouped(bytes) + " bytes");
   }
 
   void end() {
@@ -64,7 +65,15 @@ class ListingWriter {
 
   std::size_t pick(std::size_t below) { return random_() % below; }
 
-  void file_line() {
+  /// `count` with its thousands grouped by commas.
+  static std::string grouped(std::size_t count) {
+    std::string digits = std::to_string(count);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ',');
+    return digits;
+  }
+
+  /// Writes one file's line; yields its size.
+  std::size_t file_line() {
     const std::string name = long_name(10 + pick(87)) + ".mp3";
     const std::size_t size = 100000 + pick(9000000);
     char head[80];
@@ -72,6 +81,7 @@ class ListingWriter {
                   short_name(name).c_str(), size / 1000000, size / 1000 % 1000, size % 1000,
                   1 + pick(12), 1 + pick(28), 1 + pick(12), pick(60), pick(2) ? 'p' : 'a');
     line(head + name);
+    return size;
   }
 
   /// The 8.3 name that goes with a long name: its first letters in capitals and ~1.

@@ -14,8 +14,22 @@ struct ValueOption {
 };
 
 constexpr ValueOption VALUE_OPTIONS[] = {
-    {"--title", &CommandLine::title},
-    {"--codepage", &CommandLine::code_page_name},
+    {"--title", &CommandLine::title},        {"--codepage", &CommandLine::code_page_name},
+    {"--format", &CommandLine::format_name}, {"-o", &CommandLine::output},
+    {"--output", &CommandLine::output},      {"--date-order", &CommandLine::date_order_name},
+};
+
+/// The formats by name.
+struct FormatName {
+  std::string_view name;
+  OutputFormat format;
+};
+
+constexpr FormatName FORMAT_NAMES[] = {
+    {"classic", OutputFormat::classic},
+    {"csv", OutputFormat::csv},
+    {"jsonl", OutputFormat::jsonl},
+    {"catalog", OutputFormat::catalog},
 };
 
 constexpr std::size_t MAX_NAMES = 2;
@@ -57,7 +71,49 @@ std::string wrapped(std::string_view words, std::size_t width, std::string_view 
   return text.append(line).append("\n");
 }
 
+/// The command line with its values read, or the usage error they make.
+CommandLine checked(CommandLine command) {
+  if (command.output) {
+    if (command.output->empty()) return usage_error("an empty name is no file name");
+    if (command.names.empty()) return usage_error("no listing given for the output file");
+    if (std::count(command.names.begin(), command.names.end(), "-") > 1) {
+      return usage_error("'-' may stand for standard input only once");
+    }
+  } else if (command.names.size() > MAX_NAMES) {
+    return usage_error("one name too many: '" + command.names[MAX_NAMES] + "'");
+  }
+  if (command.reads_standard_input() && !command.page()) {
+    return usage_error("'-' as the listing needs the page's name on the command line too");
+  }
+  if (command.format_name) {
+    const auto found =
+        std::find_if(std::begin(FORMAT_NAMES), std::end(FORMAT_NAMES),
+                     [&](const FormatName& f) { return f.name == *command.format_name; });
+    if (found == std::end(FORMAT_NAMES)) {
+      return usage_error("unknown format '" + *command.format_name + "'");
+    }
+    command.format = found->format;
+  }
+  if (command.date_order_name) {
+    if (*command.date_order_name != "dmy" && *command.date_order_name != "mdy") {
+      return usage_error("unknown date order '" + *command.date_order_name + "'");
+    }
+    command.day_first = *command.date_order_name == "dmy";
+  }
+  if (command.code_page_name) {
+    const std::optional<CodePage> code_page = find_code_page(*command.code_page_name);
+    if (!code_page) return usage_error("unknown code page '" + *command.code_page_name + "'");
+    command.code_page = *code_page;
+  }
+  return command;
+}
+
 }  // namespace
+
+bool CommandLine::reads_standard_input() const {
+  const std::vector<std::string> all = listings();
+  return std::find(all.begin(), all.end(), "-") != all.end();
+}
 
 CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   CommandLine command;
@@ -66,9 +122,6 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     const std::string& argument = arguments[i];
     if (options_ended || argument == "-" || argument.empty() || argument[0] != '-') {
       if (argument.empty()) return usage_error("an empty name is no file name");
-      if (command.names.size() == MAX_NAMES) {
-        return usage_error("one name too many: '" + argument + "'");
-      }
       command.names.push_back(argument);
       continue;
     }
@@ -90,15 +143,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       return usage_error("option '" + argument + "' needs a value");
     }
   }
-  if (command.reads_standard_input() && command.names.size() < MAX_NAMES) {
-    return usage_error("'-' as the listing needs the page's name on the command line too");
-  }
-  if (command.code_page_name) {
-    const std::optional<CodePage> code_page = find_code_page(*command.code_page_name);
-    if (!code_page) return usage_error("unknown code page '" + *command.code_page_name + "'");
-    command.code_page = *code_page;
-  }
-  return command;
+  return checked(std::move(command));
 }
 
 std::string help_text() {

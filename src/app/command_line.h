@@ -1,4 +1,5 @@
-// The command line: cdlistpage [OPTION]... [LISTING [PAGE]]
+// The command line: cdlistpage [OPTION]... [LISTING [PAGE]], or
+// cdlistpage [OPTION]... -o PAGE LISTING...
 #ifndef CDLISTPAGE_COMMAND_LINE_H_
 #define CDLISTPAGE_COMMAND_LINE_H_
 
@@ -8,14 +9,26 @@
 
 #include "text/code_page.h"
 
+/// What the run writes: the classic page, or the records in one format.
+enum class OutputFormat { classic, csv, jsonl, catalog };
+
 /// What the command line asks for.
 struct CommandLine {
   enum class Action { convert, show_help, show_version, usage_error };
 
   Action action = Action::convert;
-  /// The names given, in order: none, the listing, or the listing and the
-  /// page. A name "-" here stands for standard input or standard output.
+  /// The names given, in order: without -o none, the listing, or the
+  /// listing and the page; with it, the listings. A name "-" here stands for
+  /// standard input or standard output.
   std::vector<std::string> names;
+  /// -o, --output: the output file; every name is then a listing.
+  std::optional<std::string> output;
+  /// --format: what is written.
+  std::optional<std::string> format_name;
+  OutputFormat format = OutputFormat::classic;
+  /// --date-order: dmy or mdy, for the dates that allow both.
+  std::optional<std::string> date_order_name;
+  bool day_first = false;
   /// --title: the page's heading in place of the usual one.
   std::optional<std::string> title;
   /// --codepage: the name of the code page that the listing's names are in,
@@ -25,8 +38,19 @@ struct CommandLine {
   /// For a usage error: what is wrong, for the error line.
   std::string problem;
 
-  bool reads_standard_input() const { return !names.empty() && names[0] == "-"; }
-  bool writes_standard_output() const { return names.size() == 2 && names[1] == "-"; }
+  /// The listings named on the command line, in order.
+  std::vector<std::string> listings() const {
+    if (output) return names;
+    return names.empty() ? names : std::vector<std::string>{names[0]};
+  }
+  /// The output file's name, where the command line gives it.
+  std::optional<std::string> page() const {
+    if (output) return output;
+    if (names.size() == 2) return names[1];
+    return std::nullopt;
+  }
+  bool reads_standard_input() const;
+  bool writes_standard_output() const { return page() == "-"; }
 };
 
 /// Reads the arguments after the program's name. Options may stand before and

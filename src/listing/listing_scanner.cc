@@ -1,5 +1,7 @@
 #include "listing/listing_scanner.h"
 
+#include "listing/line_layout.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -159,11 +161,6 @@ std::size_t group_separator_size(std::string_view text) {
   return 0;
 }
 
-/// The kinds whose name is followed by the link's target in brackets.
-bool is_link_kind(std::string_view kind) {
-  return kind == "<JUNCTION>" || kind == "<SYMLINK>" || kind == "<SYMLINKD>";
-}
-
 /// Cuts a link's target, its last " [" and all after it, off the end of `name`.
 void cut_link_target(std::string& name) {
   if (name.empty() || name.back() != ']') return;
@@ -254,10 +251,13 @@ bool ListingReader::skip_to_token(bool within_line) {
     pos_ += 2;
     line_.tokens = 0;
     fresh_line_ = true;
+    indented_ = false;
     return true;
   }
   for (;;) {
+    char* const blanks = pos_;
     pos_ = skip_blanks(pos_, end_);
+    indented_ = indented_ || (fresh_line_ && pos_ != blanks);
     if (pos_ == end_) {
       if (!fill()) return false;
     } else if (class_of(*pos_) != LINE_END_BYTE) {
@@ -268,6 +268,7 @@ bool ListingReader::skip_to_token(bool within_line) {
       ++pos_;
       line_.tokens = 0;
       fresh_line_ = true;
+      indented_ = false;
     }
   }
 }
@@ -309,7 +310,7 @@ ScanResult ListingReader::scan_for_entry() {
   while (skip_to_token(false)) {
     if (fresh_line_) {
       fresh_line_ = false;
-      const LineScan scan = scan_line_in_chunk();
+      const LineScan scan = indented_ ? scan_indented_line() : scan_line_in_chunk();
       if (scan == LineScan::entry) return found_entry();
       if (scan == LineScan::end_marker) return ScanResult::end_marker;
       if (scan == LineScan::no_entry) continue;
@@ -402,6 +403,70 @@ ListingReader::LineScan ListingReader::scan_line_in_chunk() {
     begin_name();
     return LineScan::entry;
   }
+}
+
+/// Reads a line that begins with a blank, whose first token is at pos_, as
+/// the records read it: the volume line and the folder headings, which begin
+/// with blanks, are never entries, however their words look. A line that
+/// runs on beyond the chunk is held for that, up to INDENTED_LINE_LIMIT
+/// bytes; the rest of a longer one is read on as its entry's name, or skipped.
+ListingReader::LineScan ListingReader::scan_indented_line() {
+  // Only a token with a ':' can be a time, a clock or the end marker: a line
+  // without such a token holds no entry, whatever it is, and needs no more.
+  for (char* p = pos_;;) {
+    char* const colon = find_stop(p, ':', '\n', '\r');
+    if (colon == end_) break;
+    if (*colon != ':') {
+      pos_ = colon;
+      return LineScan::no_entry;
+    }
+    char* token_begin;
+    char* token_end;
+    const std::string_view token = token_around(colon, pos_, token_begin, token_end);
+    if (token_end == end_ || is_end_marker(token) || is_time_token(token) ||
+        is_clock_token(token)) {
+      break;
+    }
+    p = token_end;
+  }
+  char* stop = find_stop(pos_, '\n', '\r', '\r');
+  std::string_view words(pos_, static_cast<std::size_t>(stop - pos_));
+  bool whole = true;
+  if (stop == end_) {
+    // The line runs on beyond the chunk: it is held, up to INDENTED_LINE_LIMIT bytes.
+    held_line_.clear();
+    for (;;) {
+      const std::size_t room = INDENTED_LINE_LIMIT - held_line_.size();
+      if (static_cast<std::size_t>(stop - pos_) > room) {
+        held_line_.append(pos_, room);
+        pos_ += room;
+        whole = false;
+        break;
+      }
+      held_line_.append(pos_, stop);
+      pos_ = stop;
+      if (stop != end_ || !fill()) break;
+      stop = find_stop(pos_, '\n', '\r', '\r');
+    }
+    words = held_line_;
+  }
+  pos_ = whole ? stop : pos_;
+  const ListingLine line = read_indented_entry(words);
+  if (line.kind == LineKind::end_marker) return LineScan::end_marker;
+  if (line.kind != LineKind::entry || (line.named_by_short_name && !whole)) {
+    if (!whole) skip_rest_of_line();
+    return LineScan::no_entry;
+  }
+  in_name_ = !whole;
+  pending_piece_ = line.name;
+  // A name that ends ahead of the line was cut at a NUL: the rest of its line is dropped.
+  name_cut_ = line.name.data() + line.name.size() != words.data() + words.size();
+  if (line.named_by_short_name) {
+    held_.assign(line.short_name);
+    if (!line.short_extension.empty()) (held_ += '.').append(line.short_extension);
+    pending_piece_ = held_;
+  }
+  return LineScan::entry;
 }
 
 /// Takes the name that follows the time token ending at `token_end` as one
@@ -556,6 +621,10 @@ std::optional<std::string_view> ListingReader::read_line_piece() {
   }
   in_name_ = false;
   return std::nullopt;
+}
+
+bool is_link_kind(std::string_view kind) {
+  return kind == "<JUNCTION>" || kind == "<SYMLINK>" || kind == "<SYMLINKD>";
 }
 
 bool is_time_token(std::string_view token) {

@@ -64,6 +64,10 @@ class ListingReader {
   /// than this keeps its target.
   static constexpr std::size_t LINK_NAME_LIMIT = 128 * 1024;
 
+  /// A line that begins with a blank is held to tell a heading from an entry;
+  /// one longer than this is told by its first INDENTED_LINE_LIMIT bytes.
+  static constexpr std::size_t INDENTED_LINE_LIMIT = 64 * 1024;
+
   explicit ListingReader(ListingSource source, std::size_t chunk_size = DEFAULT_CHUNK_SIZE);
   ListingReader(const ListingReader&) = delete;
   ListingReader& operator=(const ListingReader&) = delete;
@@ -116,6 +120,7 @@ class ListingReader {
   std::string_view token_around(char* colon, char* line_begin, char*& token_begin,
                                 char*& token_end);
   LineScan scan_line_in_chunk();
+  LineScan scan_indented_line();
   bool name_follows_in_chunk(char* token_end);
   bool take_name_in_chunk(char* token_end);
   std::string_view read_token_rest(const char* start);
@@ -155,10 +160,12 @@ class ListingReader {
   std::size_t entries_found_ = 0;
   Line line_;
   bool fresh_line_ = true;  // no token of the line at pos_ has been looked at
+  bool indented_ = false;   // the line at pos_ begins with a blank
   bool in_name_ = false;    // the bytes up to the line end belong to the entry's name
   bool name_cut_ = false;   // a NUL ended the name's text; the rest of its line is dropped
   std::optional<std::string_view> pending_piece_;  // the name's next piece, in the chunk or held_
   std::string held_;             // blanks, a short name or a link's name, held before handed out
+  std::string held_line_;        // a line that begins with a blank, held whole to be read
   std::string carry_;            // a token head that runs across chunks
   std::string pinned_first_;     // the line's first token, kept once the chunk moves on
   std::string pinned_second_;    // likewise for its second
@@ -188,5 +195,9 @@ bool is_size_token(std::string_view token);
 
 /// True for the kind of a folder or link, such as <DIR> or <JUNCTION>.
 bool is_kind_token(std::string_view token);
+
+/// True for the kinds whose name is followed by the link's target in
+/// brackets: <JUNCTION>, <SYMLINK> and <SYMLINKD>.
+bool is_link_kind(std::string_view kind);
 
 #endif  // CDLISTPAGE_LISTING_SCANNER_H_

@@ -1,0 +1,258 @@
+#include "app/run.h"
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/dialogue.h"
+#include "app/report.h"
+#include "listing/listing_encoding.h"
+#include "listing/listing_scanner.h"
+#include "output/classic_page.h"
+#include "output/csv_writer.h"
+#include "output/index_page.h"
+#include "output/json_lines_writer.h"
+#include "platform/background_io.h"
+#include "platform/platform.h"
+#include "records/listing_records.h"
+
+namespace {
+
+constexpr std::string_view NO_ENTRIES_WARNING = "no entries found; is it a saved dir listing?";
+
+/// A file of the run: one that the user named, or standard input or output,
+/// which error lines name as such.
+struct FileName {
+  std::string name;
+  bool is_standard_stream = false;
+};
+
+FileName listing_name(const std::string& argument) {
+  return argument == "-" ? FileName{"standard input", true} : FileName{argument};
+}
+
+FileName page_name(const std::string& argument) {
+  return argument == "-" ? FileName{"standard output", true} : FileName{argument};
+}
+
+struct FileNames {
+  std::vector<FileName> listings;
+  FileName page;
+};
+
+/// The writers of the records, one per format; the run picks one.
+using RecordWriter = std::variant<ClassicPage, CsvWriter, JsonLinesWriter>;
+
+/// Answers --help and --version, and reports a usage error.
+int answer_without_converting(const CommandLine& command) {
+  switch (command.action) {
+    case CommandLine::Action::show_help:
+      return File::standard_output().write(help_text()) ? EXIT_SUCCESS : EXIT_FAILURE;
+    case CommandLine::Action::show_version:
+      return File::standard_output().write(version_text()) ? EXIT_SUCCESS : EXIT_FAILURE;
+    default:
+      return report_usage_error(command.problem);
+  }
+}
+
+/// The names from the command line, with those it lacks asked for; nullopt,
+/// once reported, when an answer is missing or faulty.
+std::optional<FileNames> gather_names(const CommandLine& command) {
+  if (const std::optional<std::string> page = command.page()) {
+    FileNames names{{}, page_name(*page)};
+    for (const std::string& listing : command.listings()) {
+      names.listings.push_back(listing_name(listing));
+    }
+    return names;
+  }
+  Dialogue dialogue;
+  std::optional<std::string> listing =
+      command.names.empty() ? dialogue.ask(LISTING_PROMPT, "input file") : command.names[0];
+  if (!listing) return std::nullopt;
+  std::optional<std::string> page = dialogue.ask(PAGE_PROMPT, "output file");
+  if (!page || !dialogue.finish()) return std::nullopt;
+  return FileNames{{{*listing}}, {*page}};
+}
+
+/// Opens the listing; false, once reported, when it cannot be opened.
+bool open_listing(const FileName& listing, File& file) {
+  if (listing.is_standard_stream) return file.open_standard_input();
+  if (file.open_for_reading(listing.name)) return true;
+  report_failure(listing.name, file.error());
+  return false;
+}
+
+/// The listings, each checked to open before the page is touched. Those on a
+/// disk are opened again when their turn comes, so that a collection of any
+/// size needs no more than one at a time; any other (standard input, a FIFO)
+/// stays open, as what it holds can be read only once.
+struct OpenedListings {
+  std::vector<std::unique_ptr<File>> kept;  // the ones kept open, by listing; null for others
+  std::vector<FileIdentity> identities;     // of those that tell one, for the page's check
+};
+
+std::optional<OpenedListings> open_listings(const std::vector<FileName>& listings) {
+  OpenedListings opened;
+  for (const FileName& listing : listings) {
+    auto file = std::make_unique<File>();
+    if (!open_listing(listing, *file)) return std::nullopt;
+    if (const std::optional<FileIdentity> identity = file->identity()) {
+      opened.identities.push_back(*identity);
+    }
+    if (file->is_disk_file()) file.reset();
+    opened.kept.push_back(std::move(file));
+  }
+  return opened;
+}
+
+/// Opens the page; false, once reported, when it cannot be opened. A page
+/// that leads to one of the listings, however its name is spelled, is
+/// refused before anything is written.
+bool open_page(const FileName& page, const std::vector<FileIdentity>& listings, PageFile& file) {
+  const std::optional<FileIdentity> identity =
+      page.is_standard_stream ? File::standard_output().identity() : identity_of(page.name);
+  for (const FileIdentity& listing : listings) {
+    if (identity == listing) {
+      report_failure(page.name, "is the input file itself");
+      return false;
+    }
+  }
+  if (page.is_standard_stream) return file.open_standard_output();
+  if (file.open(page.name)) return true;
+  report_failure(page.name, file.error());
+  return false;
+}
+
+/// The disc's name where its listing gives no label: the listing's file name
+/// without its folder and extension.
+std::string disc_name(const FileName& listing) {
+  if (listing.is_standard_stream) return listing.name;
+  std::string name = listing.name;
+  const std::size_t folder_end = name.find_last_of("/\\");
+  if (folder_end != std::string::npos) name.erase(0, folder_end + 1);
+  const std::size_t extension = name.rfind('.');
+  if (extension != std::string::npos && extension != 0) name.erase(extension);
+  return name;
+}
+
+/// The entries of one listing, found by the scan, as lines of the classic
+/// page; false when reading the listing failed. The page's hot path: the scan
+/// and the line writing are compiled into it whole.
+[[gnu::flatten]] bool write_classic_entries(const ListingSource& source, PageStream& page,
+                                            const CodePage& code_page, std::size_t& entries) {
+  ListingReader listing(source);
+  std::optional<NameDecoder> decoder;  // none for raw names
+  if (code_page.kind != CodePage::Kind::raw) decoder.emplace(code_page);
+  // Each name goes from the listing to the page in pieces; a failed page write
+  // stops the run at once.
+  while (!page.failed() && listing.scan_for_entry() == ScanResult::time_token) {
+    EntryLine entry(page, decoder ? &*decoder : nullptr);
+    std::optional<std::string_view> piece;
+    while (!page.failed() && (piece = listing.read_name_piece())) entry.write(*piece);
+    entry.end();
+  }
+  entries = listing.entries_found();
+  return !listing.failed();
+}
+
+/// The records of one listing, through the writer; false when reading the
+/// listing failed.
+bool write_listing_records(const ListingSource& source, const FileName& listing,
+                           const std::string& argument, RecordWriter& writer,
+                           const CommandLine& command, const CodePage& code_page,
+                           std::size_t& entries) {
+  ListingRecordOptions options;
+  options.listing = argument;
+  options.disc_name = disc_name(listing);
+  options.code_page = code_page;
+  if (command.date_order_name) {
+    options.date_order = command.day_first ? DateOrder::day_first : DateOrder::month_first;
+  }
+  options.warn = [&](std::string_view warning) { report_warning(listing.name, warning); };
+  ListingRecords records(source, std::move(options));
+  while (const std::optional<Record> record = records.next()) {
+    std::visit([&](auto& out) { std::visit([&](const auto& r) { out.write(r); }, *record); },
+               writer);
+  }
+  entries = records.entries_found();
+  return !records.failed();
+}
+
+RecordWriter make_writer(const CommandLine& command, PageStream& page) {
+  switch (command.format) {
+    case OutputFormat::csv:
+      return RecordWriter(std::in_place_type<CsvWriter>, page);
+    case OutputFormat::jsonl:
+      return RecordWriter(std::in_place_type<JsonLinesWriter>, page);
+    default:
+      return RecordWriter(std::in_place_type<ClassicPage>, page,
+                          command.title.value_or(std::string(DEFAULT_TITLE)));
+  }
+}
+
+/// Writes the page or the records of every listing; false, once reported,
+/// when reading a listing or writing the page failed.
+bool write_output(const FileNames& names, OpenedListings& listings, const CommandLine& command,
+                  PageFile& page_file) {
+  WriteBehind page_output(page_file);
+  PageStream page([&](std::string_view block) { return page_output.write(block); });
+  RecordWriter writer = make_writer(command, page);
+  std::visit([](auto& out) { out.begin(); }, writer);
+  const std::vector<std::string> arguments = command.listings().empty()
+                                                 ? std::vector<std::string>{names.listings[0].name}
+                                                 : command.listings();
+  for (std::size_t i = 0; i < names.listings.size() && !page.failed(); ++i) {
+    const FileName& listing = names.listings[i];
+    File reopened;
+    File& listing_file = listings.kept[i] ? *listings.kept[i] : reopened;
+    if (!listings.kept[i] && !open_listing(listing, reopened)) return false;
+    ReadAhead listing_input(listing_file);
+    DecodedListing listing_text(
+        [&](char* buffer, std::size_t size, char* next, const ChunkPreparer& prepare) {
+          return listing_input.read(buffer, size, next, prepare);
+        });
+    const ListingSource source = [&](char* buffer, std::size_t size, char* next,
+                                     const ChunkPreparer& prepare) {
+      return listing_text.read(buffer, size, next, prepare);
+    };
+    // A listing with a byte-order mark or in UTF-16 says its own encoding:
+    // its names are UTF-8, whatever code page was named.
+    const CodePage code_page =
+        listing_text.is_unicode() ? CodePage{CodePage::Kind::utf8, nullptr} : command.code_page;
+    std::size_t entries = 0;
+    const bool read = command.format == OutputFormat::classic
+                          ? write_classic_entries(source, page, code_page, entries)
+                          : write_listing_records(source, listing, arguments[i], writer, command,
+                                                  code_page, entries);
+    if (!read) {
+      page.flush();  // a page written in place keeps the entries read so far
+      page_output.finish();
+      report_failure(listing.name, listing_file.error());
+      return false;
+    }
+    if (entries == 0) report_warning(listing.name, NO_ENTRIES_WARNING);
+  }
+  std::visit([](auto& out) { out.end(); }, writer);
+  if (page.flush() && page_output.finish() && page_file.commit()) return true;
+  page_output.finish();  // the page file knows what failed once nothing more is written
+  report_failure(names.page.name, page_file.error());
+  return false;
+}
+
+}  // namespace
+
+int run(const CommandLine& command) {
+  if (command.action != CommandLine::Action::convert) return answer_without_converting(command);
+  const std::optional<FileNames> names = gather_names(command);
+  if (!names) return EXIT_FAILURE;
+  std::optional<OpenedListings> listings = open_listings(names->listings);
+  PageFile page_file;
+  if (!listings || !open_page(names->page, listings->identities, page_file) ||
+      !write_output(*names, *listings, command, page_file)) {
+    return EXIT_FAILURE;
+  }
+  return EXIT_SUCCESS;
+}

@@ -1,0 +1,252 @@
+#include "listing/line_layout.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "listing/listing_languages.h"
+#include "listing/listing_scanner.h"
+
+namespace {
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
+
+bool is_ascii_letter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+bool is_hex_digit(char c) {
+  return is_digit(c) || (c >= 'A' && c <= 'F');
+}
+
+std::string_view before_nul(std::string_view text) {
+  return text.substr(0, text.find('\0'));
+}
+
+/// A walk over the words of a line.
+struct Words {
+  std::string_view line;
+  std::size_t at = 0;
+
+  void skip_blanks() {
+    while (at < line.size() && is_blank(line[at])) ++at;
+  }
+
+  /// The next word as the token tests see it (up to its NUL, at most
+  /// TOKEN_HEAD_SIZE bytes); false at the line's end.
+  bool next(std::string_view& word) {
+    skip_blanks();
+    if (at == line.size()) return false;
+    const std::size_t start = at;
+    while (at < line.size() && !is_blank(line[at])) ++at;
+    word = before_nul(line.substr(start, at - start)).substr(0, ListingReader::TOKEN_HEAD_SIZE);
+    return true;
+  }
+
+  std::string_view rest() const { return line.substr(at); }
+};
+
+/// Where the path of a heading begins in `words`, a line from its first word
+/// on: the first word that begins with a drive letter and ":\", or with
+/// "\\"; npos for none.
+std::size_t find_heading_path(std::string_view words) {
+  for (std::size_t at = 0; at + 1 < words.size(); ++at) {
+    if (at != 0 && !is_blank(words[at - 1])) continue;
+    if (words[at] == '\\' && words[at + 1] == '\\') return at;
+    if (at + 2 < words.size() && is_ascii_letter(words[at]) && words[at + 1] == ':' &&
+        words[at + 2] == '\\') {
+      return at;
+    }
+  }
+  return std::string_view::npos;
+}
+
+std::string_view without_trailing_blanks(std::string_view text) {
+  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+/// Cuts a link's target, its last " [" and all after it, off the end of `name`.
+std::string_view cut_link_target(std::string_view name, std::string_view& target) {
+  if (name.empty() || name.back() != ']') return name;
+  const std::size_t at = name.rfind(" [");
+  if (at == std::string_view::npos) return name;
+  target = name.substr(at + 2, name.size() - at - 3);
+  return name.substr(0, at);
+}
+
+/// Reads the rest of an NT line after its date and time: up to two markers,
+/// the size or kind, and the name. False where no size or kind follows.
+bool read_nt_columns(Words& words, ListingLine& line) {
+  std::string_view word;
+  const std::size_t markers_begin = words.at;
+  std::size_t markers_end = words.at;
+  for (int tokens = 0;; ++tokens) {
+    if (!words.next(word)) return false;
+    if (is_size_token(word) || is_kind_token(word)) break;
+    if (tokens == 2) return false;
+    markers_end = words.at;
+  }
+  line.markers = words.line.substr(markers_begin, markers_end - markers_begin);
+  while (!line.markers.empty() && is_blank(line.markers.front())) line.markers.remove_prefix(1);
+  line.size_or_kind = word;
+  words.skip_blanks();
+  line.name = before_nul(words.rest());
+  if (is_link_kind(word)) line.name = cut_link_target(line.name, line.target);
+  return true;
+}
+
+/// Reads the words of a line for its entry or end marker, as the scan does.
+void read_entry_words(std::string_view text, ListingLine& line) {
+  Words words{text};
+  std::string_view before[3];  // the first two words and the one ahead of the current
+  std::size_t count = 0;
+  std::string_view second_last;
+  std::string_view word;
+  while (words.next(word)) {
+    if (is_end_marker(word)) {
+      line.kind = LineKind::end_marker;
+      return;
+    }
+    const bool time = is_time_token(word);
+    const bool clock = !time && is_clock_token(word);
+    if (count == 1 && (time || clock) && is_date_token(before[0])) {
+      line.date = before[0];
+      line.time = word;
+      line.nt_columns = true;
+      if (read_nt_columns(words, line)) line.kind = LineKind::entry;
+      return;
+    }
+    if (time || (count >= 2 && clock && is_date_token(before[2]))) {
+      line.kind = LineKind::entry;
+      line.time = word;
+      const std::size_t time_end = words.at;
+      if (count >= 1 && is_date_token(before[2])) line.date = before[2];
+      if (count >= 3 && !line.date.empty() &&
+          (is_size_token(second_last) || is_kind_token(second_last))) {
+        line.dos_columns = true;
+        line.size_or_kind = second_last;
+      }
+      line.short_name = before[0].substr(0, ListingReader::SHORT_NAME_PART_SIZE);
+      if (count >= 4)
+        line.short_extension = before[1].substr(0, ListingReader::SHORT_NAME_PART_SIZE);
+      words.skip_blanks();
+      if (words.at < text.size()) {
+        line.name = before_nul(text.substr(time_end + 1));
+      } else {
+        line.named_by_short_name = true;
+      }
+      if (!line.dos_columns && !line.named_by_short_name)
+        line.short_name = line.short_extension = {};
+      return;
+    }
+    if (count == 0) before[0] = word;
+    if (count == 1) before[1] = word;
+    second_last = before[2];
+    before[2] = word;
+    ++count;
+  }
+}
+
+/// The serial number "XXXX-XXXX" among the words of `text`; empty for none.
+std::string_view find_serial(std::string_view text) {
+  Words words{text};
+  std::string_view word;
+  while (words.next(word)) {
+    if (word.size() == 9 && word[4] == '-' &&
+        std::all_of(word.begin(), word.begin() + 4, is_hex_digit) &&
+        std::all_of(word.begin() + 5, word.end(), is_hex_digit)) {
+      return word;
+    }
+  }
+  return {};
+}
+
+/// Reads a summary line: a count of files first, then a count of bytes,
+/// whose groups may also stand apart as words of three digits.
+bool read_summary(std::string_view text, ListingLine& line) {
+  Words words{text};
+  std::string_view word;
+  if (!words.next(word) || !read_size(word, line.files)) return false;
+  bool found = false;
+  while (words.next(word)) {
+    std::uint64_t value;
+    const bool number = read_size(word, value);
+    if (found) {
+      if (!number || word.size() != 3 || line.bytes > (UINT64_MAX - value) / 1000) break;
+      line.bytes = line.bytes * 1000 + value;
+    } else if (number) {
+      line.bytes = value;
+      found = true;
+    }
+  }
+  return found;
+}
+
+/// True where the line's last word ends in ':', as the heading of the closing
+/// block does in every language ("Total Files Listed:", "Anzahl der
+/// angezeigten Dateien:", "Total des fichiers listés :").
+bool is_totals_heading(std::string_view text) {
+  text = without_trailing_blanks(text);
+  return !text.empty() && text.back() == ':';
+}
+
+}  // namespace
+
+ListingLine read_listing_line(std::string_view text) {
+  ListingLine line;
+  const bool indented = !text.empty() && is_blank(text.front());
+  if (indented) {
+    std::string_view words = text;
+    while (!words.empty() && is_blank(words.front())) words.remove_prefix(1);
+    if (const std::optional<VolumeLine> volume = read_volume_line(words)) {
+      line.kind = LineKind::volume;
+      line.text = volume->label;
+      line.code_page = volume->code_page;
+      return line;
+    }
+    const std::size_t path = find_heading_path(words);
+    if (path != std::string_view::npos) {
+      line.kind = LineKind::heading;
+      line.text = without_trailing_blanks(words.substr(path));
+      return line;
+    }
+  }
+  read_entry_words(text, line);
+  if (line.kind != LineKind::other || !indented) return line;
+  line = ListingLine();
+  if (!(line.text = find_serial(text)).empty()) {
+    line.kind = LineKind::serial;
+  } else if (read_summary(text, line)) {
+    line.kind = LineKind::summary;
+  } else if (is_totals_heading(text)) {
+    line.kind = LineKind::totals;
+  }
+  return line;
+}
+
+ListingLine read_indented_entry(std::string_view words) {
+  ListingLine line;
+  read_entry_words(words, line);
+  if (line.kind != LineKind::other &&
+      (read_volume_line(words) || find_heading_path(words) != std::string_view::npos)) {
+    return ListingLine();
+  }
+  return line;
+}
+
+bool read_size(std::string_view token, std::uint64_t& value) {
+  if (!is_size_token(token)) return false;
+  value = 0;
+  for (const char c : token) {
+    if (!is_digit(c)) continue;
+    if (value > (UINT64_MAX - 9) / 10) return false;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return true;
+}

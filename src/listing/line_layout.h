@@ -1,0 +1,68 @@
+// The layout of one listing line: what each kind of line of a saved `dir`
+// says, read from its words. The records are built from these; the scanner
+// reads the lines that begin with a blank through them too, so that the
+// classic page and the records always agree on what an entry is.
+#ifndef CDLISTPAGE_LISTING_LINE_LAYOUT_H_
+#define CDLISTPAGE_LISTING_LINE_LAYOUT_H_
+
+#include <cstdint>
+#include <string_view>
+
+/// What a line is.
+enum class LineKind {
+  other,       // nothing the records take: a blank line, the free-space line, ...
+  entry,       // a file or folder
+  end_marker,  // a word that begins with "listed:": nothing after it is read
+  heading,     // a folder's heading, " Directory of D:\COUNTRY"
+  volume,      // the volume line with the disc's label
+  serial,      // the line with the volume's serial number
+  summary,     // a count of files and their bytes, "2 File(s)  9,347,328 bytes"
+  totals,      // the heading of the closing block, "Total Files Listed:"
+};
+
+/// What one line says. Its views are into the line.
+struct ListingLine {
+  LineKind kind = LineKind::other;
+
+  // An entry: its name as the classic page writes it (a link without its
+  // target), or, where `named_by_short_name`, its short name. Then its columns
+  // as written: the date, the time token, the markers between the time and
+  // the size (AM, PM, p. m.), the size or kind, a link's target, and on a
+  // Windows 95/98 or DOS line the short name's two columns.
+  std::string_view name;
+  bool named_by_short_name = false;
+  bool nt_columns = false;   // date, time, size or kind, name (Windows NT and later)
+  bool dos_columns = false;  // short name, size or kind, date, time (Windows 95/98, DOS)
+  std::string_view date;
+  std::string_view time;
+  std::string_view markers;
+  bool marker_first = false;  // the marker stands ahead of the time (오후 10:30)
+  std::string_view size_or_kind;
+  std::string_view target;
+  std::string_view short_name;       // the short name's first column; empty for none
+  std::string_view short_extension;  // its second column; may be empty
+
+  // A heading's path with what follows it on its line (which in some
+  // languages is a suffix, see listing_languages.h), a volume's label or a
+  // serial number; the code page that a volume line's words tell.
+  std::string_view text;
+  int code_page = 0;
+
+  // A summary's counts.
+  std::uint64_t files = 0;
+  std::uint64_t bytes = 0;
+};
+
+/// Reads one line of a listing, without its line end.
+ListingLine read_listing_line(std::string_view line);
+
+/// Reads a line that begins with a blank for its entry or end marker only, as
+/// read_listing_line does, from `words`, the line from its first word on: the
+/// kind is entry, end_marker or other.
+ListingLine read_indented_entry(std::string_view words);
+
+/// The value of a size or count, its group separators dropped; false where
+/// `token` is none or too large.
+bool read_size(std::string_view token, std::uint64_t& value);
+
+#endif  // CDLISTPAGE_LISTING_LINE_LAYOUT_H_

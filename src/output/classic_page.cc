@@ -1,0 +1,6 @@
+#include "output/classic_page.h"
+
+#include <utility>
+
+ClassicPage::ClassicPage(PageStream& page, std::string title)
+    : page_(page), title_(std::move(title)), names_(*find_code_page("utf-8")) {}

@@ -1,0 +1,350 @@
+#include "records/listing_records.h"
+
+#include <utility>
+
+#include "listing/listing_languages.h"
+#include "listing/listing_lines.h"
+#include "text/utf8_text.h"
+
+namespace {
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+/// The digits of a date such as 03-14-99 or 2004-03-14.
+struct DateFields {
+  int first, second, third;
+  std::size_t first_digits, third_digits;
+  char separator;
+};
+
+DateFields read_date_fields(std::string_view date) {
+  DateFields fields{0, 0, 0, 0, 0, 0};
+  int* const values[] = {&fields.first, &fields.second, &fields.third};
+  int group = 0;
+  for (const char c : date) {
+    if (is_digit(c)) {
+      *values[group] = *values[group] * 10 + (c - '0');
+      if (group == 0) ++fields.first_digits;
+      if (group == 2) ++fields.third_digits;
+    } else if (group < 2) {
+      fields.separator = c;
+      ++group;
+    }
+  }
+  return fields;
+}
+
+bool is_leap_year(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+bool is_valid_day(int year, int month, int day) {
+  static constexpr int DAYS[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1 || day > DAYS[month - 1]) return false;
+  return month != 2 || day != 29 || is_leap_year(year);
+}
+
+/// A year of two digits as Windows reads it: 1930 to 2029.
+int full_year(int year, std::size_t digits) {
+  if (digits > 2) return year;
+  return year < 30 ? 2000 + year : 1900 + year;
+}
+
+/// The date in one order of day and month; nullopt where it is no valid date.
+std::optional<Timestamp> date_in_order(const DateFields& fields, DateOrder order) {
+  Timestamp date{};
+  if (fields.first_digits == 4) {
+    date = {fields.first, fields.second, fields.third, 0, 0};
+  } else {
+    const bool day_first = order == DateOrder::day_first;
+    date = {full_year(fields.third, fields.third_digits), day_first ? fields.second : fields.first,
+            day_first ? fields.first : fields.second, 0, 0};
+  }
+  if (!is_valid_day(date.year, date.month, date.day)) return std::nullopt;
+  return date;
+}
+
+/// The AM or PM that a time token's last letter or the markers after it
+/// give: 'a', 'p', or 0 for a 24-hour time.
+char half_of_day(std::string_view time, std::string_view markers) {
+  if (time.back() == 'a' || time.back() == 'p') return time.back();
+  if (markers.empty()) return 0;
+  const char first = static_cast<char>(markers[0] | 0x20);
+  const bool meridiem = markers.size() >= 2 && ((markers[1] | 0x20) == 'm' || markers[1] == '.');
+  return (first == 'a' || first == 'p') && meridiem ? first : 0;
+}
+
+/// Sets the hour and minute of `stamp` from the time; false where it is no time.
+bool read_time(std::string_view time, std::string_view markers, Timestamp& stamp) {
+  const char half = half_of_day(time, markers);
+  if (time.back() == 'a' || time.back() == 'p') time.remove_suffix(1);
+  const std::size_t colon = time.find(':');
+  if (colon == std::string_view::npos || colon == 0 || colon > 2 || time.size() != colon + 3) {
+    return false;
+  }
+  int hour = 0;
+  for (std::size_t i = 0; i < colon; ++i) {
+    if (!is_digit(time[i])) return false;
+    hour = hour * 10 + (time[i] - '0');
+  }
+  if (!is_digit(time[colon + 1]) || !is_digit(time[colon + 2])) return false;
+  const int minute = (time[colon + 1] - '0') * 10 + (time[colon + 2] - '0');
+  if (minute > 59 || hour > (half ? 12 : 23)) return false;
+  if (half) hour = hour % 12 + (half == 'p' ? 12 : 0);
+  stamp.hour = hour;
+  stamp.minute = minute;
+  return true;
+}
+
+/// The kind of an entry by its size or kind column.
+EntryType entry_type(std::string_view size_or_kind) {
+  if (size_or_kind.empty() || size_or_kind.front() != '<') return EntryType::file;
+  return is_link_kind(size_or_kind) ? EntryType::link : EntryType::folder;
+}
+
+/// `count` with its thousands grouped by commas, as the warning writes it.
+std::string grouped(std::uint64_t count) {
+  std::string digits = std::to_string(count);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ',');
+  return digits;
+}
+
+std::string files_and_bytes(std::uint64_t files, std::uint64_t bytes) {
+  return grouped(files) + (files == 1 ? " file of " : " files of ") + grouped(bytes) +
+         (bytes == 1 ? " byte" : " bytes");
+}
+
+/// `folder` joined with the name of one of its subfolders.
+std::string joined_path(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (!path.empty() && path.back() != '\\') path += '\\';
+  return path.append(name);
+}
+
+}  // namespace
+
+ListingRecords::ListingRecords(ListingSource source, ListingRecordOptions options)
+    : options_(std::move(options)) {
+  read_listing(std::move(source));
+  choose_code_page();
+  choose_date_order();
+}
+
+void ListingRecords::read_listing(ListingSource source) {
+  ListingLines lines(std::move(source));
+  while (const std::optional<std::string_view> line = lines.next()) {
+    const ListingLine layout = read_listing_line(*line);
+    if (layout.kind == LineKind::end_marker) break;
+    survey_line(layout, *line);
+    text_.append(*line) += '\n';
+  }
+  failed_ = lines.failed();
+}
+
+void ListingRecords::survey_line(const ListingLine& line, std::string_view text) {
+  switch (line.kind) {
+    case LineKind::volume:
+      if (!survey_.has_volume) {
+        survey_.has_volume = true;
+        survey_.volume_code_page = line.code_page;
+        survey_.label.assign(line.text);
+      }
+      break;
+    case LineKind::heading:
+      if (survey_.heading_code_page == 0) {
+        survey_.heading_code_page =
+            heading_code_page(text, static_cast<std::size_t>(line.text.data() - text.data()));
+      }
+      break;
+    case LineKind::serial:
+      if (survey_.serial.empty()) survey_.serial.assign(line.text);
+      break;
+    case LineKind::entry: {
+      ++entries_found_;
+      if (line.date.empty()) break;
+      const DateFields fields = read_date_fields(line.date);
+      if (fields.first_digits == 4) break;
+      const bool day_first = date_in_order(fields, DateOrder::day_first).has_value();
+      const bool month_first = date_in_order(fields, DateOrder::month_first).has_value();
+      if (!day_first && !month_first) break;  // no order makes it a date: warned of later
+      if (survey_.first_separator == 0) survey_.first_separator = fields.separator;
+      survey_.day_first_fits = survey_.day_first_fits && day_first;
+      survey_.month_first_fits = survey_.month_first_fits && month_first;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+/// The listing's own code page, unless one is given: that of the language of
+/// its volume line, else of its first heading, else 437.
+void ListingRecords::choose_code_page() {
+  code_page_ = options_.code_page;
+  if (code_page_.kind != CodePage::Kind::raw) return;
+  const int told = survey_.volume_code_page ? survey_.volume_code_page : survey_.heading_code_page;
+  const std::optional<CodePage> found =
+      told == 65001 ? find_code_page("utf-8") : find_code_page(std::to_string(told ? told : 437));
+  code_page_ = found ? *found : *find_code_page("437");
+}
+
+/// The order that all dates allow; where they allow both or neither, the one
+/// given, else the one that the first date's separator stands for.
+void ListingRecords::choose_date_order() {
+  if (survey_.day_first_fits != survey_.month_first_fits) {
+    date_order_ = survey_.day_first_fits ? DateOrder::day_first : DateOrder::month_first;
+  } else if (options_.date_order) {
+    date_order_ = *options_.date_order;
+  } else {
+    date_order_ = survey_.first_separator == '.' ? DateOrder::day_first : DateOrder::month_first;
+  }
+}
+
+void ListingRecords::decode(std::string_view bytes, std::string& out) const {
+  out.clear();
+  const bool automatic = options_.code_page.kind == CodePage::Kind::raw;
+  if (automatic && code_page_.kind != CodePage::Kind::utf8 && is_multibyte_utf8(bytes)) {
+    append_decoded(CodePage{CodePage::Kind::utf8, nullptr}, bytes, out);
+  } else {
+    append_decoded(code_page_, bytes, out);
+  }
+}
+
+std::optional<std::string_view> ListingRecords::next_line() {
+  if (at_ == text_.size()) return std::nullopt;
+  const std::size_t end = text_.find('\n', at_);
+  const std::string_view line(text_.data() + at_, end - at_);
+  at_ = end + 1;
+  return line;
+}
+
+std::optional<Record> ListingRecords::next() {
+  if (failed_ || stage_ == Stage::ended) return std::nullopt;
+  if (stage_ == Stage::disc) {
+    stage_ = Stage::records;
+    return make_disc();
+  }
+  if (waiting_entry_) {
+    const ListingLine line = *waiting_entry_;
+    waiting_entry_.reset();
+    return make_entry(line);
+  }
+  while (const std::optional<std::string_view> text = next_line()) {
+    const ListingLine line = read_listing_line(*text);
+    switch (line.kind) {
+      case LineKind::heading:
+        return make_folder(line);
+      case LineKind::entry:
+        if (line.name == "." || line.name == "..") break;
+        if (!in_folder_) {
+          waiting_entry_ = line;
+          return make_folder(ListingLine());
+        }
+        return make_entry(line);
+      case LineKind::summary:
+        take_summary(line);
+        break;
+      case LineKind::totals:
+        in_totals_ = true;
+        break;
+      default:
+        break;
+    }
+  }
+  stage_ = Stage::ended;
+  return DiscEnd{};
+}
+
+Record ListingRecords::make_disc() {
+  decode(survey_.label, label_);
+  return Disc{options_.listing, label_.empty() ? std::string_view(options_.disc_name) : label_,
+              label_, survey_.serial};
+}
+
+Record ListingRecords::make_folder(const ListingLine& line) {
+  in_folder_ = true;
+  folder_files_ = folder_bytes_ = 0;
+  summary_due_ = !in_totals_;
+  int suffix_code_page;
+  short_folder_.assign(without_heading_suffix(line.text, suffix_code_page));
+  decode(long_path(short_folder_), folder_);
+  return Folder{folder_};
+}
+
+/// The path of a Windows 95/98 heading with the long name of each folder
+/// that its parent's entry line gave; other paths as they are.
+std::string ListingRecords::long_path(std::string_view short_path) const {
+  for (std::size_t end = short_path.size(); end != 0 && end != std::string_view::npos;
+       end = short_path.rfind('\\', end - 1)) {
+    const auto found = long_paths_.find(short_path.substr(0, end));
+    if (found != long_paths_.end()) return found->second + std::string(short_path.substr(end));
+  }
+  return std::string(short_path);
+}
+
+Record ListingRecords::make_entry(const ListingLine& line) {
+  Entry entry;
+  entry.type = entry_type(line.size_or_kind);
+  std::uint64_t size = 0;
+  if (entry.type == EntryType::file && read_size(line.size_or_kind, size)) entry.size = size;
+  if (entry.type == EntryType::file || line.size_or_kind == "<SYMLINK>") {
+    ++folder_files_;
+    folder_bytes_ += size;
+  }
+  if (line.named_by_short_name) {
+    std::string short_name(line.short_name);
+    if (!line.short_extension.empty()) (short_name += '.').append(line.short_extension);
+    decode(short_name, name_);
+  } else {
+    decode(line.name, name_);
+  }
+  entry.name = name_;
+  short_name_.clear();
+  if (line.dos_columns || line.named_by_short_name) {
+    std::string short_name(line.short_name);
+    if (!line.short_extension.empty()) (short_name += '.').append(line.short_extension);
+    decode(short_name, short_name_);
+    if (entry.type == EntryType::folder && line.dos_columns && !line.named_by_short_name) {
+      long_paths_[joined_path(short_folder_, short_name)] =
+          joined_path(long_path(short_folder_), line.name);
+    }
+  }
+  entry.short_name = short_name_;
+  decode(line.target, target_);
+  entry.target = target_;
+  entry.modified = read_modified(line);
+  return entry;
+}
+
+std::optional<Timestamp> ListingRecords::read_modified(const ListingLine& line) {
+  if (line.date.empty()) return std::nullopt;
+  const DateFields fields = read_date_fields(line.date);
+  std::optional<Timestamp> stamp = date_in_order(fields, date_order_);
+  if (stamp && read_time(line.time, line.markers, *stamp)) return stamp;
+  std::string when(line.date);
+  (when += ' ').append(line.time);
+  if (!line.markers.empty()) (when += ' ').append(line.markers);
+  std::string warning = joined_path(folder_, name_);
+  if (!stamp && (date_in_order(fields, DateOrder::day_first) ||
+                 date_in_order(fields, DateOrder::month_first))) {
+    warning += ": the date " + std::string(line.date) +
+               " does not fit the order of the listing's " +
+               (date_order_ == DateOrder::day_first ? "day-first" : "month-first") +
+               " dates; it has no modified value";
+  } else {
+    warning += ": " + when + " is no valid date and time; it has no modified value";
+  }
+  options_.warn(warning);
+  return std::nullopt;
+}
+
+void ListingRecords::take_summary(const ListingLine& line) {
+  if (!summary_due_ || in_totals_) return;
+  summary_due_ = false;
+  if (line.files == folder_files_ && line.bytes == folder_bytes_) return;
+  options_.warn((folder_.empty() ? std::string("(the listing's first folder)") : folder_) +
+                ": the listing counts " + files_and_bytes(line.files, line.bytes) + "; " +
+                files_and_bytes(folder_files_, folder_bytes_) + " were read");
+}

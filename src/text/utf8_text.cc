@@ -1,0 +1,76 @@
+#include "text/utf8_text.h"
+
+namespace {
+
+bool is_c1_control(char32_t character) {
+  return character >= 0x80 && character <= 0x9F;
+}
+
+void append_character(char32_t character, std::string& out) {
+  append_utf8(is_c1_control(character) ? REPLACEMENT_CHARACTER : character, out);
+}
+
+/// The length of the run of ASCII bytes at the start of `bytes`.
+std::size_t ascii_run(std::string_view bytes) {
+  std::size_t n = 0;
+  while (n < bytes.size() && static_cast<unsigned char>(bytes[n]) < 0x80) ++n;
+  return n;
+}
+
+}  // namespace
+
+void append_utf8(char32_t character, std::string& out) {
+  if (character < 0x80) {
+    out += static_cast<char>(character);
+  } else if (character < 0x800) {
+    out += static_cast<char>(0xC0 | (character >> 6));
+    out += static_cast<char>(0x80 | (character & 0x3F));
+  } else if (character < 0x10000) {
+    out += static_cast<char>(0xE0 | (character >> 12));
+    out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (character & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (character >> 18));
+    out += static_cast<char>(0x80 | ((character >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (character & 0x3F));
+  }
+}
+
+void append_decoded(const CodePage& code_page, std::string_view bytes, std::string& out) {
+  Utf8Decoder utf8;
+  while (!bytes.empty()) {
+    // Most names are ASCII, which every code page keeps as it is.
+    const std::size_t plain = ascii_run(bytes);
+    if (plain != 0 && !utf8.in_sequence()) {
+      out.append(bytes.data(), plain);
+      bytes.remove_prefix(plain);
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(bytes.front());
+    bytes.remove_prefix(1);
+    if (code_page.kind == CodePage::Kind::single_byte) {
+      append_character(byte < 0x80 ? byte : code_page.single_byte->high_bytes[byte - 0x80], out);
+      continue;
+    }
+    const Utf8Decoder::Characters characters = utf8.take(byte);
+    for (int i = 0; i < characters.count; ++i) append_character(characters.characters[i], out);
+  }
+  if (const std::optional<char32_t> left = utf8.finish()) append_character(*left, out);
+}
+
+bool is_multibyte_utf8(std::string_view bytes) {
+  bool multibyte = false;
+  Utf8Decoder utf8;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool open = utf8.in_sequence();
+    if (byte < 0x80 && !open) continue;
+    // A byte breaks the text when it opens no sequence and closes none, or
+    // ends an open one early.
+    const Utf8Decoder::Characters characters = utf8.take(byte);
+    if ((!open && characters.count != 0) || characters.count == 2) return false;
+    multibyte = true;
+  }
+  return multibyte && !utf8.in_sequence();
+}

@@ -1,0 +1,24 @@
+// Names in UTF-8, as the records carry them: the bytes of a name read in its
+// code page and written as UTF-8 text.
+#ifndef CDLISTPAGE_TEXT_UTF8_TEXT_H_
+#define CDLISTPAGE_TEXT_UTF8_TEXT_H_
+
+#include <string>
+#include <string_view>
+
+#include "text/code_page.h"
+
+/// Appends `character` to `out` in UTF-8.
+void append_utf8(char32_t character, std::string& out);
+
+/// Appends the characters of `bytes`, read in `code_page`, to `out` in UTF-8.
+/// A byte that means no character, an invalid UTF-8 sequence, and a C1
+/// control (U+0080 to U+009F) each become U+FFFD. A raw code page is read as
+/// UTF-8.
+void append_decoded(const CodePage& code_page, std::string_view bytes, std::string& out);
+
+/// True when `bytes` is valid UTF-8 and holds at least one character beyond
+/// ASCII: the mark of a name saved from a UTF-8 console.
+bool is_multibyte_utf8(std::string_view bytes);
+
+#endif  // CDLISTPAGE_TEXT_UTF8_TEXT_H_
