@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "listing/line_layout.h"
 #include "listing/listing_encoding.h"
 #include "listing/listing_scanner.h"
 #include "output/index_page.h"
@@ -178,14 +179,117 @@ bool plain_line_entries(std::string_view text, std::vector<std::string>& entries
   return true;
 }
 
+/// Where a PowerShell table's name column begins, in characters, and
+/// whether `text` is a dash line of four groups.
+std::optional<std::size_t> plain_name_column(std::string_view text) {
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (is_blank(text[i])) continue;
+    if (text[i] != '-') return std::nullopt;
+    if (i == 0 || text[i - 1] != '-') starts.push_back(i);
+  }
+  if (starts.size() != 4) return std::nullopt;
+  return starts[3];
+}
+
+bool plain_table_header(std::string_view text) {
+  if (text.empty() || is_blank(text[0])) return false;
+  PlainLine line{text};
+  std::vector<std::string> words;
+  for (std::string token; line.next_token(token);) words.push_back(token);
+  return words == std::vector<std::string>{"Mode", "LastWriteTime", "Length", "Name"};
+}
+
+bool plain_blank_line(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), is_blank);
+}
+
+/// Adds the entry of a line of a PowerShell table whose name column is
+/// `name_column`, if it has one; false at the end marker.
+bool plain_table_entry(std::string_view text, std::size_t name_column,
+                       std::vector<std::string>& entries) {
+  std::size_t name_at = std::string_view::npos;
+  for (std::size_t i = 0, column = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x80 && byte <= 0xBF) continue;
+    if (column++ == name_column) {
+      name_at = i;
+      break;
+    }
+  }
+  PlainLine line{text.substr(0, name_at)};
+  std::vector<std::string> words;
+  for (std::string token; line.next_token(token);) {
+    if (token.compare(0, 7, "listed:") == 0) return false;
+    words.push_back(token);
+  }
+  if (name_at == std::string_view::npos || plain_blank_line(text.substr(name_at)) ||
+      words.size() < 3 || words[0].empty() ||
+      words[0].find_first_not_of("darhsl-") != std::string::npos || !plain_date(words[1])) {
+    return true;
+  }
+  const auto is_marker = [](const std::string& w) { return !plain_clock(w) && !plain_size(w); };
+  std::size_t at = 2, before = 0, after = 0;
+  while (at < words.size() && before < 2 && is_marker(words[at])) ++at, ++before;
+  if (at == words.size() || !plain_clock(words[at])) return true;
+  ++at;
+  while (before == 0 && at < words.size() && after < 2 && is_marker(words[at])) ++at, ++after;
+  if (at < words.size() && plain_size(words[at])) ++at;
+  if (at != words.size()) return true;
+  std::string name = cut_at_nul(text.substr(name_at));
+  while (!name.empty() && is_blank(name.back())) name.pop_back();
+  if (words[0].find('l') != std::string::npos && name.find(" -> ") != std::string::npos) {
+    name.resize(name.find(" -> "));
+  }
+  entries.push_back(name);
+  return true;
+}
+
+/// Adds the entry of a line that begins with a blank, read as the line
+/// layout reads it, so that a volume line or a folder heading is none; false
+/// at the end marker.
+bool plain_indented_entry(std::string_view text, std::vector<std::string>& entries) {
+  const ListingLine line = read_listing_line(text);
+  if (line.kind == LineKind::end_marker) return false;
+  if (line.kind != LineKind::entry) return true;
+  std::string name(line.name);
+  if (line.named_by_short_name) {
+    name = std::string(line.short_name);
+    if (!line.short_extension.empty()) name += "." + std::string(line.short_extension);
+  }
+  entries.push_back(name);
+  return true;
+}
+
 std::vector<std::string> plain_entries(std::string_view listing) {
   listing = listing.substr(0, listing.find('\x1a'));
-  std::vector<std::string> entries;
+  // CR LF, LF and CR each end a line.
+  std::vector<std::string_view> lines;
   for (std::size_t start = 0; start < listing.size();) {
     std::size_t end = start;
     while (end < listing.size() && !is_line_end(listing[end])) ++end;
-    if (!plain_line_entries(listing.substr(start, end - start), entries)) break;
-    start = end + 1;
+    lines.push_back(listing.substr(start, end - start));
+    start = end + (listing.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  std::vector<std::string> entries;
+  std::optional<std::size_t> table;  // the name column of the PowerShell table being read
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view line = lines[i];
+    if (table) {
+      if (plain_blank_line(line)) {
+        table.reset();
+      } else if (!plain_table_entry(line, *table, entries)) {
+        break;
+      }
+      continue;
+    }
+    const bool more = !line.empty() && is_blank(line[0]) ? plain_indented_entry(line, entries)
+                                                         : plain_line_entries(line, entries);
+    if (!more) break;
+    if (plain_table_header(line) && i + 1 < lines.size()) {
+      table = plain_name_column(lines[i + 1]);
+      if (table) ++i;
+    }
   }
   return entries;
 }

@@ -1,7 +1,5 @@
 #include "listing/listing_scanner.h"
 
-#include "listing/line_layout.h"
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -307,13 +305,27 @@ std::string_view ListingReader::read_token_rest(const char* start) {
 ScanResult ListingReader::scan_for_entry() {
   while ((in_name_ || pending_piece_) && read_name_piece()) {
   }
-  while (skip_to_token(false)) {
-    if (fresh_line_) {
-      fresh_line_ = false;
-      const LineScan scan = indented_ ? scan_indented_line() : scan_line_in_chunk();
+  for (;;) {
+    if (table_) {
+      // A PowerShell table: line by line, up to the blank line that ends it.
+      const LineScan scan = scan_table_line();
       if (scan == LineScan::entry) return found_entry();
       if (scan == LineScan::end_marker) return ScanResult::end_marker;
-      if (scan == LineScan::no_entry) continue;
+      continue;
+    }
+    if (!skip_to_token(false)) break;
+    if (fresh_line_) {
+      fresh_line_ = false;
+      // A line that may be a table's column header is read token by token.
+      table_header_ = !indented_ && *pos_ == 'M' &&
+                      (end_ - pos_ < 5 ||
+                       (std::memcmp(pos_, "Mode", 4) == 0 && class_of(pos_[4]) != TOKEN_BYTE));
+      if (!table_header_) {
+        const LineScan scan = indented_ ? scan_indented_line() : scan_line_in_chunk();
+        if (scan == LineScan::entry) return found_entry();
+        if (scan == LineScan::end_marker) return ScanResult::end_marker;
+        if (scan == LineScan::no_entry) continue;
+      }
     }
     // The line runs on beyond the chunk, or ends at its time: token by token.
     const std::string_view token = read_token_here();
@@ -328,6 +340,16 @@ ScanResult ListingReader::scan_for_entry() {
       return found_entry();
     } else {
       add_to_line(token);
+      if (table_header_) {
+        table_header_ = line_.tokens <= std::size(TABLE_HEADER_WORDS) &&
+                        token == TABLE_HEADER_WORDS[line_.tokens - 1];
+        if (table_header_ && line_.tokens == std::size(TABLE_HEADER_WORDS) &&
+            !skip_to_token(true)) {
+          const LineScan scan = begin_table();
+          if (scan == LineScan::entry) return found_entry();
+          if (scan == LineScan::end_marker) return ScanResult::end_marker;
+        }
+      }
     }
   }
   return ScanResult::no_further_token;
@@ -429,9 +451,18 @@ ListingReader::LineScan ListingReader::scan_indented_line() {
     }
     p = token_end;
   }
+  bool whole;
+  const std::string_view words = hold_line(whole);
+  return take_held_line(read_indented_entry(words), words, whole);
+}
+
+/// Holds the line from pos_ to its end: a view into the chunk where it ends
+/// there, else a copy of its first INDENTED_LINE_LIMIT bytes, whose end
+/// `whole` tells. Moves pos_ to its line end, or past the bytes held.
+std::string_view ListingReader::hold_line(bool& whole) {
   char* stop = find_stop(pos_, '\n', '\r', '\r');
   std::string_view words(pos_, static_cast<std::size_t>(stop - pos_));
-  bool whole = true;
+  whole = true;
   if (stop == end_) {
     // The line runs on beyond the chunk: it is held, up to INDENTED_LINE_LIMIT bytes.
     held_line_.clear();
@@ -451,7 +482,14 @@ ListingReader::LineScan ListingReader::scan_indented_line() {
     words = held_line_;
   }
   pos_ = whole ? stop : pos_;
-  const ListingLine line = read_indented_entry(words);
+  return words;
+}
+
+/// Takes what `line`, read from the held `words`, holds: its entry, whose
+/// name is a view into them, or its end marker. The rest of a line that is
+/// not held whole is read on as its entry's name, or skipped.
+ListingReader::LineScan ListingReader::take_held_line(const ListingLine& line,
+                                                      std::string_view words, bool whole) {
   if (line.kind == LineKind::end_marker) return LineScan::end_marker;
   if (line.kind != LineKind::entry || (line.named_by_short_name && !whole)) {
     if (!whole) skip_rest_of_line();
@@ -467,6 +505,51 @@ ListingReader::LineScan ListingReader::scan_indented_line() {
     pending_piece_ = held_;
   }
   return LineScan::entry;
+}
+
+/// Steps over the line end at pos_ (CR LF, LF or CR); false when no line
+/// follows it.
+bool ListingReader::step_to_next_line() {
+  if (pos_ == end_ && !fill()) return false;
+  const bool cr = *pos_ == '\r';
+  ++pos_;
+  if (cr && (pos_ != end_ || fill()) && *pos_ == '\n') ++pos_;
+  return pos_ != end_ || fill();
+}
+
+/// Reads the line after a table's column header, whose line end is at pos_:
+/// the dash line that sets the table's columns, or else any line, read as
+/// the records read it (another column header in turn).
+ListingReader::LineScan ListingReader::begin_table() {
+  for (;;) {
+    if (!step_to_next_line()) return LineScan::no_entry;
+    bool whole;
+    const std::string_view line = hold_line(whole);
+    if (whole) table_ = read_table_dashes(line);
+    if (table_) return LineScan::no_entry;
+    // Another column header, which may have its dash line after it.
+    if (!whole || !is_table_header(line)) {
+      return take_held_line(read_listing_line(line), line, whole);
+    }
+  }
+}
+
+/// Reads the next line of a table, whose line before ends at pos_: an entry
+/// by the table's columns, or an end marker ahead of the name column; a blank
+/// line, or the listing's end, ends the table.
+ListingReader::LineScan ListingReader::scan_table_line() {
+  if (!step_to_next_line()) {
+    table_.reset();
+    return LineScan::no_entry;
+  }
+  bool whole;
+  const std::string_view line = hold_line(whole);
+  if (is_blank_line(line)) {
+    table_.reset();
+    if (!whole) skip_rest_of_line();
+    return LineScan::no_entry;
+  }
+  return take_held_line(read_table_line(line, *table_), line, whole);
 }
 
 /// Takes the name that follows the time token ending at `token_end` as one

@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "listing/line_layout.h"
 #include "listing/stop_index.h"
 
 /// The work that the reader does on each chunk before it scans it, which may
@@ -121,6 +122,11 @@ class ListingReader {
                                 char*& token_end);
   LineScan scan_line_in_chunk();
   LineScan scan_indented_line();
+  std::string_view hold_line(bool& whole);
+  LineScan take_held_line(const ListingLine& line, std::string_view words, bool whole);
+  bool step_to_next_line();
+  LineScan begin_table();
+  LineScan scan_table_line();
   bool name_follows_in_chunk(char* token_end);
   bool take_name_in_chunk(char* token_end);
   std::string_view read_token_rest(const char* start);
@@ -159,10 +165,12 @@ class ListingReader {
   bool failed_ = false;
   std::size_t entries_found_ = 0;
   Line line_;
-  bool fresh_line_ = true;  // no token of the line at pos_ has been looked at
-  bool indented_ = false;   // the line at pos_ begins with a blank
-  bool in_name_ = false;    // the bytes up to the line end belong to the entry's name
-  bool name_cut_ = false;   // a NUL ended the name's text; the rest of its line is dropped
+  bool fresh_line_ = true;             // no token of the line at pos_ has been looked at
+  bool indented_ = false;              // the line at pos_ begins with a blank
+  bool table_header_ = false;          // the line's tokens so far begin a table's column header
+  std::optional<TableColumns> table_;  // the columns of the PowerShell table being read
+  bool in_name_ = false;               // the bytes up to the line end belong to the entry's name
+  bool name_cut_ = false;  // a NUL ended the name's text; the rest of its line is dropped
   std::optional<std::string_view> pending_piece_;  // the name's next piece, in the chunk or held_
   std::string held_;             // blanks, a short name or a link's name, held before handed out
   std::string held_line_;        // a line that begins with a blank, held whole to be read
