@@ -252,6 +252,70 @@ const ListingCase LISTING_CASES[] = {
      "03/14/2004 10:30 <JUNCTION> " + std::string(ListingReader::LINK_NAME_LIMIT, 'j') + " [t]\n",
      {std::string(ListingReader::LINK_NAME_LIMIT, 'j') + " [t]"}},
     {"a date first, but no time second", "03-14-99 x 10:30p Name\n", {"Name"}},
+    // PowerShell tables: the dash line under the column header sets the name
+    // column; the table runs to the next blank line.
+    {"a PowerShell 7 table",
+     "\r\n    Directory: D:\\Music\\Jazz\r\n\r\n"
+     "Mode                 LastWriteTime         Length Name\r\n"
+     "----                 -------------         ------ ----\r\n"
+     "d----          14.03.2021    22:30                Live\r\n"
+     "-a---          13.03.2021    07:12       12582912 Softly, As In A Morning Sunrise.mp3\r\n"
+     "-a---          13.03.2021    07:10            731 playlist.m3u\r\n"
+     "la---          14.03.2021    22:36              0 Latest.m3u -> D:\\Music\\Latest.m3u\r\n"
+     "d----          14.03.2021    22:30                01 - Intro  \t \r\n"
+     "\r\n",
+     {"Live", "Softly, As In A Morning Sunrise.mp3", "playlist.m3u", "Latest.m3u", "01 - Intro"}},
+    {"a Windows PowerShell 5.1 table, and a dir line after its blank line",
+     "Mode                LastWriteTime         Length Name\n"
+     "----                -------------         ------ ----\n"
+     "d-----        3/14/2021  10:30 PM                Live\n"
+     "-a----        3/13/2021   7:12 AM       12582912 Song <1> & 2.mp3\n"
+     "d----l        3/14/2021  10:36 PM                Latest -> D:\\Music\\Latest\n"
+     "-a---l        3/14/2021  10:36 PM              0 A -> B -> C\n"
+     "-a----        3/14/2021  10:36 PM              7 Not a link -> x\n"
+     "   \t\n"
+     "b 9:05a dir rules\n",
+     {"Live", "Song <1> & 2.mp3", "Latest", "A", "Not a link -> x", "dir rules"}},
+    {"what a table line must be",
+     "Mode LastWriteTime Length Name\r"
+     "---- ------------- ------ ----\r"
+     "x---- 14.03.2021 22:30    bad mode\r"
+     "d---- 14.3.21x 22:30      bad date\r"
+     "d---- 14.03.2021 22.30    no clock\r"
+     "d---- 14.03.2021 22:30 1 2 3 name\r"
+     "d---- 14.03.21 pm 10:30   markers first\r"
+     "d---- 14.03.21 10:30 pm 1 markers after\r"
+     "a 10:30p   no dir rules\r"
+     "d---- 14.03.2021 22:30\r"
+     "d---- 14.03.2021 22:30      \r"
+     "d---- 14.03.2021 22:30    [a]  end\r",
+     {"markers first", "markers after", "[a]  end"}},
+    {"a table's end marker is ahead of its name column",
+     "Mode LastWriteTime Length Name\n---- ------------- ------ ----\n"
+     "d---- 14.03.2021 22:30    listed: x\n"
+     "d---- listed: 22:30 1\n"
+     "d---- 14.03.2021 22:30    After the end\n",
+     {"listed: x"}},
+    {"a column header needs its dash line, the first word at the line start",
+     "Mode LastWriteTime Length Name\n"
+     "d---- 14.03.2021 22:30 1 x\n"
+     " Mode LastWriteTime Length Name\n---- ------------- ------ ----\n"
+     "d---- 14.03.2021 22:30 y\n"
+     "Mode LastWriteTime Length Name\n---- ------------- ------\n"
+     "d---- 14.03.2021 22:30 z\n"
+     "Mode LastWriteTime Length Name\nMode LastWriteTime Length Name\n"
+     "---- ------------- ------ ----\n"
+     "d---- 14.03.2021 22:30    w\n",
+     {"1 x", "y", "z", "w"}},
+    {"a table's names cut at a NUL",
+     "Mode LastWriteTime Length Name\n---- ------------- ------ ----\n"
+     "d---- 14.03.2021 22:30    Na\0me  \nd---- 14.03.2021 22:30    x\n"s,
+     {"Na", "x"}},
+    {"a table's columns in characters of UTF-8 text",
+     "Mode   LastWriteTime Length Name\n"
+     "----   ---------- --------------- ----\n"
+     "-a---  2021-03-14 \xEC\x98\xA4\xED\x9B\x84 10:30    731 Caf\xC3\xA9.mp3\n",
+     {"Caf\xC3\xA9.mp3"}},
     {"NT lines follow the NT rule alone", "03/14/2004 10:30p Name 9:05a x\n", {}},
 };
 
