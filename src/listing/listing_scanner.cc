@@ -305,27 +305,28 @@ std::string_view ListingReader::read_token_rest(const char* start) {
 ScanResult ListingReader::scan_for_entry() {
   while ((in_name_ || pending_piece_) && read_name_piece()) {
   }
-  for (;;) {
-    if (table_) {
-      // A PowerShell table: line by line, up to the blank line that ends it.
-      const LineScan scan = scan_table_line();
-      if (scan == LineScan::entry) return found_entry();
-      if (scan == LineScan::end_marker) return ScanResult::end_marker;
-      continue;
-    }
-    if (!skip_to_token(false)) break;
+  std::optional<ScanResult> found;
+  if (table_ && (found = scan_table())) return *found;
+  while (skip_to_token(false)) {
     if (fresh_line_) {
       fresh_line_ = false;
-      // A line that may be a table's column header is read token by token.
-      table_header_ = !indented_ && *pos_ == 'M' &&
-                      (end_ - pos_ < 5 ||
-                       (std::memcmp(pos_, "Mode", 4) == 0 && class_of(pos_[4]) != TOKEN_BYTE));
-      if (!table_header_) {
-        const LineScan scan = indented_ ? scan_indented_line() : scan_line_in_chunk();
-        if (scan == LineScan::entry) return found_entry();
-        if (scan == LineScan::end_marker) return ScanResult::end_marker;
-        if (scan == LineScan::no_entry) continue;
+      // Only a line that begins with "Mode" can be a table's column header.
+      const bool header = *pos_ == 'M' && !indented_;
+      char* const line_begin = pos_;
+      const LineScan scan = indented_ ? scan_indented_line() : scan_line_in_chunk();
+      if (scan == LineScan::entry) return found_entry();
+      if (scan == LineScan::end_marker) return ScanResult::end_marker;
+      if (scan == LineScan::no_entry) {
+        // Such a line without an entry was read up to its line end, in the chunk.
+        if (header &&
+            is_table_header(
+                std::string_view(line_begin, static_cast<std::size_t>(pos_ - line_begin))) &&
+            (found = begin_table())) {
+          return *found;
+        }
+        continue;
       }
+      table_header_ = header;
     }
     // The line runs on beyond the chunk, or ends at its time: token by token.
     const std::string_view token = read_token_here();
@@ -344,10 +345,8 @@ ScanResult ListingReader::scan_for_entry() {
         table_header_ = line_.tokens <= std::size(TABLE_HEADER_WORDS) &&
                         token == TABLE_HEADER_WORDS[line_.tokens - 1];
         if (table_header_ && line_.tokens == std::size(TABLE_HEADER_WORDS) &&
-            !skip_to_token(true)) {
-          const LineScan scan = begin_table();
-          if (scan == LineScan::entry) return found_entry();
-          if (scan == LineScan::end_marker) return ScanResult::end_marker;
+            !skip_to_token(true) && (found = begin_table())) {
+          return *found;
         }
       }
     }
@@ -517,21 +516,35 @@ bool ListingReader::step_to_next_line() {
   return pos_ != end_ || fill();
 }
 
-/// Reads the line after a table's column header, whose line end is at pos_:
-/// the dash line that sets the table's columns, or else any line, read as
-/// the records read it (another column header in turn).
-ListingReader::LineScan ListingReader::begin_table() {
+/// Reads on after a table's column header, whose line end is at pos_: the
+/// dash line that sets the table's columns, and the table; or else any line,
+/// read as the records read it (another column header in turn). Nothing when
+/// the scan goes on after them.
+std::optional<ScanResult> ListingReader::begin_table() {
   for (;;) {
-    if (!step_to_next_line()) return LineScan::no_entry;
+    if (!step_to_next_line()) return std::nullopt;
     bool whole;
     const std::string_view line = hold_line(whole);
     if (whole) table_ = read_table_dashes(line);
-    if (table_) return LineScan::no_entry;
-    // Another column header, which may have its dash line after it.
+    if (table_) return scan_table();
     if (!whole || !is_table_header(line)) {
-      return take_held_line(read_listing_line(line), line, whole);
+      const LineScan scan = take_held_line(read_listing_line(line), line, whole);
+      if (scan == LineScan::entry) return found_entry();
+      if (scan == LineScan::end_marker) return ScanResult::end_marker;
+      return std::nullopt;
     }
   }
+}
+
+/// Reads a PowerShell table on to its next entry or end marker; nothing once
+/// the table has ended.
+std::optional<ScanResult> ListingReader::scan_table() {
+  while (table_) {
+    const LineScan scan = scan_table_line();
+    if (scan == LineScan::entry) return found_entry();
+    if (scan == LineScan::end_marker) return ScanResult::end_marker;
+  }
+  return std::nullopt;
 }
 
 /// Reads the next line of a table, whose line before ends at pos_: an entry

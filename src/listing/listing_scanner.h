@@ -125,7 +125,8 @@ class ListingReader {
   std::string_view hold_line(bool& whole);
   LineScan take_held_line(const ListingLine& line, std::string_view words, bool whole);
   bool step_to_next_line();
-  LineScan begin_table();
+  std::optional<ScanResult> begin_table();
+  std::optional<ScanResult> scan_table();
   LineScan scan_table_line();
   bool name_follows_in_chunk(char* token_end);
   bool take_name_in_chunk(char* token_end);
