@@ -310,23 +310,16 @@ ScanResult ListingReader::scan_for_entry() {
   while (skip_to_token(false)) {
     if (fresh_line_) {
       fresh_line_ = false;
-      // Only a line that begins with "Mode" can be a table's column header.
-      const bool header = *pos_ == 'M' && !indented_;
-      char* const line_begin = pos_;
       const LineScan scan = indented_ ? scan_indented_line() : scan_line_in_chunk();
       if (scan == LineScan::entry) return found_entry();
       if (scan == LineScan::end_marker) return ScanResult::end_marker;
-      if (scan == LineScan::no_entry) {
-        // Such a line without an entry was read up to its line end, in the chunk.
-        if (header &&
-            is_table_header(
-                std::string_view(line_begin, static_cast<std::size_t>(pos_ - line_begin))) &&
-            (found = begin_table())) {
-          return *found;
-        }
+      if (scan == LineScan::no_entry) continue;
+      if (scan == LineScan::table_header) {
+        if ((found = begin_table())) return *found;
         continue;
       }
-      table_header_ = header;
+      // Only a line that begins with "Mode" can be a table's column header.
+      table_header_ = !indented_ && *pos_ == 'M';
     }
     // The line runs on beyond the chunk, or ends at its time: token by token.
     const std::string_view token = read_token_here();
@@ -371,7 +364,8 @@ std::string_view ListingReader::token_around(char* colon, char* line_begin, char
 /// can be a time, a clock or the end marker, so only those are read, and what
 /// is ahead of one is looked at only when it is a time or a clock. Undecided,
 /// with nothing read, when the line runs on beyond the chunk before a
-/// decision or ends at its time; the caller then reads it token by token.
+/// decision or ends at its time; the caller then reads it token by token. A
+/// line without an entry may be a PowerShell table's column header.
 ListingReader::LineScan ListingReader::scan_line_in_chunk() {
   char* const line_begin = pos_;  // the line's first token
   for (char* p = pos_;;) {
@@ -379,7 +373,10 @@ ListingReader::LineScan ListingReader::scan_line_in_chunk() {
     if (colon == end_) return LineScan::undecided;
     if (*colon != ':') {
       pos_ = colon;
-      return LineScan::no_entry;
+      return *line_begin == 'M' && is_table_header(std::string_view(
+                                       line_begin, static_cast<std::size_t>(colon - line_begin)))
+                 ? LineScan::table_header
+                 : LineScan::no_entry;
     }
     char* token_begin;
     char* token_end;
@@ -519,8 +516,8 @@ bool ListingReader::step_to_next_line() {
 /// Reads on after a table's column header, whose line end is at pos_: the
 /// dash line that sets the table's columns, and the table; or else any line,
 /// read as the records read it (another column header in turn). Nothing when
-/// the scan goes on after them.
-std::optional<ScanResult> ListingReader::begin_table() {
+/// the scan goes on after them. Kept out of the scan's loop, as it is rare.
+[[gnu::noinline]] std::optional<ScanResult> ListingReader::begin_table() {
   for (;;) {
     if (!step_to_next_line()) return std::nullopt;
     bool whole;
@@ -537,8 +534,9 @@ std::optional<ScanResult> ListingReader::begin_table() {
 }
 
 /// Reads a PowerShell table on to its next entry or end marker; nothing once
-/// the table has ended.
-std::optional<ScanResult> ListingReader::scan_table() {
+/// the table has ended. Kept out of the scan's loop, whose every entry would
+/// pay for it inlined.
+[[gnu::noinline]] std::optional<ScanResult> ListingReader::scan_table() {
   while (table_) {
     const LineScan scan = scan_table_line();
     if (scan == LineScan::entry) return found_entry();

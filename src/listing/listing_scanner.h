@@ -110,7 +110,7 @@ class ListingReader {
   };
 
   /// What a look at a whole line in the chunk found.
-  enum class LineScan { entry, end_marker, no_entry, undecided };
+  enum class LineScan { entry, end_marker, no_entry, undecided, table_header };
 
   void prepare_chunk(char* chunk, std::size_t size);
   bool fill();
