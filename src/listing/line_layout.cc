@@ -53,11 +53,13 @@ struct Words {
 
 /// Where the path of a heading begins in `words`, a line from its first word
 /// on: the first word that begins with a drive letter and ":\", or with
-/// "\\"; npos for none.
+/// "\\", or with "/" after a word that ends in ':' (PowerShell on Linux,
+/// "    Directory: /home/ann/Music"); npos for none.
 std::size_t find_heading_path(std::string_view words) {
   for (std::size_t at = 0; at + 1 < words.size(); ++at) {
     if (at != 0 && !is_blank(words[at - 1])) continue;
     if (words[at] == '\\' && words[at + 1] == '\\') return at;
+    if (words[at] == '/' && at >= 2 && words[at - 2] == ':') return at;
     if (at + 2 < words.size() && is_ascii_letter(words[at]) && words[at + 1] == ':' &&
         words[at + 2] == '\\') {
       return at;
@@ -304,6 +306,19 @@ ListingLine read_table_line(std::string_view text, const TableColumns& columns) 
     }
   }
   return line;
+}
+
+ListingLine ListingLineReader::read(std::string_view text) {
+  if (table_) {
+    if (is_blank_line(text)) table_.reset();
+    return table_ ? read_table_line(text, *table_) : ListingLine();
+  }
+  if (after_header_) {
+    after_header_ = false;
+    if ((table_ = read_table_dashes(text))) return ListingLine();
+  }
+  after_header_ = is_table_header(text);
+  return after_header_ ? ListingLine() : read_listing_line(text);
 }
 
 ListingLine read_listing_line(std::string_view text) {

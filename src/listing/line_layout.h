@@ -94,6 +94,20 @@ bool is_blank_line(std::string_view line);
 /// column, or nothing (other).
 ListingLine read_table_line(std::string_view line, const TableColumns& columns);
 
+/// Reads a listing's lines in order: each as read_listing_line does, but
+/// for the lines of a PowerShell table, from the dash line under its column
+/// header to the blank line after it, which read_table_line reads by the
+/// table's columns, as the scan reads them.
+class ListingLineReader {
+ public:
+  /// Reads the listing's next line, without its line end.
+  ListingLine read(std::string_view line);
+
+ private:
+  bool after_header_ = false;          // the line before was a table's column header
+  std::optional<TableColumns> table_;  // the columns of the table being read
+};
+
 /// The value of a size or count, its group separators dropped; false where
 /// `token` is none or too large.
 bool read_size(std::string_view token, std::uint64_t& value);

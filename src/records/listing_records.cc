@@ -98,8 +98,14 @@ bool read_time(std::string_view time, std::string_view markers, Timestamp& stamp
   return true;
 }
 
-/// The kind of an entry by its size or kind column.
-EntryType entry_type(std::string_view size_or_kind) {
+/// The kind of an entry by its size or kind column, or in a PowerShell
+/// table by its mode: an l makes a link (d----l too), else a d a folder.
+EntryType entry_type(const ListingLine& line) {
+  if (line.table_columns) {
+    if (line.mode.find('l') != std::string_view::npos) return EntryType::link;
+    return line.mode.find('d') != std::string_view::npos ? EntryType::folder : EntryType::file;
+  }
+  const std::string_view size_or_kind = line.size_or_kind;
   if (size_or_kind.empty() || size_or_kind.front() != '<') return EntryType::file;
   return is_link_kind(size_or_kind) ? EntryType::link : EntryType::folder;
 }
@@ -134,8 +140,9 @@ ListingRecords::ListingRecords(ListingSource source, ListingRecordOptions option
 
 void ListingRecords::read_listing(ListingSource source) {
   ListingLines lines(std::move(source));
+  ListingLineReader reader;
   while (const std::optional<std::string_view> line = lines.next()) {
-    const ListingLine layout = read_listing_line(*line);
+    const ListingLine layout = reader.read(*line);
     if (layout.kind == LineKind::end_marker) break;
     survey_line(layout, *line);
     text_.append(*line) += '\n';
@@ -232,7 +239,7 @@ std::optional<Record> ListingRecords::next() {
     return make_entry(line);
   }
   while (const std::optional<std::string_view> text = next_line()) {
-    const ListingLine line = read_listing_line(*text);
+    const ListingLine line = line_reader_.read(*text);
     switch (line.kind) {
       case LineKind::heading:
         return make_folder(line);
@@ -286,7 +293,7 @@ std::string ListingRecords::long_path(std::string_view short_path) const {
 
 Record ListingRecords::make_entry(const ListingLine& line) {
   Entry entry;
-  entry.type = entry_type(line.size_or_kind);
+  entry.type = entry_type(line);
   std::uint64_t size = 0;
   if (entry.type == EntryType::file && read_size(line.size_or_kind, size)) entry.size = size;
   if (entry.type == EntryType::file || line.size_or_kind == "<SYMLINK>") {
