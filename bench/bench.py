@@ -9,7 +9,10 @@ Prints the median times, both ratios, cdlistpage's throughput and its peak
 resident memory. Exits 1 when cdlistpage misses a target: at most 2 times the
 copy, at most 0.15 times `wc -w`, and at most 4 MiB of peak resident memory.
 The same listing saved in UTF-16 (as Windows PowerShell 5.1 saves it) is
-converted too: it must give the same page in at most 2 times as long.
+converted too: it must give the same page in at most 2 times as long. Then
+times the same listing as CSV and as JSON Lines beside the copy: each at
+most 3 times the copy, with at most the listing's size and 16 MiB of peak
+resident memory.
 """
 import argparse
 import os
@@ -25,6 +28,8 @@ MAX_COPY_RATIO = 2.0
 MAX_WC_RATIO = 0.15
 MAX_PEAK_MIB = 4.0
 MAX_UTF16_RATIO = 2.0
+MAX_RECORDS_COPY_RATIO = 3.0
+RECORDS_PEAK_SLACK_MIB = 16.0
 
 
 def timed(argv, stdout_path=os.devnull):
@@ -115,6 +120,22 @@ def main():
           f"{os.path.getsize(utf16_listing) / 2**20:.0f} MiB in UTF-16)")
     met = (copy_ratio <= MAX_COPY_RATIO and wc_ratio <= MAX_WC_RATIO and peak_mib <= MAX_PEAK_MIB
            and utf16_ratio <= MAX_UTF16_RATIO)
+    most_peak_mib = size / 2**20 + RECORDS_PEAK_SLACK_MIB
+    for out_format in ("csv", "jsonl"):
+        records = os.path.join(OUT, "records." + out_format)
+        times, peaks = [], []
+        for _ in range(args.runs):
+            remove(records)
+            seconds, peak = timed([os.path.join(BUILD, "cdlistpage"), "--format", out_format,
+                                   listing, records])
+            times.append(seconds)
+            peaks.append(peak)
+        remove(records)
+        seconds, peak = statistics.median(times), max(peaks) / 1024
+        print(f"{out_format + ':':<16}{seconds:.3f} s median of {args.runs}, "
+              f"{seconds / copies:.2f} times the copy (target <= {MAX_RECORDS_COPY_RATIO}), "
+              f"peak {peak:.1f} MiB (target <= {most_peak_mib:.0f})")
+        met = met and seconds / copies <= MAX_RECORDS_COPY_RATIO and peak <= most_peak_mib
     return 0 if met else 1
 
 

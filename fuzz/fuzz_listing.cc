@@ -21,8 +21,11 @@
 
 #include "listing/line_layout.h"
 #include "listing/listing_encoding.h"
+#include "listing/listing_languages.h"
 #include "listing/listing_scanner.h"
 #include "output/index_page.h"
+#include "records/listing_records.h"
+#include "text/utf8_text.h"
 
 namespace {
 
@@ -150,8 +153,24 @@ void plain_nt_entry(PlainLine& line, std::vector<std::string>& entries) {
   entries.push_back(name);
 }
 
+/// True for a line that begins with a blank and is a volume line or a folder
+/// heading, with a word that begins with a drive letter and ":\" or with "\\":
+/// it holds no entry and no end marker.
+bool plain_heading(std::string_view text) {
+  if (text.empty() || !is_blank(text[0])) return false;
+  if (read_volume_line(text)) return true;
+  for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+    if (!is_blank(text[i - 1])) continue;
+    const bool letter = (text[i] | 0x20) >= 'a' && (text[i] | 0x20) <= 'z';
+    if (text[i] == '\\' && text[i + 1] == '\\') return true;
+    if (letter && i + 2 < text.size() && text[i + 1] == ':' && text[i + 2] == '\\') return true;
+  }
+  return false;
+}
+
 /// Adds the line's entry, if it has one; false at the end marker.
 bool plain_line_entries(std::string_view text, std::vector<std::string>& entries) {
+  if (plain_heading(text)) return true;
   PlainLine line{text};
   std::vector<std::string> before;  // the tokens ahead of the current one
   std::string token;
@@ -408,6 +427,63 @@ std::vector<std::string> page_entries(std::string_view page) {
 
 }  // namespace
 
+/// Reads the listing as records, in chunks of `chunk_size`, and checks them:
+/// a Disc first, a Folder ahead of any Entry, a DiscEnd last, each value in
+/// its range, and the names those of the plain reading without . and ..,
+/// decoded in code page 850.
+void check_records(std::string_view listing, std::size_t chunk_size,
+                   const std::vector<std::string>& plain) {
+  std::size_t taken = 0;
+  ListingRecordOptions options;
+  options.code_page = *find_code_page("850");
+  options.warn = [](std::string_view warning) {
+    check(warning.find('\n') == std::string_view::npos, "a warning is one line");
+  };
+  DecodedListing text([&](char* buffer, std::size_t wanted, char*, const ChunkPreparer&) {
+    if (buffer == nullptr) return std::ptrdiff_t{0};
+    const std::size_t count = std::min(std::min(wanted, chunk_size), listing.size() - taken);
+    std::memcpy(buffer, listing.data() + taken, count);
+    taken += count;
+    return static_cast<std::ptrdiff_t>(count);
+  });
+  ListingRecords records(
+      [&](char* buffer, std::size_t wanted, char* next, const ChunkPreparer& prepare) {
+        return text.read(buffer, wanted, next, prepare);
+      },
+      options);
+  std::vector<std::string> names;
+  std::size_t count = 0;
+  bool in_folder = false, ended = false;
+  while (const std::optional<Record> record = records.next()) {
+    check(!ended, "nothing follows the DiscEnd");
+    check((count++ == 0) == std::holds_alternative<Disc>(*record), "the Disc comes first, once");
+    if (std::holds_alternative<Folder>(*record)) in_folder = true;
+    if (std::holds_alternative<DiscEnd>(*record)) ended = true;
+    if (const Entry* entry = std::get_if<Entry>(&*record)) {
+      check(in_folder, "a Folder comes ahead of every entry");
+      check(!entry->size || entry->type == EntryType::file, "only files have sizes");
+      if (const std::optional<Timestamp>& t = entry->modified) {
+        check(t->month >= 1 && t->month <= 12 && t->day >= 1 && t->day <= 31 && t->hour >= 0 &&
+                  t->hour <= 23 && t->minute >= 0 && t->minute <= 59,
+              "a modified value is a real time");
+      }
+      names.emplace_back(entry->name);
+    }
+  }
+  check(ended && !records.failed(), "the records end with a DiscEnd");
+  std::vector<std::string> expected;
+  for (const std::string& name : plain) {
+    if (name == "." || name == "..") continue;
+    expected.emplace_back();
+    append_decoded(*find_code_page("850"), name, expected.back());
+  }
+  if (names != expected) {
+    for (const std::string& name : names) std::fprintf(stderr, "record: [%s]\n", name.c_str());
+    for (const std::string& name : expected) std::fprintf(stderr, "plain:  [%s]\n", name.c_str());
+  }
+  check(names == expected, "the records' names are the plain reading's");
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::size_t size_bits = data[0] & 0x3F;
@@ -479,7 +555,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(!reader.failed(), "a listing in memory never fails");
 
   const std::vector<std::string> entries = page_entries(page);
-  check(entries == plain_entries(plain_text(listing)), "the entries match the plain reading");
+  const std::string text_read = plain_text(listing);
+  const std::vector<std::string> plain = plain_entries(text_read);
+  check(entries == plain, "the entries match the plain reading");
   check(reader.entries_found() == entries.size(), "the scan counts its entries");
+  check_records(listing, buffer_size, plain);
   return 0;
 }

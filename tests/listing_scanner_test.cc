@@ -9,50 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "memory_source.h"
+
 namespace {
 
 using namespace std::string_literals;
-
-/// Hands out `text` front to back, as a file would; counts what it handed out.
-/// Like a source that reads ahead, it reads the reader's next chunk at once,
-/// over bytes that would show in entries were they read, and prepares it: the
-/// reader must be done with that chunk's old bytes, must fill its chunks in
-/// turn, and must scan a chunk prepared ahead as one it prepares itself. A
-/// call without a next chunk reads nothing ahead. With `most_per_read`, no
-/// read yields more than that, as a pipe may not.
-struct MemorySource {
-  std::string text;
-  std::size_t most_per_read = 0;  // 0 for no limit
-  std::size_t taken = 0;          // handed out
-  std::size_t read = 0;           // handed out or read ahead
-  char* next = nullptr;           // the chunk that the next call fills
-  std::ptrdiff_t ahead = -1;      // the bytes read ahead into it, -1 for none
-
-  std::ptrdiff_t operator()(char* buffer, std::size_t size, char* next_chunk,
-                            const ChunkPreparer& prepare) {
-    if (buffer == nullptr) return 0;
-    EXPECT_TRUE(next == nullptr || buffer == next) << "the chunk read into ahead is the one filled";
-    const std::size_t count =
-        ahead >= 0 ? static_cast<std::size_t>(ahead) : read_into(buffer, size);
-    taken += count;
-    ahead = -1;
-    if (count > 0 && next_chunk != nullptr) {
-      std::memset(next_chunk, ':', size);
-      ahead = static_cast<std::ptrdiff_t>(read_into(next_chunk, size));
-      if (ahead > 0) prepare(next_chunk, static_cast<std::size_t>(ahead));
-    }
-    next = next_chunk;
-    return static_cast<std::ptrdiff_t>(count);
-  }
-
-  std::size_t read_into(char* buffer, std::size_t size) {
-    if (most_per_read != 0) size = std::min(size, most_per_read);
-    const std::size_t count = std::min(size, text.size() - read);
-    std::memcpy(buffer, text.data() + read, count);
-    read += count;
-    return count;
-  }
-};
 
 /// The whole entry name, from its pieces.
 std::string read_entry_name(ListingReader& reader) {
@@ -118,6 +79,17 @@ const std::string LONG_NAME =
     "A very long name " + std::string(300, 'x') + " 9:05a listed: end.mp3";
 
 const ListingCase LISTING_CASES[] = {
+    {"folder headings are no entries, though their paths look like times",
+     " Directory of D:\\xp\r\n Directory of \\\\srv\\a 10:30p b\r\n"
+     "\t C:\\Users\\10:30p \x82\xCC\x83"
+     "f\x83"
+     "B\x83\x8C\x83N\x83g\x83\x8A\r\n"
+     " Volume in drive \\\\srv\\x 9:05a is y\r\n",
+     {}},
+    {"an indented line with a time is an entry like any other",
+     "   indented 10:30p name here\r\n\t2004-03-14  10:30 PM  <DIR>  Rock\r\n"
+     "  README   TXT   512  07-04-99  8:15p\r\n",
+     {"name here", "Rock", "README.TXT"}},
     {"a dir line",
      "SONGON~1 MP3     4,523,008  03-14-99 10:30p Song One.mp3\r\n",
      {"Song One.mp3"}},
@@ -376,7 +348,8 @@ TEST_P(ListingScannerTest, DecodesUtf16AcrossEveryChunkEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ChunkSizes, ListingScannerTest,
-                         testing::Values(1, 2, 3, 7, ListingReader::DEFAULT_CHUNK_SIZE));
+                         testing::Values(1, 2, 3, 7, 15, 16, 17, 63, 64, 65,
+                                         ListingReader::DEFAULT_CHUNK_SIZE));
 
 TEST(ListingScanner, ReportsEndMarkerThenNothingElse) {
   ListingReader reader(MemorySource{"a 10:30p A\nTotal files listed: 9:05a B\n"});

@@ -32,6 +32,8 @@ const ExampleCase EXAMPLES[] = {
      {".", "..", "Alben", "Archiv", "Neueste.m3u", "Live im Park [2019].mp3"}},
     {"iso-dates.txt", {".", "..", "Maple Leaf Rag.mp3", "Northern Lights.mp3"}},
     {"french.txt", {".", "..", "La Mer.mp3", "Sous le ciel de Paris.mp3"}},
+    {"network-share.txt",
+     {".", "..", "Blues", "Crossroads.mp3", ".", "..", "Sweet Home Chicago.mp3"}},
 };
 
 TEST_F(ListingTest, ConvertsAListingOfEachKind) {

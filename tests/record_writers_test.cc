@@ -6,6 +6,7 @@
 #include "output/csv_writer.h"
 #include "output/json_lines_writer.h"
 #include "text/record_text.h"
+#include "text/utf8_text.h"
 
 namespace {
 
@@ -186,7 +187,7 @@ TEST(RecordText, Timestamp) {
   EXPECT_EQ(std::string(text, TIMESTAMP_SIZE), "2004-12-01T00:05");
 }
 
-TEST(RecordText, Utf8OfEachLength) {
+TEST(Utf8Text, CharacterOfEachLength) {
   const std::vector<std::pair<char32_t, std::string>> cases = {
       {U'A', "A"},
       {0x7F, "\x7F"},

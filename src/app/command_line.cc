@@ -29,7 +29,6 @@ constexpr FormatName FORMAT_NAMES[] = {
     {"classic", OutputFormat::classic},
     {"csv", OutputFormat::csv},
     {"jsonl", OutputFormat::jsonl},
-    {"catalog", OutputFormat::catalog},
 };
 
 constexpr std::size_t MAX_NAMES = 2;
@@ -148,19 +147,29 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
 
 std::string help_text() {
   return "Usage: cdlistpage [OPTION]... [LISTING [PAGE]]\n"
+         "  or:  cdlistpage [OPTION]... -o PAGE LISTING...\n"
          "Writes an HTML page headed \"MP3s on this CD\" with one line for every file or\n"
-         "folder that LISTING, a saved Windows dir listing of a CD, names.\n"
+         "folder that LISTING, a saved Windows dir listing of a CD, names; or the\n"
+         "listings' discs, folders and entries as CSV or JSON Lines.\n"
          "A name not given here is asked for at the console. LISTING '-' reads the\n"
          "listing from standard input (then PAGE must be given too); PAGE '-' writes\n"
          "the page to standard output.\n"
          "\n"
          "Options:\n"
-         "  --title TEXT   the page's heading in place of \"MP3s on this CD\"\n"
-         "  --codepage CP  the code page of the listing's names: each character beyond\n"
-         "                 ASCII is written as a character reference such as &#233;\n"
-         "  -h, --help     show this help and exit\n"
-         "  --version      show the version and exit\n"
-         "  --             end the options: every argument after it is a name\n"
+         "  --format FORMAT    what is written: classic (the page, the default), csv or\n"
+         "                     jsonl (one record per entry)\n"
+         "  -o, --output PAGE  the output file; every name is then a listing, and there\n"
+         "                     may be any number of them\n"
+         "  --title TEXT       the page's heading in place of \"MP3s on this CD\"\n"
+         "  --codepage CP      the code page of the listing's names: each character\n"
+         "                     beyond ASCII is written as a character reference such as\n"
+         "                     &#233;; in CSV and JSON Lines each listing's own is told\n"
+         "                     by its language unless one is given\n"
+         "  --date-order ORDER dmy or mdy: day or month first, where a listing's dates\n"
+         "                     allow both\n"
+         "  -h, --help         show this help and exit\n"
+         "  --version          show the version and exit\n"
+         "  --                 end the options: every argument after it is a name\n"
          "\n"
          "Code pages, by number with or without cp (850, cp850):\n" +
          wrapped(known_code_page_names(), 80, "  ") +

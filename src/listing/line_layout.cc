@@ -1,6 +1,7 @@
 #include "listing/line_layout.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "listing/listing_languages.h"
@@ -8,8 +9,15 @@
 
 namespace {
 
+constexpr std::array<bool, 256> make_blanks() {
+  std::array<bool, 256> blanks{};
+  for (const unsigned char c : {'\t', '\v', '\f', ' '}) blanks[c] = true;
+  return blanks;
+}
+constexpr std::array<bool, 256> BLANKS = make_blanks();
+
 bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+  return BLANKS[static_cast<unsigned char>(c)];
 }
 
 bool is_ascii_letter(char c) {
@@ -28,6 +36,19 @@ std::string_view before_nul(std::string_view text) {
   return text.substr(0, text.find('\0'));
 }
 
+/// Skips to the end of the word at `p`, setting `nul` where it holds a NUL:
+/// eight bytes at a time up to the first one below 0x21, where a blank or
+/// NUL may be, then byte by byte.
+const char* skip_word_bytes(const char* p, const char* end, bool& nul) {
+  constexpr std::uint64_t EACH_BYTE = 0x0101010101010101u;
+  for (std::uint64_t word; end - p >= 8; p += 8) {
+    std::memcpy(&word, p, 8);
+    if ((word - 0x21 * EACH_BYTE) & ~word & (0x80 * EACH_BYTE)) break;
+  }
+  for (; p != end && !is_blank(*p); ++p) nul |= *p == '\0';
+  return p;
+}
+
 /// A walk over the words of a line.
 struct Words {
   std::string_view line;
@@ -40,11 +61,17 @@ struct Words {
   /// The next word as the token tests see it (up to its NUL, at most
   /// TOKEN_HEAD_SIZE bytes); false at the line's end.
   bool next(std::string_view& word) {
-    skip_blanks();
-    if (at == line.size()) return false;
-    const std::size_t start = at;
-    while (at < line.size() && !is_blank(line[at])) ++at;
-    word = before_nul(line.substr(start, at - start)).substr(0, ListingReader::TOKEN_HEAD_SIZE);
+    const char* p = line.data() + at;
+    const char* const end = line.data() + line.size();
+    while (p != end && is_blank(*p)) ++p;
+    const char* const start = p;
+    bool nul = false;
+    p = skip_word_bytes(p, end, nul);
+    at = static_cast<std::size_t>(p - line.data());
+    if (start == end) return false;
+    word = std::string_view(start, static_cast<std::size_t>(p - start));
+    if (nul) word = before_nul(word);
+    word = word.substr(0, ListingReader::TOKEN_HEAD_SIZE);
     return true;
   }
 
@@ -103,14 +130,33 @@ bool read_nt_columns(Words& words, ListingLine& line) {
   return true;
 }
 
+/// False for a word that is surely no time, clock or end marker: one without
+/// a ':' where those have it.
+bool may_mark_entry(std::string_view word) {
+  const std::size_t n = word.size();
+  if (n >= 7 && word[0] == 'l') return true;
+  return n >= 4 && n <= 7 && (word[n - 3] == ':' || word[n - 4] == ':');
+}
+
 /// Reads the words of a line for its entry or end marker, as the scan does.
 void read_entry_words(std::string_view text, ListingLine& line) {
   Words words{text};
   std::string_view before[3];  // the first two words and the one ahead of the current
   std::size_t count = 0;
   std::string_view second_last;
+  const auto remember = [&](std::string_view word) {
+    if (count == 0) before[0] = word;
+    if (count == 1) before[1] = word;
+    second_last = before[2];
+    before[2] = word;
+    ++count;
+  };
   std::string_view word;
   while (words.next(word)) {
+    if (!may_mark_entry(word)) {
+      remember(word);
+      continue;
+    }
     if (is_end_marker(word)) {
       line.kind = LineKind::end_marker;
       return;
@@ -135,23 +181,23 @@ void read_entry_words(std::string_view text, ListingLine& line) {
         line.size_or_kind = second_last;
       }
       line.short_name = before[0].substr(0, ListingReader::SHORT_NAME_PART_SIZE);
-      if (count >= 4)
+      line.has_short_extension = count >= 4;
+      if (line.has_short_extension) {
         line.short_extension = before[1].substr(0, ListingReader::SHORT_NAME_PART_SIZE);
+      }
       words.skip_blanks();
       if (words.at < text.size()) {
         line.name = before_nul(text.substr(time_end + 1));
       } else {
         line.named_by_short_name = true;
       }
-      if (!line.dos_columns && !line.named_by_short_name)
+      if (!line.dos_columns && !line.named_by_short_name) {
         line.short_name = line.short_extension = {};
+        line.has_short_extension = false;
+      }
       return;
     }
-    if (count == 0) before[0] = word;
-    if (count == 1) before[1] = word;
-    second_last = before[2];
-    before[2] = word;
-    ++count;
+    remember(word);
   }
 }
 
@@ -308,17 +354,37 @@ ListingLine read_table_line(std::string_view text, const TableColumns& columns) 
   return line;
 }
 
-ListingLine ListingLineReader::read(std::string_view text) {
+ListingLineReader::Place ListingLineReader::place(std::string_view text) {
   if (table_) {
-    if (is_blank_line(text)) table_.reset();
-    return table_ ? read_table_line(text, *table_) : ListingLine();
+    if (!is_blank_line(text)) return Place::table;
+    table_.reset();
+    return Place::rule;
   }
   if (after_header_) {
     after_header_ = false;
-    if ((table_ = read_table_dashes(text))) return ListingLine();
+    if ((table_ = read_table_dashes(text))) return Place::rule;
   }
-  after_header_ = is_table_header(text);
-  return after_header_ ? ListingLine() : read_listing_line(text);
+  after_header_ = !text.empty() && text.front() == 'M' && is_table_header(text);
+  return after_header_ ? Place::rule : Place::outside;
+}
+
+ListingLine ListingLineReader::read(std::string_view text) {
+  switch (place(text)) {
+    case Place::table:
+      return read_table_line(text, *table_);
+    case Place::rule:
+      return ListingLine();
+    default:
+      return read_listing_line(text);
+  }
+}
+
+bool ListingLineReader::ends_listing(std::string_view text) {
+  const Place where = place(text);
+  if (where == Place::rule || text.find("listed:") == std::string_view::npos) return false;
+  const ListingLine line =
+      where == Place::table ? read_table_line(text, *table_) : read_listing_line(text);
+  return line.kind == LineKind::end_marker;
 }
 
 ListingLine read_listing_line(std::string_view text) {

@@ -44,7 +44,8 @@ struct ListingLine {
   std::string_view size_or_kind;
   std::string_view target;
   std::string_view short_name;       // the short name's first column; empty for none
-  std::string_view short_extension;  // its second column; may be empty
+  std::string_view short_extension;  // its second column, where `has_short_extension`
+  bool has_short_extension = false;  // the line has that column (its text may be empty)
 
   // A heading's path with what follows it on its line (which in some
   // languages is a suffix, see listing_languages.h), a volume's label or a
@@ -97,13 +98,25 @@ ListingLine read_table_line(std::string_view line, const TableColumns& columns);
 /// Reads a listing's lines in order: each as read_listing_line does, but
 /// for the lines of a PowerShell table, from the dash line under its column
 /// header to the blank line after it, which read_table_line reads by the
-/// table's columns, as the scan reads them.
+/// table's columns, as the scan reads them. An empty line is never in a
+/// table: the lines after one may be read on their own.
 class ListingLineReader {
  public:
   /// Reads the listing's next line, without its line end.
   ListingLine read(std::string_view line);
 
+  /// Reads the next line as `read` does, for its end marker only; quick for
+  /// a line without "listed:".
+  bool ends_listing(std::string_view line);
+
  private:
+  /// Where a line stands: in a table, in the rule of one (its column header,
+  /// dash line or closing blank line), or outside.
+  enum class Place { table, rule, outside };
+
+  /// Follows the listing's tables through the next line.
+  Place place(std::string_view line);
+
   bool after_header_ = false;          // the line before was a table's column header
   std::optional<TableColumns> table_;  // the columns of the table being read
 };

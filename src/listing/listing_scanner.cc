@@ -153,7 +153,10 @@ int two_digit_value(std::string_view digits) {
 
 /// The size of the digit-group separator that `text` begins with, 0 for none.
 std::size_t group_separator_size(std::string_view text) {
-  for (std::string_view separator : {"\xE2\x80\xAF", "\xC2\xA0", ",", ".", "'", "\xFF", "\xA0"}) {
+  const char first = text[0];
+  if (first == ',' || first == '.' || first == '\'') return 1;
+  if (static_cast<unsigned char>(first) < 0xA0) return 0;
+  for (std::string_view separator : {"\xE2\x80\xAF", "\xC2\xA0", "\xFF", "\xA0"}) {
     if (text.substr(0, separator.size()) == separator) return separator.size();
   }
   return 0;
@@ -497,7 +500,7 @@ ListingReader::LineScan ListingReader::take_held_line(const ListingLine& line,
   name_cut_ = line.name.data() + line.name.size() != words.data() + words.size();
   if (line.named_by_short_name) {
     held_.assign(line.short_name);
-    if (!line.short_extension.empty()) (held_ += '.').append(line.short_extension);
+    if (line.has_short_extension) (held_ += '.').append(line.short_extension);
     pending_piece_ = held_;
   }
   return LineScan::entry;
@@ -761,12 +764,16 @@ bool is_date_token(std::string_view token) {
 }
 
 bool is_size_token(std::string_view token) {
-  if (token.size() >= ListingReader::TOKEN_HEAD_SIZE) return false;
+  if (token.size() >= ListingReader::TOKEN_HEAD_SIZE || token.empty() || !is_digit(token[0]) ||
+      !is_digit(token.back())) {
+    return false;
+  }
   for (;;) {
-    const std::size_t digits = count_digits(token);
+    std::size_t digits = 0;
+    while (digits < token.size() && is_digit(token[digits])) ++digits;
     if (digits == 0) return false;
+    if (digits == token.size()) return true;
     token.remove_prefix(digits);
-    if (token.empty()) return true;
     const std::size_t separator = group_separator_size(token);
     if (separator == 0) return false;
     token.remove_prefix(separator);

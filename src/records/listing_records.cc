@@ -1,6 +1,9 @@
 #include "records/listing_records.h"
 
+#include <algorithm>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "listing/listing_languages.h"
 #include "listing/listing_lines.h"
@@ -98,6 +101,21 @@ bool read_time(std::string_view time, std::string_view markers, Timestamp& stamp
   return true;
 }
 
+/// The short name of a Windows 95/98 or DOS line: its name, and where the
+/// line has an extension column, a dot and the extension.
+void compose_short_name(const ListingLine& line, std::string& out) {
+  out.assign(line.short_name);
+  if (line.has_short_extension) (out += '.').append(line.short_extension);
+}
+
+/// The entry's name in the listing's bytes, as the classic page writes it:
+/// its name, or the short name that names a line without one.
+std::string_view raw_name(const ListingLine& line, std::string& short_name) {
+  if (!line.named_by_short_name) return line.name;
+  compose_short_name(line, short_name);
+  return short_name;
+}
+
 /// The kind of an entry by its size or kind column, or in a PowerShell
 /// table by its mode: an l makes a link (d----l too), else a d a folder.
 EntryType entry_type(const ListingLine& line) {
@@ -138,47 +156,98 @@ ListingRecords::ListingRecords(ListingSource source, ListingRecordOptions option
   choose_date_order();
 }
 
+/// Reads the listing's lines up to its end marker, and surveys them.
 void ListingRecords::read_listing(ListingSource source) {
-  ListingLines lines(std::move(source));
+  ListingLines lines(std::move(source), options_.chunk_size);
   ListingLineReader reader;
   while (const std::optional<std::string_view> line = lines.next()) {
-    const ListingLine layout = reader.read(*line);
-    if (layout.kind == LineKind::end_marker) break;
-    survey_line(layout, *line);
+    if (reader.ends_listing(*line)) break;
     text_.append(*line) += '\n';
   }
   failed_ = lines.failed();
+  survey_text();
 }
 
-void ListingRecords::survey_line(const ListingLine& line, std::string_view text) {
+/// Surveys the listing's text, in parts at once on as many threads as help:
+/// what one part tells is independent of the others.
+void ListingRecords::survey_text() {
+  constexpr std::size_t PART_SIZE = 4 << 20;
+  const std::size_t parts = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()),
+                                                  text_.size() / PART_SIZE + 1);
+  std::vector<Survey> surveys(parts);
+  std::vector<std::thread> threads;
+  std::size_t begin = 0;
+  for (std::size_t part = 0; part < parts; ++part) {
+    std::size_t end = part + 1 == parts ? text_.size() : text_.size() / parts * (part + 1);
+    // A part ends after an empty line, which no PowerShell table runs across.
+    end = std::max(begin, std::min(text_.find("\n\n", end), text_.size()));
+    if (end != text_.size()) end += 2;
+    const std::string_view text(text_.data() + begin, end - begin);
+    if (part + 1 == parts) {
+      survey(text, surveys[part]);
+    } else {
+      threads.emplace_back([text, &found = surveys[part]] { survey(text, found); });
+    }
+    begin = end;
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const Survey& part : surveys) survey_.take(part);
+  entries_found_ = survey_.entries;
+}
+
+void ListingRecords::Survey::take(const Survey& later) {
+  if (!has_volume && later.has_volume) {
+    has_volume = true;
+    volume_code_page = later.volume_code_page;
+    label = later.label;
+  }
+  if (serial.empty()) serial = later.serial;
+  if (heading_code_page == 0) heading_code_page = later.heading_code_page;
+  day_first_fits = day_first_fits && later.day_first_fits;
+  month_first_fits = month_first_fits && later.month_first_fits;
+  if (first_separator == 0) first_separator = later.first_separator;
+  entries += later.entries;
+}
+
+void ListingRecords::survey(std::string_view text, Survey& survey) {
+  ListingLineReader reader;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    const std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    survey_line(reader.read(line), line, survey);
+  }
+}
+
+void ListingRecords::survey_line(const ListingLine& line, std::string_view text, Survey& found) {
   switch (line.kind) {
     case LineKind::volume:
-      if (!survey_.has_volume) {
-        survey_.has_volume = true;
-        survey_.volume_code_page = line.code_page;
-        survey_.label.assign(line.text);
+      if (!found.has_volume) {
+        found.has_volume = true;
+        found.volume_code_page = line.code_page;
+        found.label.assign(line.text);
       }
       break;
     case LineKind::heading:
-      if (survey_.heading_code_page == 0) {
-        survey_.heading_code_page =
+      if (found.heading_code_page == 0) {
+        found.heading_code_page =
             heading_code_page(text, static_cast<std::size_t>(line.text.data() - text.data()));
       }
       break;
     case LineKind::serial:
-      if (survey_.serial.empty()) survey_.serial.assign(line.text);
+      if (found.serial.empty()) found.serial.assign(line.text);
       break;
     case LineKind::entry: {
-      ++entries_found_;
+      ++found.entries;
       if (line.date.empty()) break;
       const DateFields fields = read_date_fields(line.date);
       if (fields.first_digits == 4) break;
       const bool day_first = date_in_order(fields, DateOrder::day_first).has_value();
       const bool month_first = date_in_order(fields, DateOrder::month_first).has_value();
       if (!day_first && !month_first) break;  // no order makes it a date: warned of later
-      if (survey_.first_separator == 0) survey_.first_separator = fields.separator;
-      survey_.day_first_fits = survey_.day_first_fits && day_first;
-      survey_.month_first_fits = survey_.month_first_fits && month_first;
+      if (found.first_separator == 0) found.first_separator = fields.separator;
+      found.day_first_fits = found.day_first_fits && day_first;
+      found.month_first_fits = found.month_first_fits && month_first;
       break;
     }
     default:
@@ -243,13 +312,15 @@ std::optional<Record> ListingRecords::next() {
     switch (line.kind) {
       case LineKind::heading:
         return make_folder(line);
-      case LineKind::entry:
-        if (line.name == "." || line.name == "..") break;
+      case LineKind::entry: {
+        const std::string_view name = raw_name(line, raw_short_name_);
+        if (name == "." || name == "..") break;  // the . and .. folders are no entries
         if (!in_folder_) {
           waiting_entry_ = line;
           return make_folder(ListingLine());
         }
         return make_entry(line);
+      }
       case LineKind::summary:
         take_summary(line);
         break;
@@ -300,24 +371,21 @@ Record ListingRecords::make_entry(const ListingLine& line) {
     ++folder_files_;
     folder_bytes_ += size;
   }
+  short_name_.clear();
+  if (line.dos_columns || line.named_by_short_name) {
+    compose_short_name(line, raw_short_name_);
+    decode(raw_short_name_, short_name_);
+    if (entry.type == EntryType::folder && line.dos_columns && !line.named_by_short_name) {
+      long_paths_[joined_path(short_folder_, raw_short_name_)] =
+          joined_path(long_path(short_folder_), line.name);
+    }
+  }
   if (line.named_by_short_name) {
-    std::string short_name(line.short_name);
-    if (!line.short_extension.empty()) (short_name += '.').append(line.short_extension);
-    decode(short_name, name_);
+    name_ = short_name_;
   } else {
     decode(line.name, name_);
   }
   entry.name = name_;
-  short_name_.clear();
-  if (line.dos_columns || line.named_by_short_name) {
-    std::string short_name(line.short_name);
-    if (!line.short_extension.empty()) (short_name += '.').append(line.short_extension);
-    decode(short_name, short_name_);
-    if (entry.type == EntryType::folder && line.dos_columns && !line.named_by_short_name) {
-      long_paths_[joined_path(short_folder_, short_name)] =
-          joined_path(long_path(short_folder_), line.name);
-    }
-  }
   entry.short_name = short_name_;
   decode(line.target, target_);
   entry.target = target_;

@@ -24,7 +24,8 @@ struct ListingRecordOptions {
   std::string disc_name;                // the disc's name where the listing gives no label
   CodePage code_page;                   // raw: each listing's own, told by its language
   std::optional<DateOrder> date_order;  // where a listing's dates allow both
-  std::function<void(std::string_view warning)> warn;  // a warning about the listing
+  std::function<void(std::string_view warning)> warn;          // a warning about the listing
+  std::size_t chunk_size = ListingReader::DEFAULT_CHUNK_SIZE;  // of each read
 };
 
 /// The records of one listing, one at a time. The listing is read whole
@@ -55,10 +56,16 @@ class ListingRecords {
     bool day_first_fits = true;    // every date allows day first
     bool month_first_fits = true;  // every date allows month first
     char first_separator = 0;      // of the first date with day and month
+    std::size_t entries = 0;       // `.` and `..` included
+
+    /// Adds what a later part of the listing tells.
+    void take(const Survey& later);
   };
 
   void read_listing(ListingSource source);
-  void survey_line(const ListingLine& line, std::string_view text);
+  void survey_text();
+  static void survey(std::string_view text, Survey& survey);
+  static void survey_line(const ListingLine& line, std::string_view text, Survey& survey);
   void choose_code_page();
   void choose_date_order();
   std::optional<std::string_view> next_line();
@@ -89,6 +96,7 @@ class ListingRecords {
   std::string short_folder_;                  // its path as the listing's heading writes it
   std::string name_;
   std::string short_name_;
+  std::string raw_short_name_;  // the short name in the listing's bytes
   std::string target_;
   std::uint64_t folder_files_ = 0;  // the current folder's files read so far
   std::uint64_t folder_bytes_ = 0;

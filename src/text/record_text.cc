@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "text/code_page.h"
+#include "text/utf8_text.h"
 
 namespace {
 
@@ -41,69 +42,65 @@ std::uint64_t load_half_word(const char* p) {
   return half;
 }
 
-/// Whether every byte of `text` is printable ASCII other than `a` and `b`:
-/// the text that needs no escaping. Read a word at a time, the last word
-/// overlapping the one before; a text of 4 to 7 bytes as two overlapping
-/// halves of one word.
-bool is_plain(std::string_view text, char a, char b) {
-  const char* p = text.data();
-  const std::size_t size = text.size();
-  if (size >= 8) {
-    const char* const last = p + size - 8;
-    for (; p < last; p += 8) {
-      if (!is_plain_word(load_word(p), a, b)) return false;
+/// The first byte of [p, end) that is not printable ASCII, or is `a` or `b`;
+/// `end` where there is none, as in the usual name. Read a word at a time; a
+/// rest shorter than a word is read as the last word of the range where the
+/// range has one, else as two overlapping halves of a word where it has 4 to
+/// 7 bytes.
+const char* skip_plain(const char* p, const char* const end, char a, char b) {
+  const char* const begin = p;
+  for (; end - p >= 8; p += 8) {
+    if (!is_plain_word(load_word(p), a, b)) break;
+  }
+  if (end - p < 8) {
+    if (p == end) return end;
+    if (end - begin >= 8) {
+      if (is_plain_word(load_word(end - 8), a, b)) return end;
+    } else if (end - p >= 4) {
+      if (is_plain_word(load_half_word(p) | load_half_word(end - 4) << 32, a, b)) return end;
     }
-    return is_plain_word(load_word(last), a, b);
   }
-  if (size >= 4) {
-    return is_plain_word(load_half_word(p) | load_half_word(p + size - 4) << 32, a, b);
-  }
-  for (char byte : text) {
-    if (!is_plain_byte(byte, a, b)) return false;
-  }
-  return true;
+  while (p != end && is_plain_byte(*p, a, b)) ++p;
+  return p;
 }
 
 bool is_formula_start(char byte) {
   return byte == '=' || byte == '+' || byte == '-' || byte == '@' || byte == '\t' || byte == '\r';
 }
 
-/// Whether a CSV field must be in quotes: it holds a comma, a double quote or
-/// a control character (C0, DEL, or U+0080 to U+009F, which UTF-8 writes as
-/// C2 80 to C2 9F).
-bool needs_quotes(std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x20 || byte == 0x7F || byte == ',' || byte == '"') return true;
-    if (byte == 0xC2 && i + 1 < text.size() &&
-        (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80) {
-      return true;
-    }
-  }
-  return false;
-}
-
-/// Writes each character of `text` through `write_character`, and each
-/// sequence in it that is not valid UTF-8 as U+FFFD; yields the end.
+/// Writes `text` to `out`, and yields the end: its runs of printable ASCII
+/// other than `a` and `b` as they are, and every other character through
+/// `write_character`, a sequence that is not valid UTF-8 as U+FFFD.
 template <typename WriteCharacter>
-char* write_characters(std::string_view text, char* out, WriteCharacter write_character) {
-  Utf8Decoder decoder;
-  for (char byte : text) {
-    if (static_cast<unsigned char>(byte) < 0x80 && !decoder.in_sequence()) {
-      out = write_character(static_cast<char32_t>(byte), out);
+char* write_escaped(std::string_view text, char a, char b, char* out,
+                    WriteCharacter write_character) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  for (;;) {
+    const char* const plain_end = skip_plain(p, end, a, b);
+    out = copy_text({p, static_cast<std::size_t>(plain_end - p)}, out);
+    p = plain_end;
+    if (p == end) return out;
+    if (static_cast<unsigned char>(*p) < 0x80) {
+      out = write_character(static_cast<char32_t>(*p++), out);
       continue;
     }
-    const Utf8Decoder::Characters decoded = decoder.take(static_cast<unsigned char>(byte));
-    for (int i = 0; i < decoded.count; ++i) out = write_character(decoded.characters[i], out);
+    // One character beyond ASCII, or the bytes of one that is not valid UTF-8
+    // and what breaks it off.
+    Utf8Decoder decoder;
+    do {
+      const Utf8Decoder::Characters decoded = decoder.take(static_cast<unsigned char>(*p++));
+      for (int i = 0; i < decoded.count; ++i) out = write_character(decoded.characters[i], out);
+    } while (p != end && decoder.in_sequence());
+    if (decoder.finish()) out = write_character(REPLACEMENT_CHARACTER, out);
   }
-  if (decoder.finish()) out = write_character(REPLACEMENT_CHARACTER, out);
-  return out;
 }
 
-/// Writes `character` of a CSV field in quotes, a double quote doubled.
-char* write_csv_character(char32_t character, char* out) {
-  if (character == '"') *out++ = '"';
-  return write_utf8(character, out);
+/// Whether a character makes a CSV field be in quotes: a comma, a double
+/// quote, or a control character (C0, DEL or C1).
+bool is_quoted_in_csv(char32_t character) {
+  return character == ',' || character == '"' || character < 0x20 ||
+         (character >= 0x7F && character <= 0x9F);
 }
 
 /// Writes `character` of a JSON string, escaped where it must or should be.
@@ -141,10 +138,25 @@ char* write_json_character(char32_t character, char* out) {
   return write_utf8(character, out);
 }
 
-/// Writes the two digits of `value`, which is below 100.
+/// The two digits of each number below 100, one after the other.
+struct DigitPairs {
+  char digits[200];
+};
+
+constexpr DigitPairs digit_pairs() {
+  DigitPairs pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs.digits[2 * i] = static_cast<char>('0' + i / 10);
+    pairs.digits[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}
+
+constexpr DigitPairs DIGIT_PAIRS = digit_pairs();
+
+/// Writes the last two digits of `value`.
 char* write_two_digits(int value, char* out) {
-  out[0] = static_cast<char>('0' + value / 10);
-  out[1] = static_cast<char>('0' + value % 10);
+  std::memcpy(out, DIGIT_PAIRS.digits + 2 * (static_cast<unsigned>(value) % 100), 2);
   return out + 2;
 }
 
@@ -153,16 +165,28 @@ char* write_two_digits(int value, char* out) {
 char* write_csv_field(std::string_view text, char* out) {
   if (text.empty()) return out;
   const bool formula = is_formula_start(text[0]);
-  if (is_plain(text, ',', '"')) {
+  const char* const end = text.data() + text.size();
+  if (skip_plain(text.data(), end, ',', '"') == end) {
     *out = '\'';
     return copy_text(text, out + formula);
   }
-  const bool quoted = needs_quotes(text);
-  if (quoted) *out++ = '"';
-  if (formula) *out++ = '\'';
-  out = write_characters(text, out, write_csv_character);
-  if (quoted) *out++ = '"';
-  return out;
+  // Written after room for the opening quote, which is taken back where the
+  // field turns out to need none.
+  bool quoted = false;
+  out[1] = '\'';
+  char* field_end =
+      write_escaped(text, ',', '"', out + 1 + formula, [&quoted](char32_t c, char* at) {
+        if (is_quoted_in_csv(c)) quoted = true;
+        if (c == '"') *at++ = '"';
+        return write_utf8(c, at);
+      });
+  if (!quoted) {
+    std::memmove(out, out + 1, static_cast<std::size_t>(field_end - out - 1));
+    return field_end - 1;
+  }
+  *out = '"';
+  *field_end++ = '"';
+  return field_end;
 }
 
 void append_csv_field(std::string_view text, std::string& out) {
@@ -173,8 +197,7 @@ void append_csv_field(std::string_view text, std::string& out) {
 
 char* write_json_string(std::string_view text, char* out) {
   *out++ = '"';
-  out = is_plain(text, '"', '\\') ? copy_text(text, out)
-                                  : write_characters(text, out, write_json_character);
+  out = write_escaped(text, '"', '\\', out, write_json_character);
   *out++ = '"';
   return out;
 }
@@ -198,34 +221,14 @@ std::string_view entry_type_name(EntryType type) {
 }
 
 char* write_timestamp(const Timestamp& time, char* out) {
-  out = write_two_digits(time.year / 100 % 100, out);
-  out = write_two_digits(time.year % 100, out);
+  out = write_two_digits(time.year / 100, out);
+  out = write_two_digits(time.year, out);
   *out++ = '-';
-  out = write_two_digits(time.month % 100, out);
+  out = write_two_digits(time.month, out);
   *out++ = '-';
-  out = write_two_digits(time.day % 100, out);
+  out = write_two_digits(time.day, out);
   *out++ = 'T';
-  out = write_two_digits(time.hour % 100, out);
+  out = write_two_digits(time.hour, out);
   *out++ = ':';
-  return write_two_digits(time.minute % 100, out);
-}
-
-char* write_utf8(char32_t character, char* out) {
-  const auto byte = [](char32_t bits) { return static_cast<char>(bits); };
-  if (character < 0x80) {
-    *out++ = byte(character);
-  } else if (character < 0x800) {
-    *out++ = byte(0xC0 | character >> 6);
-    *out++ = byte(0x80 | (character & 0x3F));
-  } else if (character < 0x10000) {
-    *out++ = byte(0xE0 | character >> 12);
-    *out++ = byte(0x80 | (character >> 6 & 0x3F));
-    *out++ = byte(0x80 | (character & 0x3F));
-  } else {
-    *out++ = byte(0xF0 | character >> 18);
-    *out++ = byte(0x80 | (character >> 12 & 0x3F));
-    *out++ = byte(0x80 | (character >> 6 & 0x3F));
-    *out++ = byte(0x80 | (character & 0x3F));
-  }
-  return out;
+  return write_two_digits(time.minute, out);
 }

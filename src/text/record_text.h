@@ -58,11 +58,8 @@ char* write_timestamp(const Timestamp& time, char* out);
 
 /// Copies `text` to `out` as it is, and yields its end.
 inline char* copy_text(std::string_view text, char* out) {
-  std::memcpy(out, text.data(), text.size());
+  if (!text.empty()) std::memcpy(out, text.data(), text.size());  // an empty one may have no data
   return out + text.size();
 }
-
-/// Writes `character` to `out` in UTF-8 (one to four bytes), and yields its end.
-char* write_utf8(char32_t character, char* out);
 
 #endif  // CDLISTPAGE_RECORD_TEXT_H_

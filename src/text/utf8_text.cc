@@ -1,5 +1,8 @@
 #include "text/utf8_text.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 bool is_c1_control(char32_t character) {
@@ -10,31 +13,43 @@ void append_character(char32_t character, std::string& out) {
   append_utf8(is_c1_control(character) ? REPLACEMENT_CHARACTER : character, out);
 }
 
-/// The length of the run of ASCII bytes at the start of `bytes`.
+/// The length of the run of ASCII bytes at the start of `bytes`, told eight
+/// bytes at a time.
 std::size_t ascii_run(std::string_view bytes) {
   std::size_t n = 0;
+  for (std::uint64_t word; n + 8 <= bytes.size(); n += 8) {
+    std::memcpy(&word, bytes.data() + n, 8);
+    if (word & 0x8080808080808080u) break;
+  }
   while (n < bytes.size() && static_cast<unsigned char>(bytes[n]) < 0x80) ++n;
   return n;
 }
 
 }  // namespace
 
-void append_utf8(char32_t character, std::string& out) {
+char* write_utf8(char32_t character, char* out) {
+  const auto byte = [](char32_t bits) { return static_cast<char>(bits); };
   if (character < 0x80) {
-    out += static_cast<char>(character);
+    *out++ = byte(character);
   } else if (character < 0x800) {
-    out += static_cast<char>(0xC0 | (character >> 6));
-    out += static_cast<char>(0x80 | (character & 0x3F));
+    *out++ = byte(0xC0 | character >> 6);
+    *out++ = byte(0x80 | (character & 0x3F));
   } else if (character < 0x10000) {
-    out += static_cast<char>(0xE0 | (character >> 12));
-    out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (character & 0x3F));
+    *out++ = byte(0xE0 | character >> 12);
+    *out++ = byte(0x80 | (character >> 6 & 0x3F));
+    *out++ = byte(0x80 | (character & 0x3F));
   } else {
-    out += static_cast<char>(0xF0 | (character >> 18));
-    out += static_cast<char>(0x80 | ((character >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (character & 0x3F));
+    *out++ = byte(0xF0 | character >> 18);
+    *out++ = byte(0x80 | (character >> 12 & 0x3F));
+    *out++ = byte(0x80 | (character >> 6 & 0x3F));
+    *out++ = byte(0x80 | (character & 0x3F));
   }
+  return out;
+}
+
+void append_utf8(char32_t character, std::string& out) {
+  char text[4];
+  out.append(text, static_cast<std::size_t>(write_utf8(character, text) - text));
 }
 
 void append_decoded(const CodePage& code_page, std::string_view bytes, std::string& out) {
@@ -60,6 +75,7 @@ void append_decoded(const CodePage& code_page, std::string_view bytes, std::stri
 }
 
 bool is_multibyte_utf8(std::string_view bytes) {
+  if (ascii_run(bytes) == bytes.size()) return false;
   bool multibyte = false;
   Utf8Decoder utf8;
   for (const char c : bytes) {

@@ -8,6 +8,9 @@
 
 #include "text/code_page.h"
 
+/// Writes `character` to `out` in UTF-8 (one to four bytes), and yields its end.
+char* write_utf8(char32_t character, char* out);
+
 /// Appends `character` to `out` in UTF-8.
 void append_utf8(char32_t character, std::string& out);
 
