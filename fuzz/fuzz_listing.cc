@@ -274,7 +274,7 @@ bool plain_indented_entry(std::string_view text, std::vector<std::string>& entri
   std::string name(line.name);
   if (line.named_by_short_name) {
     name = std::string(line.short_name);
-    if (!line.short_extension.empty()) name += "." + std::string(line.short_extension);
+    if (line.has_short_extension) name += "." + std::string(line.short_extension);
   }
   entries.push_back(name);
   return true;
@@ -557,6 +557,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::string> entries = page_entries(page);
   const std::string text_read = plain_text(listing);
   const std::vector<std::string> plain = plain_entries(text_read);
+  if (entries != plain) {
+    for (const std::string& name : entries) std::fprintf(stderr, "page:  [%s]\n", name.c_str());
+    for (const std::string& name : plain) std::fprintf(stderr, "plain: [%s]\n", name.c_str());
+  }
   check(entries == plain, "the entries match the plain reading");
   check(reader.entries_found() == entries.size(), "the scan counts its entries");
   check_records(listing, buffer_size, plain);
