@@ -13,6 +13,12 @@ converted too: it must give the same page in at most 2 times as long. Then
 times the same listing as CSV and as JSON Lines beside the copy: each at
 most 3 times the copy, with at most the listing's size and 16 MiB of peak
 resident memory.
+
+With --folder, times instead a folder read directly: a tree of 100,000 files
+in 5,000 folders (made once under build/bench/out/tree), read with the cache
+warm by cdlistpage into the classic page and into CSV, beside `find TREE
+-printf '%p %s %T@\\n' > list.txt`, which writes a listing of the same tree.
+Exits 1 when the classic page takes longer than find.
 """
 import argparse
 import os
@@ -30,6 +36,9 @@ MAX_PEAK_MIB = 4.0
 MAX_UTF16_RATIO = 2.0
 MAX_RECORDS_COPY_RATIO = 3.0
 RECORDS_PEAK_SLACK_MIB = 16.0
+TREE_ARTISTS = 50
+TREE_ALBUMS = 100  # in each artist's folder: 5,000 album folders
+TREE_SONGS = 20  # in each album's folder: 100,000 files
 
 
 def timed(argv, stdout_path=os.devnull):
@@ -66,17 +75,73 @@ def same_bytes(first, second):
                 return True
 
 
+def make_tree(tree):
+    """The tree of the folder case, made once: sparse files of song sizes."""
+    if os.path.exists(os.path.join(tree, "complete")):
+        return
+    for artist in range(TREE_ARTISTS):
+        for album in range(TREE_ALBUMS):
+            folder = os.path.join(tree, f"Artist {artist:02}", f"Album {album:03} (Live)")
+            os.makedirs(folder, exist_ok=True)
+            for song in range(TREE_SONGS):
+                name = os.path.join(folder, f"{song + 1:02} - Song number {song + 1}.mp3")
+                with open(name, "wb") as file:
+                    file.truncate(3_000_000 + 7919 * (artist * album + song))
+    open(os.path.join(tree, "complete"), "wb").close()
+
+
+def folder_case(args):
+    """Times the folder read directly against find; yields the exit status."""
+    tree = os.path.join(OUT, "tree")
+    make_tree(tree)
+    program = os.path.join(BUILD, "cdlistpage")
+    page = os.path.join(OUT, "tree.htm")
+    csv = os.path.join(OUT, "tree.csv")
+    find_list = os.path.join(OUT, "list.txt")
+    commands = {
+        "cdlistpage": ([program, tree, page], os.devnull),
+        "cdlistpage csv": ([program, "--format", "csv", "-o", csv, tree], os.devnull),
+        "find -printf": (["find", tree, "-printf", "%p %s %T@\\n"], find_list),
+    }
+    times = {what: [] for what in commands}
+    peaks = {what: [] for what in commands}
+    for what, (argv, stdout) in commands.items():  # the cache warmed for each
+        timed(argv, stdout)
+    for _ in range(args.runs):
+        for what, (argv, stdout) in commands.items():
+            for output in (page, csv, find_list):
+                remove(output)
+            seconds, peak = timed(argv, stdout)
+            times[what].append(seconds)
+            peaks[what].append(peak)
+    entries = TREE_ARTISTS * (1 + TREE_ALBUMS * (1 + TREE_SONGS)) + 1
+    print(f"tree:           {tree} ({TREE_ARTISTS * TREE_ALBUMS:,} album folders, "
+          f"{TREE_ARTISTS * TREE_ALBUMS * TREE_SONGS:,} files), {os.cpu_count()} cores")
+    medians = {what: statistics.median(seconds) for what, seconds in times.items()}
+    for what, seconds in medians.items():
+        print(f"{what + ':':<16}{seconds:.3f} s median of {args.runs}, "
+              f"{entries / seconds / 1e3:.0f} thousand entries/s, "
+              f"peak resident {max(peaks[what]) / 1024:.2f} MiB")
+    ratio = medians["cdlistpage"] / medians["find -printf"]
+    print(f"find ratio:     {ratio:.2f} (target <= 1.0)")
+    return 0 if ratio <= 1.0 else 1
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--size", type=int, default=256, help="listing size in MiB (256)")
     parser.add_argument("--seed", type=int, default=1999, help="generator seed (1999)")
     parser.add_argument("--runs", type=int, default=7, help="runs of each command (7)")
+    parser.add_argument("--folder", action="store_true",
+                        help="time a folder read directly against find, in place of the listing")
     args = parser.parse_args()
 
     subprocess.run(["cmake", "--preset", "bench"], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", "--preset", "bench"], cwd=ROOT, check=True,
                    stdout=subprocess.DEVNULL)
     os.makedirs(OUT, exist_ok=True)
+    if args.folder:
+        return folder_case(args)
     listing = os.path.join(OUT, f"listing-{args.size}MiB-{args.seed}.txt")
     page = os.path.join(OUT, "page.htm")
     copy = os.path.join(OUT, "copy.htm")

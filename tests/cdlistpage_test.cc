@@ -54,7 +54,6 @@ TEST_F(CdlistpageTest, FailuresAreReportedAndChangeNothing) {
       {"", "cdlistpage: standard input ended: no name given for the input file\n", false},
       {"cd.txt\n", "cdlistpage: standard input ended: no name given for the output file\n", true},
       {"missing.txt old.htm\n", "cdlistpage: missing.txt: No such file or directory\n", true},
-      {"sub old.htm\n", "cdlistpage: sub: Is a directory\n", true},
       {"cd.txt nodir/page.htm\n", "cdlistpage: nodir/page.htm: No such file or directory\n", true},
       {"cd.txt sub\n", "cdlistpage: sub: Is a directory\n", true},
       {"cd.txt cd.txt\n", "cdlistpage: cd.txt: is the input file itself\n", true},

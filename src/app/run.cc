@@ -1,5 +1,6 @@
 #include "app/run.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -9,6 +10,7 @@
 
 #include "app/dialogue.h"
 #include "app/report.h"
+#include "app/walk_progress.h"
 #include "listing/listing_encoding.h"
 #include "listing/listing_scanner.h"
 #include "output/classic_page.h"
@@ -17,6 +19,7 @@
 #include "output/json_lines_writer.h"
 #include "platform/background_io.h"
 #include "platform/platform.h"
+#include "records/folder_walk.h"
 #include "records/listing_records.h"
 
 namespace {
@@ -85,20 +88,59 @@ bool open_listing(const FileName& listing, File& file) {
   return false;
 }
 
+/// The names that the records give as each listing's: as on the command line,
+/// or as answered at the console.
+std::vector<std::string> listing_arguments(const FileNames& names, const CommandLine& command) {
+  return command.listings().empty() ? std::vector<std::string>{names.listings[0].name}
+                                    : command.listings();
+}
+
 /// The listings, each checked to open before the page is touched. Those on a
 /// disk are opened again when their turn comes, so that a collection of any
 /// size needs no more than one at a time; any other (standard input, a FIFO)
-/// stays open, as what it holds can be read only once.
+/// stays open, as what it holds can be read only once. A listing that names a
+/// folder is that folder, read directly: it stays open too.
 struct OpenedListings {
   std::vector<std::unique_ptr<File>> kept;  // the ones kept open, by listing; null for others
-  std::vector<FileIdentity> identities;     // of those that tell one, for the page's check
+  std::vector<std::unique_ptr<FolderWalk>> walks;  // the folders, by listing; null for others
+  std::vector<FileIdentity> identities;            // of those that tell one, for the page's check
 };
 
-std::optional<OpenedListings> open_listings(const std::vector<FileName>& listings) {
+/// The walk of the folder `listing`, opened; null, once reported, when the
+/// folder cannot be read. Its warnings clear the progress line first.
+std::unique_ptr<FolderWalk> open_walk(const FileName& listing, const std::string& argument,
+                                      WalkProgress& progress) {
+  auto walk = std::make_unique<FolderWalk>(
+      listing.name, argument, [&progress](std::string_view path, std::string_view reason) {
+        progress.clear();
+        report_warning(path, reason);
+      });
+  if (walk->open()) return walk;
+  report_failure(listing.name, walk->error());
+  return nullptr;
+}
+
+std::optional<OpenedListings> open_listings(const std::vector<FileName>& listings,
+                                            const std::vector<std::string>& arguments,
+                                            WalkProgress& progress) {
   OpenedListings opened;
-  for (const FileName& listing : listings) {
+  for (std::size_t i = 0; i < listings.size(); ++i) {
+    const FileName& listing = listings[i];
     auto file = std::make_unique<File>();
-    if (!open_listing(listing, *file)) return std::nullopt;
+    if (listing.is_standard_stream) {
+      file->open_standard_input();
+    } else if (!file->open_for_reading(listing.name)) {
+      if (file->error() != EISDIR) {
+        report_failure(listing.name, file->error());
+        return std::nullopt;
+      }
+      std::unique_ptr<FolderWalk> walk = open_walk(listing, arguments[i], progress);
+      if (!walk) return std::nullopt;
+      opened.walks.push_back(std::move(walk));
+      opened.kept.push_back(nullptr);
+      continue;
+    }
+    opened.walks.push_back(nullptr);
     if (const std::optional<FileIdentity> identity = file->identity()) {
       opened.identities.push_back(*identity);
     }
@@ -181,6 +223,21 @@ bool write_listing_records(const ListingSource& source, const FileName& listing,
   return !records.failed();
 }
 
+/// The records of the folder that `walk` reads, through the writer, with the
+/// files of the page left out; the progress line meanwhile.
+void write_walk_records(FolderWalk& walk, const std::vector<FileIdentity>& left_out,
+                        RecordWriter& writer, const PageStream& page, WalkProgress& progress) {
+  for (const FileIdentity& file : left_out) walk.leave_out(file);
+  progress.start();
+  std::optional<Record> record;
+  while (!page.failed() && (record = walk.next())) {
+    std::visit([&](auto& out) { std::visit([&](const auto& r) { out.write(r); }, *record); },
+               writer);
+    progress.update(walk.folders_read(), walk.files_read());
+  }
+  progress.clear();
+}
+
 RecordWriter make_writer(const CommandLine& command, PageStream& page) {
   switch (command.format) {
     case OutputFormat::csv:
@@ -196,16 +253,25 @@ RecordWriter make_writer(const CommandLine& command, PageStream& page) {
 /// Writes the page or the records of every listing; false, once reported,
 /// when reading a listing or writing the page failed.
 bool write_output(const FileNames& names, OpenedListings& listings, const CommandLine& command,
-                  PageFile& page_file) {
+                  PageFile& page_file, WalkProgress& progress) {
   WriteBehind page_output(page_file);
   PageStream page([&](std::string_view block) { return page_output.write(block); });
   RecordWriter writer = make_writer(command, page);
   std::visit([](auto& out) { out.begin(); }, writer);
-  const std::vector<std::string> arguments = command.listings().empty()
-                                                 ? std::vector<std::string>{names.listings[0].name}
-                                                 : command.listings();
+  const std::vector<std::string> arguments = listing_arguments(names, command);
+  // A folder read directly never lists the page, nor the file it replaces.
+  std::vector<FileIdentity> page_files;
+  for (const std::optional<FileIdentity>& file :
+       {page_file.identity(),
+        names.page.is_standard_stream ? std::nullopt : identity_of(names.page.name)}) {
+    if (file) page_files.push_back(*file);
+  }
   for (std::size_t i = 0; i < names.listings.size() && !page.failed(); ++i) {
     const FileName& listing = names.listings[i];
+    if (listings.walks[i]) {
+      write_walk_records(*listings.walks[i], page_files, writer, page, progress);
+      continue;
+    }
     File reopened;
     File& listing_file = listings.kept[i] ? *listings.kept[i] : reopened;
     if (!listings.kept[i] && !open_listing(listing, reopened)) return false;
@@ -248,10 +314,12 @@ int run(const CommandLine& command) {
   if (command.action != CommandLine::Action::convert) return answer_without_converting(command);
   const std::optional<FileNames> names = gather_names(command);
   if (!names) return EXIT_FAILURE;
-  std::optional<OpenedListings> listings = open_listings(names->listings);
+  WalkProgress progress;
+  std::optional<OpenedListings> listings =
+      open_listings(names->listings, listing_arguments(*names, command), progress);
   PageFile page_file;
   if (!listings || !open_page(names->page, listings->identities, page_file) ||
-      !write_output(*names, *listings, command, page_file)) {
+      !write_output(*names, *listings, command, page_file, progress)) {
     return EXIT_FAILURE;
   }
   return EXIT_SUCCESS;

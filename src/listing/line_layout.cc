@@ -379,9 +379,9 @@ ListingLine ListingLineReader::read(std::string_view text) {
   }
 }
 
-bool ListingLineReader::ends_listing(std::string_view text) {
+bool ListingLineReader::ends_listing(std::string_view text, bool may_hold_marker) {
   const Place where = place(text);
-  if (where == Place::rule || text.find("listed:") == std::string_view::npos) return false;
+  if (where == Place::rule || !may_hold_marker) return false;
   const ListingLine line =
       where == Place::table ? read_table_line(text, *table_) : read_listing_line(text);
   return line.kind == LineKind::end_marker;
@@ -430,7 +430,10 @@ ListingLine read_indented_entry(std::string_view words) {
 }
 
 bool read_size(std::string_view token, std::uint64_t& value) {
-  if (!is_size_token(token)) return false;
+  return is_size_token(token) && read_size_digits(token, value);
+}
+
+bool read_size_digits(std::string_view token, std::uint64_t& value) {
   value = 0;
   for (const char c : token) {
     if (!is_digit(c)) continue;

@@ -105,9 +105,9 @@ class ListingLineReader {
   /// Reads the listing's next line, without its line end.
   ListingLine read(std::string_view line);
 
-  /// Reads the next line as `read` does, for its end marker only; quick for
-  /// a line without "listed:".
-  bool ends_listing(std::string_view line);
+  /// Reads the next line as `read` does, for its end marker only, which
+  /// needs a look only where `may_hold_marker` (the line holds "listed:").
+  bool ends_listing(std::string_view line, bool may_hold_marker);
 
  private:
   /// Where a line stands: in a table, in the rule of one (its column header,
@@ -124,5 +124,8 @@ class ListingLineReader {
 /// The value of a size or count, its group separators dropped; false where
 /// `token` is none or too large.
 bool read_size(std::string_view token, std::uint64_t& value);
+
+/// The value of a token known to be a size, as read_size gives it.
+bool read_size_digits(std::string_view token, std::uint64_t& value);
 
 #endif  // CDLISTPAGE_LISTING_LINE_LAYOUT_H_

@@ -114,6 +114,10 @@ class PageFile {
   /// when that failed, once the temporary file is removed.
   bool commit();
 
+  /// The identity of the file being written: the temporary file, or the page
+  /// itself when it is written in place; nullopt when the system tells none.
+  std::optional<FileIdentity> identity() const { return file_.identity(); }
+
   /// True when the page goes to a temporary file, which is a file on a disk.
   bool is_written_aside() const { return !temporary_.empty(); }
 
@@ -183,6 +187,9 @@ std::optional<FileIdentity> identity_of(const std::string& name);
 /// closed is opened on the null device, so that no file the program opens
 /// takes its place, and all three carry bytes unchanged.
 void prepare_standard_files();
+
+/// True when standard error is a terminal, or on Windows a console.
+bool standard_error_is_terminal();
 
 /// The text that the system gives for an errno value.
 std::string error_text(int error);

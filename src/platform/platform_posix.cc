@@ -250,3 +250,7 @@ void prepare_standard_files() {
     if (null_device >= 0 && null_device != descriptor) ::close(null_device);
   }
 }
+
+bool standard_error_is_terminal() {
+  return isatty(STDERR_FILENO) == 1;
+}

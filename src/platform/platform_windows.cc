@@ -11,6 +11,57 @@
 #include <cerrno>
 
 #include "platform/platform.h"
+#include "platform/windows_system.h"
+
+// What the Windows files of this layer share (windows_system.h).
+
+std::wstring to_utf16(const char* text, std::size_t size, UINT code_page, DWORD flags) {
+  const int length = static_cast<int>(size);
+  const int wide_size = MultiByteToWideChar(code_page, flags, text, length, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(wide_size), L'\0');
+  MultiByteToWideChar(code_page, flags, text, length, wide.data(), wide_size);
+  return wide;
+}
+
+std::wstring to_utf16(const std::string& utf8) {
+  return to_utf16(utf8.data(), utf8.size(), CP_UTF8);
+}
+
+std::string to_utf8(const wchar_t* wide, std::size_t size) {
+  const int length = static_cast<int>(size);
+  const int utf8_size = WideCharToMultiByte(CP_UTF8, 0, wide, length, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(utf8_size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide, length, utf8.data(), utf8_size, nullptr, nullptr);
+  return utf8;
+}
+
+std::string to_utf8(const std::wstring& wide) {
+  return to_utf8(wide.data(), wide.size());
+}
+
+int errno_of(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return EACCES;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+      return EINVAL;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return EMFILE;
+    default:
+      return EIO;
+  }
+}
 
 namespace {
 
@@ -35,63 +86,12 @@ constexpr char CTRL_Z = '\x1a';
 /// its own and can reach nothing else.
 std::atomic<const char*> temporary_page{nullptr};
 
-/// UTF-16 text from `size` bytes of `text` in `code_page`; "" when they are
-/// not valid in it.
-std::wstring to_utf16(const char* text, std::size_t size, UINT code_page, DWORD flags = 0) {
-  const int length = static_cast<int>(size);
-  const int wide_size = MultiByteToWideChar(code_page, flags, text, length, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(wide_size), L'\0');
-  MultiByteToWideChar(code_page, flags, text, length, wide.data(), wide_size);
-  return wide;
-}
-
-std::wstring to_utf16(const std::string& utf8) {
-  return to_utf16(utf8.data(), utf8.size(), CP_UTF8);
-}
-
-std::string to_utf8(const wchar_t* wide, std::size_t size) {
-  const int length = static_cast<int>(size);
-  const int utf8_size = WideCharToMultiByte(CP_UTF8, 0, wide, length, nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(utf8_size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide, length, utf8.data(), utf8_size, nullptr, nullptr);
-  return utf8;
-}
-
-std::string to_utf8(const std::wstring& wide) {
-  return to_utf8(wide.data(), wide.size());
-}
-
 /// Removes the temporary page, then leaves the event to the system's own
 /// handler, which ends the program with the usual status.
 BOOL WINAPI remove_temporary_page(DWORD) {
   // The page was opened with FILE_SHARE_DELETE, so it goes even while open.
   if (const char* name = temporary_page.load()) DeleteFileW(to_utf16(name).c_str());
   return FALSE;
-}
-
-/// The errno value closest to a Windows error code.
-int errno_of(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-      return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      return EACCES;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return ENOSPC;
-    case ERROR_FILENAME_EXCED_RANGE:
-      return ENAMETOOLONG;
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME:
-      return EINVAL;
-    case ERROR_TOO_MANY_OPEN_FILES:
-      return EMFILE;
-    default:
-      return EIO;
-  }
 }
 
 /// The part of `path` up to and including its last separator; "" for none.
@@ -344,4 +344,8 @@ void prepare_standard_files() {
     }
     _setmode(descriptor, _O_BINARY);
   }
+}
+
+bool standard_error_is_terminal() {
+  return console_of(2) != nullptr;
 }

@@ -1,6 +1,7 @@
 #include "records/listing_records.h"
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -159,9 +160,15 @@ ListingRecords::ListingRecords(ListingSource source, ListingRecordOptions option
 /// Reads the listing's lines up to its end marker, and surveys them.
 void ListingRecords::read_listing(ListingSource source) {
   ListingLines lines(std::move(source), options_.chunk_size);
+  constexpr std::string_view END_MARKER = "listed:";
+  const std::boyer_moore_horspool_searcher end_marker(END_MARKER.begin(), END_MARKER.end());
   ListingLineReader reader;
   while (const std::optional<std::string_view> line = lines.next()) {
-    if (reader.ends_listing(*line)) break;
+    // Only a line with "listed:" in it can hold the end marker.
+    if (reader.ends_listing(*line,
+                            std::search(line->begin(), line->end(), end_marker) != line->end())) {
+      break;
+    }
     text_.append(*line) += '\n';
   }
   failed_ = lines.failed();
@@ -279,6 +286,10 @@ void ListingRecords::choose_date_order() {
 }
 
 void ListingRecords::decode(std::string_view bytes, std::string& out) const {
+  if (is_ascii(bytes)) {  // as most names are, in every code page
+    out.assign(bytes);
+    return;
+  }
   out.clear();
   const bool automatic = options_.code_page.kind == CodePage::Kind::raw;
   if (automatic && code_page_.kind != CodePage::Kind::utf8 && is_multibyte_utf8(bytes)) {
@@ -366,7 +377,10 @@ Record ListingRecords::make_entry(const ListingLine& line) {
   Entry entry;
   entry.type = entry_type(line);
   std::uint64_t size = 0;
-  if (entry.type == EntryType::file && read_size(line.size_or_kind, size)) entry.size = size;
+  if (entry.type == EntryType::file && !line.size_or_kind.empty() &&
+      read_size_digits(line.size_or_kind, size)) {
+    entry.size = size;
+  }
   if (entry.type == EntryType::file || line.size_or_kind == "<SYMLINK>") {
     ++folder_files_;
     folder_bytes_ += size;

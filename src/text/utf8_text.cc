@@ -74,8 +74,12 @@ void append_decoded(const CodePage& code_page, std::string_view bytes, std::stri
   if (const std::optional<char32_t> left = utf8.finish()) append_character(*left, out);
 }
 
+bool is_ascii(std::string_view bytes) {
+  return ascii_run(bytes) == bytes.size();
+}
+
 bool is_multibyte_utf8(std::string_view bytes) {
-  if (ascii_run(bytes) == bytes.size()) return false;
+  if (is_ascii(bytes)) return false;
   bool multibyte = false;
   Utf8Decoder utf8;
   for (const char c : bytes) {

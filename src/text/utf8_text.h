@@ -20,6 +20,9 @@ void append_utf8(char32_t character, std::string& out);
 /// UTF-8.
 void append_decoded(const CodePage& code_page, std::string_view bytes, std::string& out);
 
+/// True when every byte of `bytes` is ASCII.
+bool is_ascii(std::string_view bytes);
+
 /// True when `bytes` is valid UTF-8 and holds at least one character beyond
 /// ASCII: the mark of a name saved from a UTF-8 console.
 bool is_multibyte_utf8(std::string_view bytes);

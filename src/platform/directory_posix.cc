@@ -1,0 +1,107 @@
+// Folders read on POSIX systems: opendir and readdir for the names, fstatat
+// beside the open folder for each entry's status, readlinkat for a link.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <filesystem>
+
+#include "platform/directory.h"
+
+namespace {
+
+DIR* folder_stream(void* handle) {
+  return static_cast<DIR*>(handle);
+}
+
+std::optional<LocalTime> local_time(std::time_t time) {
+  std::tm local;
+  if (!localtime_r(&time, &local)) return std::nullopt;
+  return LocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                   local.tm_min};
+}
+
+/// The target of the link `name` in the folder `folder`, whose status is `status`.
+std::string link_target(int folder, const char* name, const struct stat& status) {
+  std::string target(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 255) + 1, '\0');
+  for (;;) {
+    const ssize_t size = readlinkat(folder, name, target.data(), target.size());
+    if (size < 0) return {};
+    if (static_cast<std::size_t>(size) < target.size()) return target.substr(0, size);
+    target.resize(target.size() * 2);  // the link changed since fstatat
+  }
+}
+
+}  // namespace
+
+Directory::~Directory() {
+  close();
+}
+
+bool Directory::open(const std::string& path) {
+  close();
+  error_ = 0;
+  handle_ = opendir(path.c_str());
+  return handle_ || fail(errno);
+}
+
+bool Directory::read(DirectoryEntry& entry) {
+  DIR* const stream = folder_stream(handle_);
+  for (;;) {
+    errno = 0;
+    const dirent* const found = readdir(stream);
+    if (!found) return errno != 0 && fail(errno);
+    if (found->d_name[0] == '.') continue;  // `.`, `..` and hidden names
+    struct stat status;
+    if (fstatat(dirfd(stream), found->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) continue;  // gone since readdir
+      return fail(errno);
+    }
+    entry.name = found->d_name;
+    entry.kind = S_ISDIR(status.st_mode)   ? DirectoryEntryKind::folder
+                 : S_ISLNK(status.st_mode) ? DirectoryEntryKind::link
+                                           : DirectoryEntryKind::file;
+    entry.size = static_cast<std::uint64_t>(status.st_size);
+    entry.modified = local_time(status.st_mtime);
+    entry.target.clear();
+    if (entry.kind == DirectoryEntryKind::link) {
+      entry.target = link_target(dirfd(stream), found->d_name, status);
+    }
+    entry.identity = {static_cast<std::uint64_t>(status.st_dev),
+                      static_cast<std::uint64_t>(status.st_ino)};
+    return true;
+  }
+}
+
+std::optional<FileIdentity> Directory::identity() const {
+  struct stat status;
+  if (fstat(dirfd(folder_stream(handle_)), &status) != 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                      static_cast<std::uint64_t>(status.st_ino)};
+}
+
+bool Directory::fail(int error) {
+  error_ = error;
+  return false;
+}
+
+void Directory::close() {
+  if (handle_) closedir(folder_stream(handle_));
+  handle_ = nullptr;
+}
+
+std::optional<VolumeInformation> volume_of(const std::string&) {
+  return std::nullopt;
+}
+
+std::string full_folder_path(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path full = std::filesystem::absolute(path, error);
+  if (error) return path;
+  std::string text = full.lexically_normal().string();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
+}
