@@ -1,15 +1,16 @@
 // libFuzzer target: any bytes as a listing, through the listing's decoding,
 // the scanner and the page writer in memory. The first input byte picks the
-// reader's chunk size and the page buffer's size (its low 6 bits), and whether
-// the rest is the listing itself or the text of a UTF-16 listing, little- or
-// big-endian (bits 7 and 6): each byte below 0x80 is then the code unit of its
-// ASCII character, and each other one the high byte of a code unit (so that
-// surrogates of every kind come up), a last one alone half a unit. For every
-// input the page must be the header, well-formed entry lines and the footer,
-// and its entries must be those of a plain second reading of the listing,
-// decoded whole and read below without chunks and line by line. (Link names
-// and runs of blanks longer than any fuzz input is are held only in part by
-// the scanner; the plain reading has no limits.)
+// reader's chunk size and the page buffer's size (its low 6 bits), the code
+// page that the scanner reads names in (932 where its bit 1 is set, else raw),
+// and whether the rest is the listing itself or the text of a UTF-16 listing,
+// little- or big-endian (bits 7 and 6): each byte below 0x80 is then the code
+// unit of its ASCII character, and each other one the high byte of a code
+// unit (so that surrogates of every kind come up), a last one alone half a
+// unit. For every input the page must be the header, well-formed entry lines
+// and the footer, and its entries must be those of a plain second reading of
+// the listing, decoded whole and read below without chunks and line by line.
+// (Link names and runs of blanks longer than any fuzz input is are held only
+// in part by the scanner; the plain reading has no limits.)
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -136,8 +137,39 @@ struct PlainLine {
   }
 };
 
+/// True when `name` ends with the second byte of a pair of `page`: read from
+/// its start, a pair is a lead byte and a byte after it that the lead byte's
+/// row holds a character for; any other byte is one on its own.
+bool plain_ends_in_second_byte(const std::string& name, const DoubleByteCodePage* page) {
+  if (page == nullptr) return false;
+  for (std::size_t at = 0; at + 1 < name.size();) {
+    const auto lead = static_cast<unsigned char>(name[at]);
+    const auto second = static_cast<unsigned char>(name[at + 1]);
+    const LeadByte* row = lead >= 0x80 ? &page->leads[lead - 0x80] : nullptr;
+    const bool pair = row != nullptr && second >= row->first_second &&
+                      second < row->first_second + row->second_count &&
+                      page->pairs[row->offset + second - row->first_second] != 0xFFFD;
+    if (pair && at + 2 == name.size()) return true;
+    at += pair ? 2 : 1;
+  }
+  return false;
+}
+
+/// True for an AM or PM marker written ahead of the time, in 949, 950, 936
+/// or UTF-8.
+bool plain_marker_ahead(const std::string& token) {
+  for (const char* marker :
+       {"\xBF\xC0\xC0\xFC", "\xBF\xC0\xC8\xC4", "\xEC\x98\xA4\xEC\xA0\x84",
+        "\xEC\x98\xA4\xED\x9B\x84", "\xA4\x57\xA4\xC8", "\xA4\x55\xA4\xC8", "\xC9\xCF\xCE\xE7",
+        "\xCF\xC2\xCE\xE7", "\xE4\xB8\x8A\xE5\x8D\x88", "\xE4\xB8\x8B\xE5\x8D\x88"}) {
+    if (token == marker) return true;
+  }
+  return false;
+}
+
 /// The entry of an NT line, read on from its time, if it has one.
-void plain_nt_entry(PlainLine& line, std::vector<std::string>& entries) {
+void plain_nt_entry(PlainLine& line, const DoubleByteCodePage* page,
+                    std::vector<std::string>& entries) {
   std::string token;
   for (int tokens = 0; tokens < 3; ++tokens) {
     if (!line.next_token(token)) return;
@@ -147,15 +179,17 @@ void plain_nt_entry(PlainLine& line, std::vector<std::string>& entries) {
   line.skip_blanks();
   std::string name = cut_at_nul(line.text.substr(line.at));
   if ((token == "<JUNCTION>" || token == "<SYMLINK>" || token == "<SYMLINKD>") && !name.empty() &&
-      name.back() == ']' && name.rfind(" [") != std::string::npos) {
+      name.back() == ']' && name.rfind(" [") != std::string::npos &&
+      !plain_ends_in_second_byte(name, page)) {
     name.resize(name.rfind(" ["));
   }
   entries.push_back(name);
 }
 
 /// True for a line that begins with a blank and is a volume line or a folder
-/// heading, with a word that begins with a drive letter and ":\" or with "\\":
-/// it holds no entry and no end marker.
+/// heading, with a word that begins with a drive letter and ":\" or with "\\",
+/// or with "/" after a word that ends in ':': it holds no entry and no end
+/// marker.
 bool plain_heading(std::string_view text) {
   if (text.empty() || !is_blank(text[0])) return false;
   if (read_volume_line(text)) return true;
@@ -164,12 +198,14 @@ bool plain_heading(std::string_view text) {
     const bool letter = (text[i] | 0x20) >= 'a' && (text[i] | 0x20) <= 'z';
     if (text[i] == '\\' && text[i + 1] == '\\') return true;
     if (letter && i + 2 < text.size() && text[i + 1] == ':' && text[i + 2] == '\\') return true;
+    if (text[i] == '/' && i >= 2 && text[i - 2] == ':') return true;
   }
   return false;
 }
 
 /// Adds the line's entry, if it has one; false at the end marker.
-bool plain_line_entries(std::string_view text, std::vector<std::string>& entries) {
+bool plain_line_entries(std::string_view text, const DoubleByteCodePage* page,
+                        std::vector<std::string>& entries) {
   if (plain_heading(text)) return true;
   PlainLine line{text};
   std::vector<std::string> before;  // the tokens ahead of the current one
@@ -177,8 +213,10 @@ bool plain_line_entries(std::string_view text, std::vector<std::string>& entries
   while (line.next_token(token)) {
     if (token.compare(0, 7, "listed:") == 0) return false;
     const bool time = plain_time(token), clock = plain_clock(token);
-    if (before.size() == 1 && (time || clock) && plain_date(before[0])) {
-      plain_nt_entry(line, entries);
+    const bool nt_start =
+        before.size() == 1 || (before.size() == 2 && plain_marker_ahead(before[1]));
+    if (nt_start && (time || clock) && plain_date(before[0])) {
+      plain_nt_entry(line, page, entries);
       return true;
     }
     if (time || (before.size() >= 2 && clock && plain_date(before.back()))) {
@@ -264,23 +302,7 @@ bool plain_table_entry(std::string_view text, std::size_t name_column,
   return true;
 }
 
-/// Adds the entry of a line that begins with a blank, read as the line
-/// layout reads it, so that a volume line or a folder heading is none; false
-/// at the end marker.
-bool plain_indented_entry(std::string_view text, std::vector<std::string>& entries) {
-  const ListingLine line = read_listing_line(text);
-  if (line.kind == LineKind::end_marker) return false;
-  if (line.kind != LineKind::entry) return true;
-  std::string name(line.name);
-  if (line.named_by_short_name) {
-    name = std::string(line.short_name);
-    if (line.has_short_extension) name += "." + std::string(line.short_extension);
-  }
-  entries.push_back(name);
-  return true;
-}
-
-std::vector<std::string> plain_entries(std::string_view listing) {
+std::vector<std::string> plain_entries(std::string_view listing, const DoubleByteCodePage* page) {
   listing = listing.substr(0, listing.find('\x1a'));
   // CR LF, LF and CR each end a line.
   std::vector<std::string_view> lines;
@@ -302,9 +324,7 @@ std::vector<std::string> plain_entries(std::string_view listing) {
       }
       continue;
     }
-    const bool more = !line.empty() && is_blank(line[0]) ? plain_indented_entry(line, entries)
-                                                         : plain_line_entries(line, entries);
-    if (!more) break;
+    if (!plain_line_entries(line, page, entries)) break;
     if (plain_table_header(line) && i + 1 < lines.size()) {
       table = plain_name_column(lines[i + 1]);
       if (table) ++i;
@@ -430,12 +450,12 @@ std::vector<std::string> page_entries(std::string_view page) {
 /// Reads the listing as records, in chunks of `chunk_size`, and checks them:
 /// a Disc first, a Folder ahead of any Entry, a DiscEnd last, each value in
 /// its range, and the names those of the plain reading without . and ..,
-/// decoded in code page 850.
+/// decoded in `code_page`.
 void check_records(std::string_view listing, std::size_t chunk_size,
-                   const std::vector<std::string>& plain) {
+                   const std::vector<std::string>& plain, const CodePage& code_page) {
   std::size_t taken = 0;
   ListingRecordOptions options;
-  options.code_page = *find_code_page("850");
+  options.code_page = code_page;
   options.warn = [](std::string_view warning) {
     check(warning.find('\n') == std::string_view::npos, "a warning is one line");
   };
@@ -475,7 +495,7 @@ void check_records(std::string_view listing, std::size_t chunk_size,
   for (const std::string& name : plain) {
     if (name == "." || name == "..") continue;
     expected.emplace_back();
-    append_decoded(*find_code_page("850"), name, expected.back());
+    append_decoded(code_page, name, expected.back());
   }
   if (names != expected) {
     for (const std::string& name : names) std::fprintf(stderr, "record: [%s]\n", name.c_str());
@@ -533,6 +553,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return text.read(buffer, wanted, next, prepare);
       },
       buffer_size);
+  // Names are read in 932 where asked, but for a listing that says its own
+  // encoding, whose names are UTF-8, as the run reads them.
+  const CodePage code_page =
+      *find_code_page((data[0] & 2) != 0 && !text.is_unicode() ? "932" : "raw");
+  reader.read_names_in(code_page);
   std::string page;
   PageStream page_stream(
       [&page](std::string_view block) {
@@ -556,13 +581,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::vector<std::string> entries = page_entries(page);
   const std::string text_read = plain_text(listing);
-  const std::vector<std::string> plain = plain_entries(text_read);
+  const std::vector<std::string> plain = plain_entries(text_read, code_page.double_byte);
   if (entries != plain) {
     for (const std::string& name : entries) std::fprintf(stderr, "page:  [%s]\n", name.c_str());
     for (const std::string& name : plain) std::fprintf(stderr, "plain: [%s]\n", name.c_str());
   }
   check(entries == plain, "the entries match the plain reading");
   check(reader.entries_found() == entries.size(), "the scan counts its entries");
-  check_records(listing, buffer_size, plain);
+  // The records read a double-byte page's names in it, and any other in 850.
+  check_records(listing, buffer_size, plain,
+                code_page.double_byte ? code_page : *find_code_page("850"));
   return 0;
 }

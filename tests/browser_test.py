@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Opens pages that cdlistpage wrote in headless Chromium and checks the text
 that a reader sees there: the heading, every entry in order, accented names
-read through their code page, and names holding markup shown as text.
+read through their code page (Japanese and Chinese ones among them), and
+names holding markup shown as text.
 
 usage: browser_test.py CDLISTPAGE EXAMPLE_LISTING
 
@@ -38,6 +39,13 @@ EXAMPLE_ENTRIES = [
     "02 - Sunrise <Live>.mp3",
     "03 - The Long Way Home (Extended Version).mp3",
 ]
+
+# The entries of the double-byte listings in examples/, whose names hold
+# second bytes that are \\, [ or ] (ソ, 表 and 予 in 932; 功, 許, 蓋 and 包 in 950).
+JAPANESE_ENTRIES = ["ソフト", "表紙", "最新", "ソナタ第1番.mp3", ".", "..", "表現 & <ライブ>.mp3",
+                    "ゾーン [2020].mp3", ".", "..", "予定表", "表.jpg"]
+CHINESE_ENTRIES = ["古典", "最新", "功夫.mp3", ".", "..", "許功蓋 & <現場>.mp3",
+                   "包青天 [電視].mp3"]
 
 SCRIPT_NAME = "<script>document.body.setAttribute('data-ran', 'script')</script>.mp3"
 IMG_NAME = "<img src=x onerror=\"document.body.setAttribute('data-ran', 'img')\">.mp3"
@@ -149,6 +157,11 @@ def main():
         check = Check(program, chromium, work)
 
         check.page("example listing", example, [], DEFAULT_HEADING, EXAMPLE_ENTRIES)
+        check.page("Japanese listing in code page 932", example.parent / "windows10-japanese.txt",
+                   ["--codepage", "932"], DEFAULT_HEADING, JAPANESE_ENTRIES)
+        check.page("Traditional Chinese listing in code page 950",
+                   example.parent / "windows10-chinese-traditional.txt", ["--codepage", "950"],
+                   DEFAULT_HEADING, CHINESE_ENTRIES)
 
         oem_names = ["Café del Mar.mp3", "Motörhead - Ace of Spades.mp3", "Niño & <Niña>.mp3",
                      SCRIPT_NAME, IMG_NAME]

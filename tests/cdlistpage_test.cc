@@ -53,7 +53,8 @@ TEST_F(CdlistpageTest, FailuresAreReportedAndChangeNothing) {
   std::vector<FailureCase> cases = {
       {"", "cdlistpage: standard input ended: no name given for the input file\n", false},
       {"cd.txt\n", "cdlistpage: standard input ended: no name given for the output file\n", true},
-      {"missing.txt old.htm\n", "cdlistpage: missing.txt: No such file or directory\n", true},
+      // A listing that cannot be opened is reported before the page is asked for.
+      {"missing.txt old.htm\n", "cdlistpage: missing.txt: No such file or directory\n", false},
       {"cd.txt nodir/page.htm\n", "cdlistpage: nodir/page.htm: No such file or directory\n", true},
       {"cd.txt sub\n", "cdlistpage: sub: Is a directory\n", true},
       {"cd.txt cd.txt\n", "cdlistpage: cd.txt: is the input file itself\n", true},
@@ -63,7 +64,7 @@ TEST_F(CdlistpageTest, FailuresAreReportedAndChangeNothing) {
       {"cd.txt CD.TXT\n", "cdlistpage: CD.TXT: is the input file itself\n", true},
       {"cd.txt .\\cd.txt\n", "cdlistpage: .\\cd.txt: is the input file itself\n", true},
       {"sub\\..\\cd.txt ./hard.txt\n", "cdlistpage: ./hard.txt: is the input file itself\n", true},
-      {"missing.txt old.htm\n", "cdlistpage: missing.txt: No such file or directory\n", true},
+      {"nodir\\cd.txt old.htm\n", "cdlistpage: nodir\\cd.txt: No such file or directory\n", false},
       {"cd.txt nodir\\page.htm\n", "cdlistpage: nodir\\page.htm: No such file or directory\n",
        true},
 #endif

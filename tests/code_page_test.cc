@@ -1,5 +1,7 @@
 #include "text/code_page.h"
 
+#include "text/utf8_text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,18 +32,22 @@ int number_of(std::string_view name) {
       return 65001;
     case CodePage::Kind::single_byte:
       return code_page->single_byte->number;
+    case CodePage::Kind::double_byte:
+      return code_page->double_byte->number;
   }
   return -2;
 }
 
 TEST(CodePage, FoundByNumberOrNameInAnyCase) {
   const std::pair<const char*, int> cases[] = {
-      {"850", 850},    {"cp850", 850}, {"CP850", 850},   {"Cp437", 437},   {"cP1252", 1252},
-      {"raw", 0},      {"RAW", 0},     {"utf-8", 65001}, {"UTF-8", 65001}, {"utf8", 65001},
-      {"Utf8", 65001}, {"", -1},       {"cp", -1},       {"85", -1},       {"8500", -1},
-      {"0850", -1},    {"cp-850", -1}, {"cp 850", -1},   {" 850", -1},     {"850 ", -1},
-      {"1252x", -1},   {"utf", -1},    {"utf-16", -1},   {"latin1", -1},   {"cpcp850", -1},
-      {"65001", -1},   {"1259", -1},   {"cp1249", -1},
+      {"850", 850},     {"cp850", 850},     {"CP850", 850},   {"Cp437", 437},   {"cP1252", 1252},
+      {"raw", 0},       {"RAW", 0},         {"utf-8", 65001}, {"UTF-8", 65001}, {"utf8", 65001},
+      {"Utf8", 65001},  {"", -1},           {"cp", -1},       {"85", -1},       {"8500", -1},
+      {"0850", -1},     {"cp-850", -1},     {"cp 850", -1},   {" 850", -1},     {"850 ", -1},
+      {"1252x", -1},    {"utf", -1},        {"utf-16", -1},   {"latin1", -1},   {"cpcp850", -1},
+      {"65001", 65001}, {"CP65001", 65001}, {"650010", -1},   {"1259", -1},     {"cp1249", -1},
+      {"932", 932},     {"CP936", 936},     {"cp949", 949},   {"Cp950", 950},   {"931", -1},
+      {"951", -1},      {"cp9320", -1},
   };
   for (const auto& [name, number] : cases) EXPECT_EQ(number_of(name), number) << name;
 }
@@ -56,6 +62,8 @@ TEST(CodePage, EveryPageOfTheWindowsConsolesAndAnsiCodePages) {
     EXPECT_NE(names.find(", " + std::to_string(page)), std::string::npos) << page;
   }
   EXPECT_EQ(names.rfind("raw (the default), utf-8, 437, 720, ", 0), 0u) << names;
+  EXPECT_EQ(DOUBLE_BYTE_CODE_PAGE_COUNT, 4u);
+  EXPECT_NE(names.find(", 1258, 932, 936, 949, 950"), std::string::npos) << names;
 }
 
 TEST(CodePage, TablesHoldWellKnownCharacters) {
@@ -207,6 +215,87 @@ TEST(NameDecoder, EachNameStartsAfresh) {
   text += decoder.decode("\xac");
   text += decoder.finish();
   EXPECT_EQ(text, "&#65533;&#65533;");
+}
+
+// The page text that Python's bytes.decode(code_page, 'replace') gives each
+// name: a lead byte whose pair means nothing is one replacement, and the byte
+// after it is read afresh.
+struct DoubleByteCase {
+  const char* code_page;
+  std::string name;
+  std::string text;
+};
+const DoubleByteCase DOUBLE_BYTE_CASES[] = {
+    // Second bytes that are \, [, ], @, ~ or a letter.
+    {"932", "\x83\x5C\x95\x5C.mp3", "&#12477;&#34920;.mp3"},
+    {"932", "\x83\x5B\x83\x5D", "&#12476;&#12478;"},
+    {"932", "\x81\x40\x88\x9F\xFC\x4B", "&#12288;&#20124;&#40657;"},
+    {"932", "\x83\x41\x83\x7E\x83\x80", "&#12450;&#12511;&#12512;"},
+    // Half-width katakana are single bytes; 0x80 is a C1 control.
+    {"932", "\xB1\xDF\xA0\xFD", "&#65393;&#65439;&#63728;&#63729;"},
+    {"932", "\x80", "&#65533;"},
+    // No pair: a second byte out of range, an ASCII byte, a hole, a lead byte with none.
+    {"932", "\x81\x39", "&#65533;9"},
+    {"932", "\x81\x7F", "&#65533;\x7F"},
+    {"932", "\x81&", "&#65533;&amp;"},
+    {"932", "\x82\x40\x82\xA0", "&#65533;@&#12354;"},
+    {"932", "\x85\x40", "&#65533;@"},
+    {"932", "\x85\x81\x40", "&#65533;&#12288;"},
+    {"932", "\x81\xFD", "&#65533;&#63729;"},
+    {"932", "a\x83", "a&#65533;"},
+    {"936", "\xB1\xED\xC9\xCF", "&#34920;&#19978;"},
+    {"936", "\x81\x40\xFE\x4F", "&#19970;&#64041;"},
+    {"936", "\x80\xFF", "&#65533;&#65533;"},
+    {"936", "\xAA\xA1", "&#65533;&#65533;"},
+    {"949", "\xC0\xBD\xBE\xC7", "&#51020;&#50501;"},
+    {"949", "\x81\x41\xA1\xA1", "&#44034;&#12288;"},
+    {"949", "\x81\x40", "&#65533;@"},
+    {"950", "\xAA\xED\xA5\x5C", "&#34920;&#21151;"},
+    {"950", "\xA1\x40\xF9\xFE", "&#12288;&#9619;"},
+    {"950", "\x81\x40\xA1\x7F", "&#65533;@&#65533;\x7F"},
+};
+
+TEST(NameDecoder, DoubleByteNamesAsPythonDecodesThem) {
+  for (const DoubleByteCase& c : DOUBLE_BYTE_CASES) {
+    for (std::size_t piece_size : {0, 1, 2, 3}) {
+      EXPECT_EQ(page_text_of(c.name, c.code_page, piece_size), c.text)
+          << c.code_page << " " << c.name << " " << piece_size;
+    }
+  }
+}
+
+TEST(CharacterDecoder, OneDecoderForEveryKindOfCodePage) {
+  const auto characters_of = [](std::string_view name, std::string_view code_page) {
+    CharacterDecoder decoder(*find_code_page(code_page));
+    std::u32string characters;
+    for (char byte : name) {
+      const DecodedCharacters decoded = decoder.take(static_cast<unsigned char>(byte));
+      characters.append(decoded.characters, decoded.characters + decoded.count);
+    }
+    if (const std::optional<char32_t> left = decoder.finish()) characters += *left;
+    return characters;
+  };
+  EXPECT_EQ(characters_of("\x83\x5C\x81", "932"), U"\u30BD\uFFFD");
+  EXPECT_EQ(characters_of("\x82\x81", "437"), U"\u00E9\u00FC");
+  EXPECT_EQ(characters_of("\xC3\xA9\xC2\x80\xE2", "utf-8"), U"\u00E9\uFFFD\uFFFD");
+  EXPECT_EQ(characters_of("\xC3\xA9", "raw"), U"\u00E9");
+  CharacterDecoder decoder(*find_code_page("950"));
+  EXPECT_EQ(decoder.take(0xA5).count, 0);
+  EXPECT_TRUE(decoder.in_sequence());
+  EXPECT_EQ(decoder.take(']').count, 1);  // 0xA5 0x5D is one character
+  EXPECT_FALSE(decoder.in_sequence());
+}
+
+// The records' UTF-8 and the page's references come from the same decoder.
+TEST(AppendDecoded, DoubleByteNamesInUtf8AsInThePage) {
+  for (const DoubleByteCase& c : DOUBLE_BYTE_CASES) {
+    std::string utf8;
+    append_decoded(*find_code_page(c.code_page), c.name, utf8);
+    EXPECT_EQ(title_page_text(utf8), c.text) << c.code_page << " " << c.name;
+  }
+  std::string utf8;
+  append_decoded(*find_code_page("932"), "\x83\x5C\x95\x5C & \x80\x83", utf8);
+  EXPECT_EQ(utf8, "\xE3\x82\xBD\xE8\xA1\xA8 & \xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
 TEST(TitlePageText, Utf8WithReferencesOnOneLine) {

@@ -74,8 +74,9 @@ TEST_F(CommandLineTest, HelpAndVersion) {
       const RunResult result = run("cd.txt page.htm\n", arguments);
       EXPECT_EQ(result.status, 0) << help;
       EXPECT_EQ(result.out.rfind("Usage: cdlistpage [OPTION]... [LISTING [PAGE]]\n", 0), 0u);
-      for (const char* option : {"--title TEXT", "--codepage CP", "utf-8, 437,", "1258\n",
-                                 "-h, --help", "--version", "Exit status"}) {
+      for (const char* option :
+           {"--title TEXT", "--codepage CP", "utf-8, 437,", "1258, 932, 936, 949, 950\n",
+            "-h, --help", "--version", "Exit status"}) {
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
       }
       EXPECT_EQ(result.err, "");
@@ -83,7 +84,8 @@ TEST_F(CommandLineTest, HelpAndVersion) {
   }
   const RunResult result = run("", {"--version", "cd.txt"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, "cdlistpage " CDLISTPAGE_VERSION "\n");
+  EXPECT_EQ(result.out, "cdlistpage " CDLISTPAGE_VERSION "\n" CDLISTPAGE_COPYRIGHT
+                        "\nLicense: MIT <https://opensource.org/licenses/MIT>\n");
   EXPECT_FALSE(fs::exists("page.htm"));
 }
 

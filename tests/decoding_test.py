@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Checks the names that cdlistpage --codepage writes against Python's own
-codecs: every high byte of every single-byte code page, and every one- and
-two-byte UTF-8 input plus three- and four-byte inputs around each edge, each
-as an entry name in a listing, decoded as bytes.decode(code_page, 'replace')
-would, and written as ASCII with character references.
+codecs: every high byte of every single-byte code page, every one- and
+two-byte UTF-8 input plus three- and four-byte inputs around each edge, and
+every pair of bytes that begins with a high byte in each double-byte code page,
+each as an entry name in a listing, decoded as bytes.decode(code_page,
+'replace') would, and written as ASCII with character references.
 
 usage: decoding_test.py CDLISTPAGE
 """
@@ -25,6 +26,8 @@ BLANKS = {0x09, 0x0B, 0x0C, 0x20}
 
 SINGLE_BYTE_CODE_PAGES = [437, 720, 737, 775, 850, 852, 855, 857, 858, 860, 861, 862, 863, 864,
                           865, 866, 869, 874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258]
+DOUBLE_BYTE_CODE_PAGES = [932, 936, 949, 950]
+CHUNK_SIZE = 128 * 1024
 
 
 def page_text(characters):
@@ -67,6 +70,36 @@ def utf8_names():
             if not NOT_IN_NAMES & set(name) and not set(name) <= BLANKS]
 
 
+def double_byte_names():
+    """For each high byte, a name of it before each byte that a name may
+    hold, pair after pair, each pair followed by a blank, which is never a
+    second byte, so that a pair that means nothing cannot reach the next;
+    then each high byte at the end of a name, and the same pairs without
+    blanks between them."""
+    seconds = [s for s in range(256) if s not in NOT_IN_NAMES]
+    names = [b" ".join(bytes([lead, second]) for second in seconds) for lead in range(0x80, 0x100)]
+    names += [b"x" + bytes([lead]) for lead in range(0x80, 0x100)]
+    names += [b"".join(bytes([lead, second]) for second in seconds) for lead in range(0x80, 0x100)]
+    return names
+
+
+def with_pairs_across_chunks(names, number):
+    """`names`, then names that put a pair on either side of the end of the
+    next chunk of the listing, and one that ends the chunk after it with a
+    pair."""
+    pair = next((bytes([lead, 0x5C]) for lead in range(0x81, 0x100)
+                 if len(bytes([lead, 0x5C]).decode(f"cp{number}", "replace")) == 1), b"\xB0\xA1")
+    before_name = len(listing_of([b""])) - 2  # the bytes of an entry line ahead of its name
+    names = list(names)
+    chunk_end = (len(listing_of(names)) // CHUNK_SIZE + 1) * CHUNK_SIZE
+    for lead_at in (chunk_end - 1, chunk_end + CHUNK_SIZE - 2):
+        filler = lead_at - len(listing_of(names)) - len(listing_of([b""])) - before_name - 1
+        if filler < 1:
+            raise SystemExit("the double-byte names run past the place of a pair")
+        names += [b"f" * filler, b"a" + pair + b"z"]
+    return names
+
+
 def listing_of(names):
     return b"".join(b"X MP3 1 03-14-99 10:30p " + name + b"\r\n" for name in names)
 
@@ -106,6 +139,11 @@ def main():
         names = utf8_names()
         check.page("UTF-8", ["--codepage", "utf-8"], names,
                    page_of([page_text(name.decode("utf-8", "replace")) for name in names]))
+        for number in DOUBLE_BYTE_CODE_PAGES:
+            names = with_pairs_across_chunks(double_byte_names(), number)
+            check.page(f"code page {number}", ["--codepage", f"{number}"], names,
+                       page_of([page_text(name.decode(f"cp{number}", "replace"))
+                                for name in names]))
         title = "Caf\u00e9 & <Bar> \u2014 \U0001F3B5"
         check.page("title", ["--title", title], [b"a\x82"],
                    page_of([b"a\x82"], page_text(title)))

@@ -16,6 +16,8 @@ namespace {
 
 using DialogueTest = ProgramTest;
 
+const std::string BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
 struct AnswersCase {
   std::string input;
   std::string page;  // the file that gets the page
@@ -32,6 +34,13 @@ TEST_F(DialogueTest, Answers) {
       {"\"my list.txt\" \"my page.htm\"\n", "my page.htm"},
       {"\"my list.txt\"\n  \"my page.htm\"", "my page.htm"},
       {"\"cd.txt\"\t\"page.htm\"\r\n", "page.htm"},
+      {BYTE_ORDER_MARK + "cd.txt\r\npage.htm\r\n", "page.htm"},  // saved by Notepad
+      {BYTE_ORDER_MARK + "\"my list.txt\" page.htm\n", "page.htm"},
+#ifndef _WIN32
+      {"cd.txt " + BYTE_ORDER_MARK + "page.htm\n",
+       BYTE_ORDER_MARK + "page.htm"},             // at the start only
+      {"cd.txt \"page\r.htm\"\n", "page\r.htm"},  // a CR that ends no line is the name's
+#endif
   };
   for (const AnswersCase& c : cases) {
     fs::remove(c.page);
@@ -61,6 +70,24 @@ TEST_F(DialogueTest, RefusedAnswers) {
        true},
       {"\"my list.txt page.htm\n",
        "cdlistpage: \"my list.txt page.htm: the closing double quote is missing\n", false},
+      // The CR of a CR LF ends the line, and is no part of the name shown.
+      {"\"My Music\\list.txt\r\n",
+       "cdlistpage: \"My Music\\list.txt: the closing double quote is missing\n", false},
+      {"cd.txt\r\n\"page.htm\r\n", "cdlistpage: \"page.htm: the closing double quote is missing\n",
+       true},
+      {"\"\"\n", "cdlistpage: empty name given for the input file\n", false},
+      {"cd.txt \"\"\n", "cdlistpage: empty name given for the output file\n", true},
+      // A listing that cannot be opened is reported before the page is asked for.
+      {"nofile.txt page.htm\n", "cdlistpage: nofile.txt: No such file or directory\n", false},
+#ifdef _WIN32
+      // Control characters of a name are shown as escapes.
+      {"\"new\tline\x1b[2J\" page.htm\n", "cdlistpage: new\\tline\\x1b[2J: Invalid argument\n",
+       false},
+#else
+      // Control characters of a name are shown as escapes.
+      {"\"new\tline\x1b[2J\" page.htm\n",
+       "cdlistpage: new\\tline\\x1b[2J: No such file or directory\n", false},
+#endif
       {"cd.txt \"page.htm", "cdlistpage: \"page.htm: the closing double quote is missing\n", true},
       {"\"my list\".txt page.htm\n",
        "cdlistpage: \"my list\": a closing double quote must end the name\n", false},
@@ -109,11 +136,11 @@ TEST_F(DialogueTest, ReadErrorOnStandardInput) {
 }
 
 // A closed standard stream is opened on the null device, so no file that the
-// program opens takes its place.
+// program opens takes its place; answers read from a closed standard input
+// are an error, not an empty answer.
 TEST_F(DialogueTest, ClosedStandardStreams) {
   EXPECT_EQ(run_shell("cd.txt <&- 2> err.txt"), 1);
-  EXPECT_EQ(read_file("err.txt"),
-            "cdlistpage: standard input ended: no name given for the output file\n");
+  EXPECT_EQ(read_file("err.txt"), "cdlistpage: standard input: Bad file descriptor\n");
   EXPECT_EQ(read_file("cd.txt"), example_);
   EXPECT_EQ(run_shell("cd.txt page.htm <&- >&- 2>&-"), 0);
   EXPECT_EQ(read_file("page.htm"), EXAMPLE_PAGE);

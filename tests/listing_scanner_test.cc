@@ -1,5 +1,8 @@
 #include "listing/listing_scanner.h"
 
+#include "listing/line_layout.h"
+#include "listing/listing_languages.h"
+
 #include <gtest/gtest.h>
 
 #include "listing/listing_encoding.h"
@@ -32,9 +35,12 @@ std::vector<std::string> entries_found_by(ListingReader& reader) {
   return names;
 }
 
-/// The entry names the scanner finds in `listing`, in order.
-std::vector<std::string> entries_of(const std::string& listing, std::size_t chunk_size) {
+/// The entry names the scanner finds in `listing`, whose names are in
+/// `code_page`, in order.
+std::vector<std::string> entries_of(const std::string& listing, std::size_t chunk_size,
+                                    std::string_view code_page = "raw") {
   ListingReader reader(MemorySource{listing}, chunk_size);
+  reader.read_names_in(*find_code_page(code_page));
   return entries_found_by(reader);
 }
 
@@ -223,6 +229,19 @@ const ListingCase LISTING_CASES[] = {
     {"a link name too long to hold keeps its target",
      "03/14/2004 10:30 <JUNCTION> " + std::string(ListingReader::LINK_NAME_LIMIT, 'j') + " [t]\n",
      {std::string(ListingReader::LINK_NAME_LIMIT, 'j') + " [t]"}},
+    {"NT lines of Korean and Chinese Windows, with the marker ahead of the time",
+     "2021-03-14  \xBF\xC0\xC8\xC4 10:30    <DIR>          \xC0\xBD\xBE\xC7\r\n"
+     "2021-03-14  \xBF\xC0\xC0\xFC 09:05         4,523,008 \xB3\xEB\xB7\xA1.mp3\r\n"
+     "2021/03/14  \xA4\x57\xA4\xC8 09:05         4,523,008 \xAA\xED.mp3\r\n"
+     "2021/03/14  \xA4\x55\xA4\xC8 10:30    <JUNCTION>     \xAD\xB5 [D:\\x]\r\n"
+     "2021/03/14  \xCF\xC2\xCE\xE7 10:30    <DIR>          GBK\r\n"
+     "2021-03-14  \xEC\x98\xA4\xED\x9B\x84 10:30    <DIR>          UTF-8\r\n",
+     {"\xC0\xBD\xBE\xC7", "\xB3\xEB\xB7\xA1.mp3", "\xAA\xED.mp3", "\xAD\xB5", "GBK", "UTF-8"}},
+    {"a marker ahead of the time only after a date, and only a known one",
+     "2021-03-14  PM 10:30    <DIR>          English\r\n"
+     "x  \xBF\xC0\xC8\xC4 10:30    <DIR>          No date\r\n"
+     "2021-03-14  \xBF\xC0\xC8\xC4 10:30 Nothing\r\n",
+     {}},
     {"a date first, but no time second", "03-14-99 x 10:30p Name\n", {"Name"}},
     // PowerShell tables: the dash line under the column header sets the name
     // column; the table runs to the next blank line.
@@ -350,6 +369,104 @@ TEST_P(ListingScannerTest, DecodesUtf16AcrossEveryChunkEnd) {
 INSTANTIATE_TEST_SUITE_P(ChunkSizes, ListingScannerTest,
                          testing::Values(1, 2, 3, 7, 15, 16, 17, 63, 64, 65,
                                          ListingReader::DEFAULT_CHUNK_SIZE));
+
+// In a double-byte code page "]" may be the second byte of a pair, which
+// ends no link target: 0x83 0x5D is ゾ in 932, 0xA5 0x5D is 包 in 950; 0x85
+// makes no pair in 932.
+TEST_P(ListingScannerTest, ALinkTargetEndsAtABracketThatIsNoSecondByte) {
+  const std::string listing =
+      "2021/03/14  10:30    <SYMLINKD>     a [b \x83]\r\n"
+      "2021/03/14  10:30    <JUNCTION>     \x83] [C:\\\x83]]\r\n"
+      "2021/03/14  10:30    <SYMLINK>      x [y\x85]\r\n"
+      "2021/03/14  10:30    <SYMLINK>      \xA5] [\xA5]\r\n";
+  EXPECT_EQ(entries_of(listing, GetParam()), (Entries{"a", "\x83]", "x", "\xA5]"}));
+  EXPECT_EQ(entries_of(listing, GetParam(), "932"), (Entries{"a [b \x83]", "\x83]", "x", "\xA5]"}));
+  EXPECT_EQ(entries_of(listing, GetParam(), "950"), (Entries{"a", "\x83]", "x", "\xA5] [\xA5]"}));
+}
+
+TEST(LineLayout, ReadsTheLinesOfDoubleByteListingsAsTheScannerDoes) {
+  const CodePage cp932 = *find_code_page("932");
+  ListingLine line = read_listing_line("2021/03/14  10:30    <SYMLINKD>     a [b \x83]", cp932);
+  EXPECT_EQ(line.kind, LineKind::entry);
+  EXPECT_EQ(line.name, "a [b \x83]");
+  EXPECT_EQ(line.target, "");
+  line = read_listing_line("2021/03/14  10:30    <SYMLINKD>     \x83] [C:\\\x83]]", cp932);
+  EXPECT_EQ(line.name, "\x83]");
+  EXPECT_EQ(line.target, "C:\\\x83]");
+  line = read_listing_line("2021-03-14  \xBF\xC0\xC8\xC4 10:30    <DIR>          \xC0\xBD\xBE\xC7");
+  EXPECT_EQ(line.kind, LineKind::entry);
+  EXPECT_TRUE(line.nt_columns);
+  EXPECT_TRUE(line.marker_first);
+  EXPECT_EQ(line.markers, "\xBF\xC0\xC8\xC4");
+  EXPECT_EQ(line.time, "10:30");
+  EXPECT_EQ(line.size_or_kind, "<DIR>");
+  EXPECT_EQ(line.name, "\xC0\xBD\xBE\xC7");
+}
+
+TEST(ListingLanguages, EastAsianVolumeAndSummaryLinesTellTheirCodePage) {
+  struct VolumeCase {
+    std::string line;
+    std::string label;
+    int code_page;
+  };
+  const VolumeCase volumes[] = {
+      {" \x83h\x83\x89\x83"
+       "C\x83u D \x82\xCC\x83{\x83\x8A\x83\x85\x81[\x83\x80 \x83\x89\x83x\x83\x8B\x82\xCD MUSIC_CD "
+       "\x82\xC5\x82\xB7",
+       "MUSIC_CD", 932},
+      {" \x83h\x83\x89\x83"
+       "C\x83u C "
+       "\x82\xCC\x83{\x83\x8A\x83\x85\x81["
+       "\x83\x80\x82\xC9\x82\xCD\x83\x89\x83x\x83\x8B\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82"
+       "\xF1\x81"
+       "B",
+       "", 932},
+      {" \xC7\xFD\xB6\xAF\xC6\xF7 D \xD6\xD0\xB5\xC4\xBE\xED\xCA\xC7 New Volume", "New Volume",
+       936},
+      {" \xC7\xFD\xB6\xAF\xC6\xF7 D "
+       "\xD6\xD0\xB5\xC4\xBE\xED\xC3\xBB\xD3\xD0\xB1\xEA\xC7\xA9\xA1\xA3",
+       "", 936},
+      {" \xBA\xCF\xBA\xD0\xB0\xCF D \xA4\xA4\xAA\xBA\xBA\xCF\xBA\xD0\xACO MUSIC_CD", "MUSIC_CD",
+       950},
+      {" E \xB5\xE5\xB6\xF3\xC0\xCC\xBA\xEA\xC0\xC7 \xBA\xBC\xB7\xFD: \xB7\xCE\xC4\xC3 "
+       "\xB5\xF0\xBD\xBA\xC5\xA9",
+       "\xB7\xCE\xC4\xC3 \xB5\xF0\xBD\xBA\xC5\xA9", 949},
+      {" E \xB5\xE5\xB6\xF3\xC0\xCC\xBA\xEA\xC0\xC7 \xBA\xBC\xB7\xFD\xBF\xA1\xB4\xC2 "
+       "\xC0\xCC\xB8\xA7\xC0\xCC \xBE\xF8\xBD\xC0\xB4\xCF\xB4\xD9.",
+       "", 949},
+  };
+  for (const VolumeCase& c : volumes) {
+    const ListingLine line = read_listing_line(c.line);
+    EXPECT_EQ(line.kind, LineKind::volume) << c.line;
+    EXPECT_EQ(line.text, c.label) << c.line;
+    EXPECT_EQ(line.code_page, c.code_page) << c.line;
+  }
+  EXPECT_EQ(read_listing_line(" E drive is fine").kind, LineKind::other);
+  const std::pair<std::string, int> summaries[] = {
+      {"               2 \x8C\xC2\x82\xCC\x83t\x83@\x83"
+       "C\x83\x8B           9,765,888 \x83o\x83"
+       "C\x83g",
+       932},
+      {"               2 \xB8\xF6\xCE\xC4\xBC\xFE      9,765,888 \xD7\xD6\xBD\xDA", 936},
+      {"               2 \xAD\xD3\xC0\xC9\xAE\xD7       9,765,888 \xA6\xEC\xA4\xB8\xB2\xD5", 950},
+      {"               2\xB0\xB3 \xC6\xC4\xC0\xCF           9,765,888 \xB9\xD9\xC0\xCC\xC6\xAE",
+       949},
+  };
+  for (const auto& [text, code_page] : summaries) {
+    const ListingLine line = read_listing_line(text);
+    EXPECT_EQ(line.kind, LineKind::summary) << text;
+    EXPECT_EQ(line.files, 2u) << text;
+    EXPECT_EQ(line.bytes, 9765888u) << text;
+    EXPECT_EQ(summary_code_page(text), code_page) << text;
+  }
+  EXPECT_EQ(summary_code_page("        2 File(s)  9,347,328 bytes"), 0);
+  EXPECT_EQ(summary_code_page("               3\xB0\xB3 \xB5\xF0\xB7\xBA\xC5\xCD\xB8\xAE  "
+                              "1,234,567,168 \xB9\xD9\xC0\xCC\xC6\xAE \xB3\xB2\xC0\xBD"),
+            0);
+  EXPECT_EQ(marker_ahead_of_time("\xBF\xC0\xC8\xC4"), 'p');
+  EXPECT_EQ(marker_ahead_of_time("\xA4\x57\xA4\xC8"), 'a');
+  EXPECT_EQ(marker_ahead_of_time("PM"), 0);
+}
 
 TEST(ListingScanner, ReportsEndMarkerThenNothingElse) {
   ListingReader reader(MemorySource{"a 10:30p A\nTotal files listed: 9:05a B\n"});

@@ -120,6 +120,60 @@ TEST_F(ListingTest, LongUtf16Listing) {
   EXPECT_EQ(piped.out, expected);
 }
 
+// Listings whose names are in a double-byte code page, each beside its page:
+// second bytes that are \, [ or ] (ソ, 表, 予 and ゾ in 932; 功, 許, 蓋 and 包
+// in 950) stay part of their characters, and the link targets are cut at the
+// right "]"; the 950 listing has its AM/PM markers ahead of the times.
+TEST_F(ListingTest, ConvertsDoubleByteListingsToTheirPages) {
+  const std::pair<const char*, const char*> examples[] = {
+      {"windows10-japanese", "932"},
+      {"windows10-chinese-traditional", "950"},
+  };
+  for (const auto& [example, code_page] : examples) {
+    const fs::path listing = fs::path(CDLISTPAGE_EXAMPLES) / (std::string(example) + ".txt");
+    write_file("listing.txt", read_file(listing));
+    const RunResult result = run("", {"--codepage", code_page, "listing.txt", "page.htm"});
+    EXPECT_EQ(result.status, 0) << example;
+    EXPECT_EQ(result.err, "") << example;
+    const std::string expected =
+        read_file(fs::path(CDLISTPAGE_EXAMPLES) / (std::string(example) + ".htm"));
+    ASSERT_FALSE(expected.empty()) << example;
+    EXPECT_EQ(read_file("page.htm"), expected) << example;
+  }
+}
+
+// A Windows 95/98 heading's folders are told apart once decoded: the long
+// name 図表 ends with the byte 0x5C (表 is 0x95 0x5C), which is no '\\'.
+TEST_F(ListingTest, RecordsTellAHeadingsFoldersApartOnceDecoded) {
+  write_file("japanese98.txt",
+             " Volume in drive D is JCD\r\n Directory of D:\\\r\n\r\n"
+             "HYOU         <DIR>        03-14-99 10:30p \x90}\x95\\\r\n"
+             " Directory of D:\\HYOU\r\n\r\n"
+             "SUB          <DIR>        03-14-99 10:30p \x83T\x83u\r\n"
+             " Directory of D:\\HYOU\\SUB\r\n\r\n"
+             "SONG     MP3         1,000  03-14-99 10:30p \x89\xCC.mp3\r\n");
+  const RunResult result =
+      run("", {"--codepage", "932", "--format", "jsonl", "-o", "records.jsonl", "japanese98.txt"});
+  EXPECT_EQ(result.status, 0);
+  const std::string records = read_file("records.jsonl");
+  EXPECT_NE(
+      records.find("\"folder\":\"D:\\\\\xE5\x9B\xB3\xE8\xA1\xA8\\\\\xE3\x82\xB5\xE3\x83\x96\","
+                   "\"name\":\"\xE6\xAD\x8C.mp3\""),
+      std::string::npos)
+      << records;
+}
+
+// The README's example of --codepage: names in code page 437 become ASCII
+// with character references.
+TEST_F(ListingTest, AccentedExampleInItsCodePage) {
+  write_file("listing.txt", read_file(fs::path(CDLISTPAGE_EXAMPLES) / "accented-437.txt"));
+  const RunResult result = run("", {"--codepage", "437", "listing.txt", "page.htm"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(read_file("page.htm"), page_with({"Caf&#233; del Mar.mp3", "M&#246;tley Cr&#252;e",
+                                              "Ni&#241;os del Sol.mp3"}));
+}
+
 TEST_F(ListingTest, ListingWithoutEntriesIsWarnedOf) {
   write_file("notes.txt", "Shopping list:\r\n  milk, bread\r\n");
   const RunResult result = run("", {"notes.txt", "page.htm"});

@@ -102,6 +102,7 @@ pid_t start_program(const std::vector<std::string>& arguments) {
   argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
+    signal(SIGPIPE, SIG_DFL);  // as a shell starts it
     const int null_device = open("/dev/null", O_RDWR);
     dup2(null_device, STDOUT_FILENO);
     dup2(null_device, STDERR_FILENO);
@@ -112,12 +113,15 @@ pid_t start_program(const std::vector<std::string>& arguments) {
 }
 
 // The listing is a FIFO that the test feeds, so the run is surely under way,
-// with a temporary page begun, when the signal comes.
-TEST_F(PageFileTest, InterruptLeavesTheOldPage) {
+// with a temporary page begun, when the signal comes. Every signal that ends
+// the program and may be caught removes the temporary page.
+TEST_F(PageFileTest, FatalSignalLeavesTheOldPage) {
   const std::string listing = long_listing();
   signal(SIGPIPE, SIG_IGN);  // a program that ended early fails the test, not the test run
   ASSERT_EQ(mkfifo("listing.fifo", 0600), 0);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int signal_number :
+       {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPIPE,
+        SIGXCPU, SIGIO, SIGPWR, SIGSYS, SIGABRT, SIGRTMIN, SIGRTMAX}) {
     write_file("page.htm", OLD_PAGE);
     const pid_t pid = start_program({"listing.fifo", "page.htm"});
     ASSERT_GT(pid, 0);

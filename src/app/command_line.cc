@@ -157,20 +157,20 @@ std::string help_text() {
          "with everything under it, as dir /s would list it.\n"
          "\n"
          "Options:\n"
-         "  --format FORMAT    what is written: classic (the page, the default), csv or\n"
-         "                     jsonl (one record per entry)\n"
-         "  -o, --output PAGE  the output file; every name is then a listing, and there\n"
-         "                     may be any number of them\n"
-         "  --title TEXT       the page's heading in place of \"MP3s on this CD\"\n"
-         "  --codepage CP      the code page of the listing's names: each character\n"
-         "                     beyond ASCII is written as a character reference such as\n"
-         "                     &#233;; in CSV and JSON Lines each listing's own is told\n"
-         "                     by its language unless one is given\n"
-         "  --date-order ORDER dmy or mdy: day or month first, where a listing's dates\n"
-         "                     allow both\n"
-         "  -h, --help         show this help and exit\n"
-         "  --version          show the version and exit\n"
-         "  --                 end the options: every argument after it is a name\n"
+         "  --format FORMAT     what is written: classic (the page, the default), csv\n"
+         "                      or jsonl (one record per entry)\n"
+         "  -o, --output PAGE   the output file; every name is then a listing, and\n"
+         "                      there may be any number of them\n"
+         "  --title TEXT        the page's heading in place of \"MP3s on this CD\"\n"
+         "  --codepage CP       the code page of the listing's names: each character\n"
+         "                      beyond ASCII is written as a character reference such\n"
+         "                      as &#233;; in CSV and JSON Lines each listing's own is\n"
+         "                      told by its language unless one is given\n"
+         "  --date-order ORDER  dmy or mdy: day or month first, where a listing's dates\n"
+         "                      allow both\n"
+         "  -h, --help          show this help and exit\n"
+         "  --version           show the version and exit\n"
+         "  --                  end the options: every argument after it is a name\n"
          "\n"
          "Code pages, by number with or without cp (850, cp850):\n" +
          wrapped(known_code_page_names(), 80, "  ") +
@@ -180,5 +180,7 @@ std::string help_text() {
 }
 
 std::string version_text() {
-  return "cdlistpage " CDLISTPAGE_VERSION "\n";
+  return "cdlistpage " CDLISTPAGE_VERSION "\n" CDLISTPAGE_COPYRIGHT
+         "\n"
+         "License: MIT <https://opensource.org/licenses/MIT>\n";
 }

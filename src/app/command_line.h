@@ -61,7 +61,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments);
 /// The text of --help.
 std::string help_text();
 
-/// The text of --version.
+/// The text of --version: the version, the copyright line and the licence.
 std::string version_text();
 
 #endif  // CDLISTPAGE_COMMAND_LINE_H_

@@ -6,6 +6,9 @@
 
 namespace {
 
+/// What Notepad and PowerShell put at the start of a UTF-8 file.
+constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
 bool is_white_space(char byte) {
   switch (byte) {
     case '\t':
@@ -24,6 +27,13 @@ bool is_white_space(char byte) {
 
 Dialogue::Dialogue() : output_(File::standard_output()) {}
 
+bool Dialogue::check_listing(const std::string& name) {
+  const int error = error_opening_for_reading(name);
+  if (error == 0) return true;
+  report_failure(name, error);
+  return false;
+}
+
 std::optional<std::string> Dialogue::ask(std::string_view prompt, std::string_view which_file) {
   output_.write(prompt);
   Read read;
@@ -34,6 +44,10 @@ std::optional<std::string> Dialogue::ask(std::string_view prompt, std::string_vi
   }
   std::optional<std::string> answer =
       byte_ == '"' ? read_quoted(which_file) : read_word(which_file);
+  if (answer && answer->empty()) {
+    report_failure("empty name given for the " + std::string(which_file));
+    answer.reset();
+  }
   if (!answer) drop_rest_of_line();
   if (answer) last_answer_ = *answer;
   return answer;
@@ -61,7 +75,7 @@ std::optional<std::string> Dialogue::read_word(std::string_view which_file) {
   std::string word;
   Read read = Read::byte;
   do {
-    if (!take_byte(word, which_file)) return std::nullopt;
+    if (!take_byte(byte_, word, which_file)) return std::nullopt;
   } while ((read = read_byte()) == Read::byte && !is_white_space(byte_));
   if (read == Read::error) {
     report_read_failure(read, which_file);
@@ -74,8 +88,17 @@ std::optional<std::string> Dialogue::read_word(std::string_view which_file) {
 std::optional<std::string> Dialogue::read_quoted(std::string_view which_file) {
   std::string name;
   Read read;
+  // A CR is held until the next byte tells whether it is the CR of a CR LF,
+  // which belongs to the line end, or the name's own.
+  bool carriage_return_held = false;
   while ((read = read_byte()) == Read::byte && byte_ != '"' && byte_ != '\n') {
-    if (!take_byte(name, which_file)) return std::nullopt;
+    if (carriage_return_held && !take_byte('\r', name, which_file)) return std::nullopt;
+    carriage_return_held = byte_ == '\r';
+    if (!carriage_return_held && !take_byte(byte_, name, which_file)) return std::nullopt;
+  }
+  if (carriage_return_held && read == Read::byte && byte_ == '"' &&
+      !take_byte('\r', name, which_file)) {
+    return std::nullopt;
   }
   if (read == Read::error) {
     report_read_failure(read, which_file);
@@ -98,15 +121,15 @@ std::optional<std::string> Dialogue::read_quoted(std::string_view which_file) {
   return input_.name_of(std::move(name));
 }
 
-bool Dialogue::take_byte(std::string& answer, std::string_view which_file) {
+bool Dialogue::take_byte(char byte, std::string& answer, std::string_view which_file) {
   std::string problem;
-  if (byte_ == '\0') {
+  if (byte == '\0') {
     problem = "the name of the " + std::string(which_file) + " holds a NUL byte";
   } else if (answer.size() == MAX_ANSWER_SIZE) {
     problem = "the name of the " + std::string(which_file) + " is longer than " +
               std::to_string(MAX_ANSWER_SIZE) + " bytes";
   } else {
-    answer += byte_;
+    answer += byte;
     return true;
   }
   report_failure("standard input", problem);
@@ -114,9 +137,30 @@ bool Dialogue::take_byte(std::string& answer, std::string_view which_file) {
 }
 
 Dialogue::Read Dialogue::read_byte() {
+  if (at_start_) {
+    at_start_ = false;
+    drop_byte_order_mark();
+  }
+  if (held_.empty()) return read_input_byte();
+  byte_ = held_.front();
+  held_.erase(0, 1);
+  return last_read_ = Read::byte;
+}
+
+Dialogue::Read Dialogue::read_input_byte() {
   const std::ptrdiff_t count = input_.read(byte_);
   last_read_ = count == 1 ? Read::byte : count == 0 ? Read::end : Read::error;
   return last_read_;
+}
+
+// Reads no further than the first byte that is not the mark's, which is held
+// for the answer it begins.
+void Dialogue::drop_byte_order_mark() {
+  while (held_.size() < UTF8_BYTE_ORDER_MARK.size() && read_input_byte() == Read::byte) {
+    held_ += byte_;
+    if (byte_ != UTF8_BYTE_ORDER_MARK[held_.size() - 1]) return;
+  }
+  if (held_ == UTF8_BYTE_ORDER_MARK) held_.clear();
 }
 
 void Dialogue::drop_rest_of_line() {

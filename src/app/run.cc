@@ -53,9 +53,9 @@ using RecordWriter = std::variant<ClassicPage, CsvWriter, JsonLinesWriter>;
 int answer_without_converting(const CommandLine& command) {
   switch (command.action) {
     case CommandLine::Action::show_help:
-      return File::standard_output().write(help_text()) ? EXIT_SUCCESS : EXIT_FAILURE;
+      return write_answer(help_text());
     case CommandLine::Action::show_version:
-      return File::standard_output().write(version_text()) ? EXIT_SUCCESS : EXIT_FAILURE;
+      return write_answer(version_text());
     default:
       return report_usage_error(command.problem);
   }
@@ -74,7 +74,7 @@ std::optional<FileNames> gather_names(const CommandLine& command) {
   Dialogue dialogue;
   std::optional<std::string> listing =
       command.names.empty() ? dialogue.ask(LISTING_PROMPT, "input file") : command.names[0];
-  if (!listing) return std::nullopt;
+  if (!listing || !dialogue.check_listing(*listing)) return std::nullopt;
   std::optional<std::string> page = dialogue.ask(PAGE_PROMPT, "output file");
   if (!page || !dialogue.finish()) return std::nullopt;
   return FileNames{{{*listing}}, {*page}};
@@ -82,8 +82,10 @@ std::optional<FileNames> gather_names(const CommandLine& command) {
 
 /// Opens the listing; false, once reported, when it cannot be opened.
 bool open_listing(const FileName& listing, File& file) {
-  if (listing.is_standard_stream) return file.open_standard_input();
-  if (file.open_for_reading(listing.name)) return true;
+  if (listing.is_standard_stream ? file.open_standard_input()
+                                 : file.open_for_reading(listing.name)) {
+    return true;
+  }
   report_failure(listing.name, file.error());
   return false;
 }
@@ -162,8 +164,7 @@ bool open_page(const FileName& page, const std::vector<FileIdentity>& listings, 
       return false;
     }
   }
-  if (page.is_standard_stream) return file.open_standard_output();
-  if (file.open(page.name)) return true;
+  if (page.is_standard_stream ? file.open_standard_output() : file.open(page.name)) return true;
   report_failure(page.name, file.error());
   return false;
 }
@@ -186,6 +187,7 @@ std::string disc_name(const FileName& listing) {
 [[gnu::flatten]] bool write_classic_entries(const ListingSource& source, PageStream& page,
                                             const CodePage& code_page, std::size_t& entries) {
   ListingReader listing(source);
+  listing.read_names_in(code_page);
   std::optional<NameDecoder> decoder;  // none for raw names
   if (code_page.kind != CodePage::Kind::raw) decoder.emplace(code_page);
   // Each name goes from the listing to the page in pieces; a failed page write

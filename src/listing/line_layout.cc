@@ -101,9 +101,9 @@ std::string_view without_trailing_blanks(std::string_view text) {
 }
 
 /// Cuts a link's target, its last " [" and all after it, off the end of `name`.
-std::string_view cut_link_target(std::string_view name, std::string_view& target) {
-  if (name.empty() || name.back() != ']') return name;
-  const std::size_t at = name.rfind(" [");
+std::string_view cut_link_target(std::string_view name, const CodePage& code_page,
+                                 std::string_view& target) {
+  const std::size_t at = link_target_start(name, code_page);
   if (at == std::string_view::npos) return name;
   target = name.substr(at + 2, name.size() - at - 3);
   return name.substr(0, at);
@@ -111,7 +111,7 @@ std::string_view cut_link_target(std::string_view name, std::string_view& target
 
 /// Reads the rest of an NT line after its date and time: up to two markers,
 /// the size or kind, and the name. False where no size or kind follows.
-bool read_nt_columns(Words& words, ListingLine& line) {
+bool read_nt_columns(Words& words, const CodePage& code_page, ListingLine& line) {
   std::string_view word;
   const std::size_t markers_begin = words.at;
   std::size_t markers_end = words.at;
@@ -126,7 +126,7 @@ bool read_nt_columns(Words& words, ListingLine& line) {
   line.size_or_kind = word;
   words.skip_blanks();
   line.name = before_nul(words.rest());
-  if (is_link_kind(word)) line.name = cut_link_target(line.name, line.target);
+  if (is_link_kind(word)) line.name = cut_link_target(line.name, code_page, line.target);
   return true;
 }
 
@@ -139,7 +139,7 @@ bool may_mark_entry(std::string_view word) {
 }
 
 /// Reads the words of a line for its entry or end marker, as the scan does.
-void read_entry_words(std::string_view text, ListingLine& line) {
+void read_entry_words(std::string_view text, const CodePage& code_page, ListingLine& line) {
   Words words{text};
   std::string_view before[3];  // the first two words and the one ahead of the current
   std::size_t count = 0;
@@ -163,11 +163,16 @@ void read_entry_words(std::string_view text, ListingLine& line) {
     }
     const bool time = is_time_token(word);
     const bool clock = !time && is_clock_token(word);
-    if (count == 1 && (time || clock) && is_date_token(before[0])) {
+    const bool marker_first = count == 2 && marker_ahead_of_time(before[1]) != 0;
+    if ((count == 1 || marker_first) && (time || clock) && is_date_token(before[0])) {
       line.date = before[0];
       line.time = word;
       line.nt_columns = true;
-      if (read_nt_columns(words, line)) line.kind = LineKind::entry;
+      if (read_nt_columns(words, code_page, line)) line.kind = LineKind::entry;
+      if (marker_first) {
+        line.marker_first = true;
+        line.markers = before[1];
+      }
       return;
     }
     if (time || (count >= 2 && clock && is_date_token(before[2]))) {
@@ -220,7 +225,7 @@ std::string_view find_serial(std::string_view text) {
 bool read_summary(std::string_view text, ListingLine& line) {
   Words words{text};
   std::string_view word;
-  if (!words.next(word) || !read_size(word, line.files)) return false;
+  if (!words.next(word) || !read_size(without_count_word(word), line.files)) return false;
   bool found = false;
   while (words.next(word)) {
     std::uint64_t value;
@@ -368,26 +373,27 @@ ListingLineReader::Place ListingLineReader::place(std::string_view text) {
   return after_header_ ? Place::rule : Place::outside;
 }
 
-ListingLine ListingLineReader::read(std::string_view text) {
+ListingLine ListingLineReader::read(std::string_view text, const CodePage& code_page) {
   switch (place(text)) {
     case Place::table:
       return read_table_line(text, *table_);
     case Place::rule:
       return ListingLine();
     default:
-      return read_listing_line(text);
+      return read_listing_line(text, code_page);
   }
 }
 
-bool ListingLineReader::ends_listing(std::string_view text, bool may_hold_marker) {
+bool ListingLineReader::ends_listing(std::string_view text, bool may_hold_marker,
+                                     const CodePage& code_page) {
   const Place where = place(text);
   if (where == Place::rule || !may_hold_marker) return false;
   const ListingLine line =
-      where == Place::table ? read_table_line(text, *table_) : read_listing_line(text);
+      where == Place::table ? read_table_line(text, *table_) : read_listing_line(text, code_page);
   return line.kind == LineKind::end_marker;
 }
 
-ListingLine read_listing_line(std::string_view text) {
+ListingLine read_listing_line(std::string_view text, const CodePage& code_page) {
   ListingLine line;
   const bool indented = !text.empty() && is_blank(text.front());
   if (indented) {
@@ -406,7 +412,7 @@ ListingLine read_listing_line(std::string_view text) {
       return line;
     }
   }
-  read_entry_words(text, line);
+  read_entry_words(text, code_page, line);
   if (line.kind != LineKind::other || !indented) return line;
   line = ListingLine();
   if (!(line.text = find_serial(text)).empty()) {
@@ -419,9 +425,9 @@ ListingLine read_listing_line(std::string_view text) {
   return line;
 }
 
-ListingLine read_indented_entry(std::string_view words) {
+ListingLine read_indented_entry(std::string_view words, const CodePage& code_page) {
   ListingLine line;
-  read_entry_words(words, line);
+  read_entry_words(words, code_page, line);
   if (line.kind != LineKind::other &&
       (read_volume_line(words) || find_heading_path(words) != std::string_view::npos)) {
     return ListingLine();

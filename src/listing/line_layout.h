@@ -10,6 +10,8 @@
 #include <optional>
 #include <string_view>
 
+#include "text/code_page.h"
+
 /// What a line is.
 enum class LineKind {
   other,       // nothing the records take: a blank line, the free-space line, ...
@@ -58,13 +60,15 @@ struct ListingLine {
   std::uint64_t bytes = 0;
 };
 
-/// Reads one line of a listing, without its line end.
-ListingLine read_listing_line(std::string_view line);
+/// Reads one line of a listing, without its line end, whose names are in
+/// `code_page` (so that a second byte of a pair is never taken for the "]"
+/// that ends a link's target).
+ListingLine read_listing_line(std::string_view line, const CodePage& code_page = CodePage());
 
 /// Reads a line that begins with a blank for its entry or end marker only, as
 /// read_listing_line does, from `words`, the line from its first word on: the
 /// kind is entry, end_marker or other.
-ListingLine read_indented_entry(std::string_view words);
+ListingLine read_indented_entry(std::string_view words, const CodePage& code_page = CodePage());
 
 /// The columns of a PowerShell table (Get-ChildItem), in characters of the
 /// line's text, as the dash line under its column header sets them.
@@ -102,12 +106,14 @@ ListingLine read_table_line(std::string_view line, const TableColumns& columns);
 /// table: the lines after one may be read on their own.
 class ListingLineReader {
  public:
-  /// Reads the listing's next line, without its line end.
-  ListingLine read(std::string_view line);
+  /// Reads the listing's next line, without its line end, its words outside
+  /// tables in `code_page` as read_listing_line reads them.
+  ListingLine read(std::string_view line, const CodePage& code_page = CodePage());
 
   /// Reads the next line as `read` does, for its end marker only, which
   /// needs a look only where `may_hold_marker` (the line holds "listed:").
-  bool ends_listing(std::string_view line, bool may_hold_marker);
+  bool ends_listing(std::string_view line, bool may_hold_marker,
+                    const CodePage& code_page = CodePage());
 
  private:
   /// Where a line stands: in a table, in the rule of one (its column header,

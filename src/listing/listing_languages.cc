@@ -1,13 +1,17 @@
 #include "listing/listing_languages.h"
 
+#include <algorithm>
+
 namespace {
 
 /// The volume line of one language, its bytes in the language's code page.
 struct VolumeWords {
   int code_page;
-  std::string_view opening;      // how the line begins, after its blank
-  std::string_view label_intro;  // the words that stand between the drive and the label
-  std::string_view no_label;     // the words that say the volume has none
+  std::string_view opening;         // how the line begins, after its blank (and its drive)
+  std::string_view label_intro;     // the words that stand between the drive and the label
+  std::string_view no_label;        // the words that say the volume has none
+  std::string_view label_end = {};  // the words after the label; empty for none
+  bool drive_first = false;         // the line begins with its drive, then its opening (Korean)
 };
 
 // One row per way of writing it: German Windows writes the line with a label
@@ -28,6 +32,31 @@ constexpr VolumeWords VOLUME_WORDS[] = {
      " \xAD\xA5 \xA8\xAC\xA5\xA5\xE2 \xAC\xA5\xE2\xAA\xA8"},
     {737, "\x8E \xAB\xE6\xA3\xA6\xAA \xA9\xAB\x9E \xA3\xA6\xA4\xE1\x9B\x98 ",
      " \x9C\xE5\xA4\x98\xA0 ", " \x9B\x9C\xA4 \xE2\xAE\x9C\xA0 \x9C\xAB\xA0\xA1\xE2\xAB\x98"},
+    // Japanese
+    {932,
+     "\x83h\x83\x89\x83"
+     "C\x83u ",
+     " \x82\xCC\x83{\x83\x8A\x83\x85\x81[\x83\x80 \x83\x89\x83x\x83\x8B\x82\xCD ",
+     "\x83\x89\x83x\x83\x8B\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1", " \x82\xC5\x82\xB7"},
+    // Chinese, simplified
+    {936,
+     "\xC7\xFD\xB6\xAF\xC6\xF7 ",
+     " \xD6\xD0\xB5\xC4\xBE\xED\xCA\xC7 ",
+     "\xC3\xBB\xD3\xD0\xB1\xEA\xC7\xA9",
+     {}},
+    // Chinese, traditional
+    {950,
+     "\xBA\xCF\xBA\xD0\xB0\xCF ",
+     " \xA4\xA4\xAA\xBA\xBA\xCF\xBA\xD0\xACO ",
+     "\xA8S\xA6\xB3\xBC\xD0\xC5\xD2",
+     {}},
+    // Korean: " E 드라이브의 볼륨: LABEL"
+    {949,
+     " \xB5\xE5\xB6\xF3\xC0\xCC\xBA\xEA\xC0\xC7 \xBA\xBC\xB7\xFD",
+     ": ",
+     "\xC0\xCC\xB8\xA7\xC0\xCC \xBE\xF8\xBD\xC0\xB4\xCF\xB4\xD9",
+     {},
+     true},
     // The same words in UTF-8, as a listing in UTF-16 or with a byte-order mark reads.
     {65001, "Datentr\xC3\xA4ger in Laufwerk ", " ist ", " keine Bezeichnung"},
     {65001, "Il volume nell'unit\xC3\xA0 ", " \xC3\xA8 ", " non ha etichetta"},
@@ -45,6 +74,28 @@ constexpr VolumeWords VOLUME_WORDS[] = {
      " \xCE\xB5\xCE\xAF\xCE\xBD\xCE\xB1\xCE\xB9 ",
      " \xCE\xB4\xCE\xB5\xCE\xBD \xCE\xAD\xCF\x87\xCE\xB5\xCE\xB9 "
      "\xCE\xB5\xCF\x84\xCE\xB9\xCE\xBA\xCE\xAD\xCF\x84\xCE\xB1"},
+    {65001, "\xE3\x83\x89\xE3\x83\xA9\xE3\x82\xA4\xE3\x83\x96 ",
+     " \xE3\x81\xAE\xE3\x83\x9C\xE3\x83\xAA\xE3\x83\xA5\xE3\x83\xBC\xE3\x83\xA0 "
+     "\xE3\x83\xA9\xE3\x83\x99\xE3\x83\xAB\xE3\x81\xAF ",
+     "\xE3\x83\xA9\xE3\x83\x99\xE3\x83\xAB\xE3\x81\x8C\xE3\x81\x82\xE3\x82\x8A\xE3\x81\xBE\xE3\x81"
+     "\x9B\xE3\x82\x93",
+     " \xE3\x81\xA7\xE3\x81\x99"},
+    {65001,
+     "\xE9\xA9\xB1\xE5\x8A\xA8\xE5\x99\xA8 ",
+     " \xE4\xB8\xAD\xE7\x9A\x84\xE5\x8D\xB7\xE6\x98\xAF ",
+     "\xE6\xB2\xA1\xE6\x9C\x89\xE6\xA0\x87\xE7\xAD\xBE",
+     {}},
+    {65001,
+     "\xE7\xA3\x81\xE7\xA2\x9F\xE5\x8D\x80 ",
+     " \xE4\xB8\xAD\xE7\x9A\x84\xE7\xA3\x81\xE7\xA2\x9F\xE6\x98\xAF ",
+     "\xE6\xB2\x92\xE6\x9C\x89\xE6\xA8\x99\xE7\xB1\xA4",
+     {}},
+    {65001,
+     " \xEB\x93\x9C\xEB\x9D\xBC\xEC\x9D\xB4\xEB\xB8\x8C\xEC\x9D\x98 \xEB\xB3\xBC\xEB\xA5\xA8",
+     ": ",
+     "\xEC\x9D\xB4\xEB\xA6\x84\xEC\x9D\xB4 \xEC\x97\x86\xEC\x8A\xB5\xEB\x8B\x88\xEB\x8B\xA4",
+     {},
+     true},
 };
 
 /// The words of a heading ahead of its path, and their code page.
@@ -93,6 +144,37 @@ constexpr HeadingWords HEADING_SUFFIXES[] = {
     {857, " dizini"},
 };
 
+/// The words after the count of files of a folder's summary line, in the
+/// languages whose headings and volume lines alone may not tell them.
+constexpr HeadingWords SUMMARY_WORDS[] = {
+    {932,
+     " \x8C\xC2\x82\xCC\x83t\x83@\x83"
+     "C\x83\x8B"},                       // Japanese
+    {936, " \xB8\xF6\xCE\xC4\xBC\xFE"},  // Chinese, simplified
+    {950, " \xAD\xD3\xC0\xC9\xAE\xD7"},  // Chinese, traditional
+    {949, "\xB0\xB3 \xC6\xC4\xC0\xCF"},  // Korean, right after the count
+};
+
+/// The AM and PM markers written ahead of the time, and the half of the day
+/// that each stands for.
+struct MarkerAheadOfTime {
+  std::string_view marker;
+  char half;
+};
+
+constexpr MarkerAheadOfTime MARKERS_AHEAD_OF_TIME[] = {
+    {"\xBF\xC0\xC0\xFC", 'a'},          // 오전, 949
+    {"\xBF\xC0\xC8\xC4", 'p'},          // 오후, 949
+    {"\xEC\x98\xA4\xEC\xA0\x84", 'a'},  // 오전, UTF-8
+    {"\xEC\x98\xA4\xED\x9B\x84", 'p'},  // 오후, UTF-8
+    {"\xA4\x57\xA4\xC8", 'a'},          // 上午, 950
+    {"\xA4\x55\xA4\xC8", 'p'},          // 下午, 950
+    {"\xC9\xCF\xCE\xE7", 'a'},          // 上午, 936
+    {"\xCF\xC2\xCE\xE7", 'p'},          // 下午, 936
+    {"\xE4\xB8\x8A\xE5\x8D\x88", 'a'},  // 上午, UTF-8
+    {"\xE4\xB8\x8B\xE5\x8D\x88", 'p'},  // 下午, UTF-8
+};
+
 bool starts_with(std::string_view text, std::string_view start) {
   return text.substr(0, start.size()) == start;
 }
@@ -116,13 +198,18 @@ std::string_view without_trailing_blanks(std::string_view text) {
 std::optional<VolumeLine> read_volume_line(std::string_view line) {
   const std::string_view text = after_blanks(line);
   for (const VolumeWords& words : VOLUME_WORDS) {
-    if (!starts_with(text, words.opening)) continue;
-    const std::string_view rest = text.substr(words.opening.size());
+    std::string_view opened = text;
+    if (words.drive_first) opened.remove_prefix(std::min(opened.find(' '), opened.size()));
+    if (opened.empty() || !starts_with(opened, words.opening)) continue;
+    const std::string_view rest = opened.substr(words.opening.size());
     if (rest.find(words.no_label) != std::string_view::npos) return VolumeLine{{}, words.code_page};
     const std::size_t intro = rest.find(words.label_intro);
     if (intro == std::string_view::npos) return VolumeLine{{}, words.code_page};
-    return VolumeLine{without_trailing_blanks(rest.substr(intro + words.label_intro.size())),
-                      words.code_page};
+    std::string_view label = without_trailing_blanks(rest.substr(intro + words.label_intro.size()));
+    if (!words.label_end.empty() && ends_with(label, words.label_end)) {
+      label = without_trailing_blanks(label.substr(0, label.size() - words.label_end.size()));
+    }
+    return VolumeLine{label, words.code_page};
   }
   return std::nullopt;
 }
@@ -146,4 +233,33 @@ std::string_view without_heading_suffix(std::string_view path, int& code_page) {
     }
   }
   return path;
+}
+
+char marker_ahead_of_time(std::string_view token) {
+  for (const MarkerAheadOfTime& marker : MARKERS_AHEAD_OF_TIME) {
+    if (token == marker.marker) return marker.half;
+  }
+  return 0;
+}
+
+int summary_code_page(std::string_view line) {
+  std::string_view text = after_blanks(line);
+  std::size_t digits = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+  if (digits == 0) return 0;
+  text.remove_prefix(digits);
+  for (const HeadingWords& summary : SUMMARY_WORDS) {
+    if (starts_with(text, summary.words)) return summary.code_page;
+  }
+  return 0;
+}
+
+std::string_view without_count_word(std::string_view word) {
+  for (const HeadingWords& summary : SUMMARY_WORDS) {
+    const std::string_view counter = summary.words.substr(0, summary.words.find(' '));
+    if (!counter.empty() && ends_with(word, counter)) {
+      return word.substr(0, word.size() - counter.size());
+    }
+  }
+  return word;
 }

@@ -1,5 +1,8 @@
 #include "listing/listing_scanner.h"
 
+#include "listing/line_layout.h"
+#include "listing/listing_languages.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -162,13 +165,6 @@ std::size_t group_separator_size(std::string_view text) {
   return 0;
 }
 
-/// Cuts a link's target, its last " [" and all after it, off the end of `name`.
-void cut_link_target(std::string& name) {
-  if (name.empty() || name.back() != ']') return;
-  const std::size_t target = name.rfind(" [");
-  if (target != std::string::npos) name.resize(target);
-}
-
 /// The room for one chunk and its padding, a whole number of pages, so that
 /// both chunks begin on a page boundary.
 std::size_t chunk_room(std::size_t chunk_size, std::size_t padding, std::size_t alignment) {
@@ -328,7 +324,10 @@ ScanResult ListingReader::scan_for_entry() {
     const std::string_view token = read_token_here();
     if (is_end_marker(token)) return ScanResult::end_marker;
     const bool time = is_time_token(token);
-    if (line_.tokens == 1 && (time || is_clock_token(token)) && is_date_token(line_.first)) {
+    // An NT line's time follows its date, or the marker after its date (오후 10:30).
+    if ((line_.tokens == 1 || line_.tokens == 2) && (time || is_clock_token(token)) &&
+        is_date_token(line_.first) &&
+        (line_.tokens == 1 || marker_ahead_of_time(line_.second) != 0)) {
       if (begin_nt_name()) return found_entry();
       skip_rest_of_line();
     } else if (time ||
@@ -412,7 +411,8 @@ ListingReader::LineScan ListingReader::scan_line_in_chunk() {
     char* const previous_begin = skip_token_bytes_back(previous_end, line_begin);
     const bool second = !first && previous_begin == line_begin;
     const auto after_date = [&] { return is_date_token(token_text(previous_begin, previous_end)); };
-    if (second && after_date()) {
+    if ((second && after_date()) ||
+        (!first && !second && nt_marker_ahead(line_begin, previous_begin, previous_end))) {
       pos_ = token_end;
       if (begin_nt_name()) return LineScan::entry;
       skip_rest_of_line();
@@ -452,7 +452,7 @@ ListingReader::LineScan ListingReader::scan_indented_line() {
   }
   bool whole;
   const std::string_view words = hold_line(whole);
-  return take_held_line(read_indented_entry(words), words, whole);
+  return take_held_line(read_indented_entry(words, code_page_), words, whole);
 }
 
 /// Holds the line from pos_ to its end: a view into the chunk where it ends
@@ -528,7 +528,7 @@ bool ListingReader::step_to_next_line() {
     if (whole) table_ = read_table_dashes(line);
     if (table_) return scan_table();
     if (!whole || !is_table_header(line)) {
-      const LineScan scan = take_held_line(read_listing_line(line), line, whole);
+      const LineScan scan = take_held_line(read_listing_line(line, code_page_), line, whole);
       if (scan == LineScan::entry) return found_entry();
       if (scan == LineScan::end_marker) return ScanResult::end_marker;
       return std::nullopt;
@@ -564,6 +564,16 @@ ListingReader::LineScan ListingReader::scan_table_line() {
     return LineScan::no_entry;
   }
   return take_held_line(read_table_line(line, *table_), line, whole);
+}
+
+/// True when the token in [marker_begin, marker_end) is an AM or PM marker
+/// that stands ahead of the time (오후 10:30), and the line's only token ahead
+/// of it, which begins at `line_begin`, is a date: an NT line.
+bool ListingReader::nt_marker_ahead(char* line_begin, char* marker_begin, char* marker_end) const {
+  if (marker_ahead_of_time(token_text(marker_begin, marker_end)) == 0) return false;
+  char* const date_end = skip_blanks_back(marker_begin, line_begin);
+  return skip_token_bytes_back(date_end, line_begin) == line_begin &&
+         is_date_token(token_text(line_begin, date_end));
 }
 
 /// Takes the name that follows the time token ending at `token_end` as one
@@ -695,7 +705,7 @@ void ListingReader::hold_link_name() {
   while (held_.size() < LINK_NAME_LIMIT) {
     const std::optional<std::string_view> piece = read_line_piece();
     if (!piece) {
-      cut_link_target(held_);
+      held_.resize(std::min(held_.size(), link_target_start(held_, code_page_)));
       break;
     }
     held_.append(*piece);
@@ -718,6 +728,17 @@ std::optional<std::string_view> ListingReader::read_line_piece() {
   }
   in_name_ = false;
   return std::nullopt;
+}
+
+std::size_t link_target_start(std::string_view name, const CodePage& code_page) {
+  if (name.empty() || name.back() != ']') return std::string_view::npos;
+  // The "]" may be the second byte of a pair; a blank never is, so the " ["
+  // ahead of a target always stands for itself.
+  CharacterDecoder characters(code_page);
+  for (const char c : name.substr(0, name.size() - 1))
+    characters.take(static_cast<unsigned char>(c));
+  if (characters.in_sequence() && characters.take(']').count == 1) return std::string_view::npos;
+  return name.rfind(" [");
 }
 
 bool is_link_kind(std::string_view kind) {

@@ -24,6 +24,7 @@
 
 #include "listing/line_layout.h"
 #include "listing/stop_index.h"
+#include "text/code_page.h"
 
 /// The work that the reader does on each chunk before it scans it, which may
 /// be done as soon as the chunk's bytes are read, on the thread that read them.
@@ -94,6 +95,11 @@ class ListingReader {
     return read_line_piece();
   }
 
+  /// Names the code page of the listing's names, raw until then, so that a
+  /// second byte of a pair is never taken for the "]" that ends a link's
+  /// target.
+  void read_names_in(const CodePage& code_page) { code_page_ = code_page; }
+
   /// True when reading the listing failed; the source knows why.
   bool failed() const { return failed_; }
 
@@ -128,6 +134,7 @@ class ListingReader {
   std::optional<ScanResult> begin_table();
   std::optional<ScanResult> scan_table();
   LineScan scan_table_line();
+  bool nt_marker_ahead(char* line_begin, char* marker_begin, char* marker_end) const;
   bool name_follows_in_chunk(char* token_end);
   bool take_name_in_chunk(char* token_end);
   std::string_view read_token_rest(const char* start);
@@ -165,6 +172,7 @@ class ListingReader {
   bool source_ended_ = false;     // the source returned its end or an error
   bool failed_ = false;
   std::size_t entries_found_ = 0;
+  CodePage code_page_;
   Line line_;
   bool fresh_line_ = true;             // no token of the line at pos_ has been looked at
   bool indented_ = false;              // the line at pos_ begins with a blank
@@ -204,6 +212,11 @@ bool is_size_token(std::string_view token);
 
 /// True for the kind of a folder or link, such as <DIR> or <JUNCTION>.
 bool is_kind_token(std::string_view token);
+
+/// Where the target of a link begins in `name`, the rest of a link's line
+/// read in `code_page`: at its last " [", when it ends with a "]" that is no
+/// second byte of a pair; npos when it shows no target.
+std::size_t link_target_start(std::string_view name, const CodePage& code_page);
 
 /// True for the kinds whose name is followed by the link's target in
 /// brackets: <JUNCTION>, <SYMLINK> and <SYMLINKD>.

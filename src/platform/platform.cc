@@ -1,5 +1,7 @@
 // The part of the file and console layer that is the same on every system.
+#include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -15,12 +17,19 @@ File File::standard_error() {
   return File(2);
 }
 
+namespace {
+
+/// The bytes copied at a time where a temporary page is copied into the page.
+constexpr std::size_t COPY_BLOCK_SIZE = 1 << 16;
+
+}  // namespace
+
 bool File::open_standard_input() {
-  return open_standard(0);
+  return (open_standard(0) && allows(Access::read)) || fail(EBADF);
 }
 
 bool File::open_standard_output() {
-  return open_standard(1);
+  return (open_standard(1) && allows(Access::write)) || fail(EBADF);
 }
 
 bool File::open_standard(int descriptor) {
@@ -44,7 +53,7 @@ PageFile::~PageFile() {
 }
 
 bool PageFile::open_standard_output() {
-  return file_.open_standard_output();
+  return file_.open_standard_output() || fail(file_.error());
 }
 
 bool PageFile::commit() {
@@ -54,9 +63,32 @@ bool PageFile::commit() {
     remove_on_interrupt(nullptr);
     temporary_.clear();
     return true;
+  } else if (copy_temporary_in_place()) {
+    discard();
+    return true;
   }
   discard();
   return false;
+}
+
+bool PageFile::copy_temporary_in_place() {
+  if (error_ != EACCES && error_ != EPERM) return false;
+  File aside, page;
+  if (!aside.open_for_reading(temporary_)) return fail(aside.error());
+  if (!page.open_in_place(page_)) return fail(page.error());
+  std::vector<char> block(COPY_BLOCK_SIZE);
+  for (;;) {
+    const std::ptrdiff_t size = aside.read(block.data(), block.size());
+    if (size < 0) return fail(aside.error());
+    if (size == 0) break;
+    if (!page.write({block.data(), static_cast<std::size_t>(size)})) return fail(page.error());
+  }
+  return page.close() || fail(page.error());
+}
+
+bool PageFile::is_standard_output(const std::string& name) {
+  const std::optional<FileIdentity> page = identity_of(name);
+  return page && page == File::standard_output().identity();
 }
 
 void PageFile::discard() {

@@ -40,7 +40,8 @@ class File {
   static File standard_output();
   static File standard_error();
 
-  /// Makes this file standard input or output; true.
+  /// Makes this file standard input or output; false, with EBADF, when it
+  /// was closed when the program started (prepare_standard_files).
   bool open_standard_input();
   bool open_standard_output();
 
@@ -48,8 +49,8 @@ class File {
   /// refused with the same error on every platform.
   bool open_for_reading(const std::string& name);
 
-  /// Opens `name`, an existing file that is no regular file (a device, a
-  /// FIFO, a terminal), for writing in place; false when it cannot be opened.
+  /// Opens the existing file `name` for writing in place, cut to length 0
+  /// when it is a regular file; false when it cannot be opened.
   bool open_in_place(const std::string& name);
 
   /// Reads up to `size` bytes; 0 at the end of the file, -1 on a read error.
@@ -72,8 +73,13 @@ class File {
  private:
   friend class PageFile;
 
+  enum class Access { read, write };
+
   explicit File(int descriptor) { open_standard(descriptor); }
   bool open_standard(int descriptor);
+  /// False when the open file refuses `access`, as the null device that
+  /// stands for a closed standard stream does.
+  bool allows(Access access) const;
   /// Takes charge of an open descriptor, which it closes.
   void adopt(int descriptor);
   bool fail(int error);
@@ -87,12 +93,16 @@ class File {
 /// not exist yet, is written to a new temporary file in its own folder, named
 /// `.PAGE.XXXXXX`, which takes the page's place only once it is complete:
 /// until then the old page is untouched. On POSIX it gets the old page's
-/// permission bits, or those of a new file. Any other page (standard output, a FIFO, a
-/// terminal, a device) is written in place.
+/// permission bits, or those of a new file; on Windows its attributes. Any
+/// other page (standard output, a FIFO, a terminal, a device) is written in
+/// place, and so is a page that is the program's own standard output however
+/// it is named (/dev/stdout), and an existing page whose folder allows no new
+/// file or no rename: a failed run there loses the old page.
 ///
 /// A temporary file that has not taken the page's place is removed when the
-/// PageFile goes out of scope, and when an interrupt ends the program: SIGINT,
-/// SIGTERM or SIGHUP, or a console Ctrl-C or close on Windows.
+/// PageFile goes out of scope, and when a signal ends the program (any whose
+/// default is to end it and that can be caught), or a console Ctrl-C or close
+/// on Windows.
 class PageFile {
  public:
   PageFile() = default;
@@ -128,6 +138,11 @@ class PageFile {
   /// Puts the temporary file in the page's place; false, with the error
   /// kept, when that failed.
   bool rename_temporary();
+  /// Where the rename was refused, copies the temporary file into the page
+  /// in place; false, with the error kept, when that failed too.
+  bool copy_temporary_in_place();
+  /// True when `name` leads to the file that is standard output.
+  static bool is_standard_output(const std::string& name);
   void remove_temporary();
   /// Makes the interrupts remove the temporary file `name` before they end
   /// the program; null for none.
@@ -167,7 +182,8 @@ class AnswerInput {
   bool console_ = false;
   std::string typed_;  // console text read but not yet taken
   std::size_t next_ = 0;
-  bool ended_ = false;  // a Ctrl-Z was typed
+  bool ended_ = false;          // a Ctrl-Z was typed
+  wchar_t high_surrogate_ = 0;  // the first half of a character still to come whole
   int error_ = 0;
 };
 
@@ -179,13 +195,20 @@ std::vector<std::string> command_line_arguments(int argc, char* argv[]);
 /// as the characters it holds.
 void write_error_line(std::string_view line);
 
+/// The errno value with which opening `name` for reading would fail, found
+/// without opening it (which may wait, for a FIFO); 0 when it seems to open.
+int error_opening_for_reading(const std::string& name);
+
 /// The identity of the file that `name` leads to, found without opening it for
 /// reading or writing; nullopt when there is none.
 std::optional<FileIdentity> identity_of(const std::string& name);
 
 /// Makes standard input, output and error ready for the run: each one that is
 /// closed is opened on the null device, so that no file the program opens
-/// takes its place, and all three carry bytes unchanged.
+/// takes its place, in the one direction it is not used in, so that using it
+/// fails with EBADF; and all three carry bytes unchanged. A write past the
+/// file size limit is made to fail as a write to a full disk does, rather
+/// than end the program.
 void prepare_standard_files();
 
 /// True when standard error is a terminal, or on Windows a console.

@@ -1,5 +1,6 @@
 // The file and console layer on POSIX systems: plain descriptors.
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <vector>
 
 #include "platform/platform.h"
@@ -15,9 +17,6 @@ namespace {
 
 /// The most that one read or write call is asked to move.
 constexpr std::size_t MAX_TRANSFER = 1 << 30;
-
-/// The signals that end the program with a temporary page removed.
-constexpr int INTERRUPTS[] = {SIGINT, SIGTERM, SIGHUP};
 
 /// Links followed from a page's name before it counts as a loop.
 constexpr int MAX_LINKS = 40;
@@ -37,17 +36,34 @@ extern "C" void remove_temporary_page_and_end(int signal_number) {
   std::raise(signal_number);  // ends the program with the usual status
 }
 
-/// Holds the interrupts back for its lifetime, so that none comes between
-/// making a temporary file and making the interrupts remove it.
-class InterruptsHeld {
- public:
-  InterruptsHeld() {
-    sigset_t interrupts;
-    sigemptyset(&interrupts);
-    for (int signal_number : INTERRUPTS) sigaddset(&interrupts, signal_number);
-    sigprocmask(SIG_BLOCK, &interrupts, &held_);
+/// The signals whose default is to end the program and that a handler may
+/// catch, each of which removes a temporary page before it ends the program.
+/// SIGXFSZ is not among them: the program ignores it, so that a write past
+/// the file size limit fails with EFBIG as a write to a full disk does.
+std::vector<int> fatal_signals() {
+  std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT,
+                              SIGBUS,  SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2,   SIGPIPE,
+                              SIGALRM, SIGTERM, SIGXCPU, SIGPROF, SIGVTALRM, SIGSYS};
+#ifdef __linux__
+  signals.insert(signals.end(), {SIGSTKFLT, SIGIO, SIGPWR});
+#endif
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    signals.push_back(signal_number);
   }
-  ~InterruptsHeld() { sigprocmask(SIG_SETMASK, &held_, nullptr); }
+  return signals;
+}
+
+/// Holds the fatal signals back for its lifetime, so that none comes between
+/// making a temporary file and making the signals remove it.
+class FatalSignalsHeld {
+ public:
+  FatalSignalsHeld() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int signal_number : fatal_signals()) sigaddset(&signals, signal_number);
+    pthread_sigmask(SIG_BLOCK, &signals, &held_);
+  }
+  ~FatalSignalsHeld() { pthread_sigmask(SIG_SETMASK, &held_, nullptr); }
 
  private:
   sigset_t held_;
@@ -116,8 +132,14 @@ bool File::open_for_reading(const std::string& name) {
 }
 
 bool File::open_in_place(const std::string& name) {
-  descriptor_ = ::open(name.c_str(), O_WRONLY | O_CLOEXEC);
+  descriptor_ = ::open(name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   return descriptor_ >= 0 || fail(errno);
+}
+
+bool File::allows(Access access) const {
+  const int flags = fcntl(descriptor_, F_GETFL);
+  if (flags < 0) return false;
+  return (flags & O_ACCMODE) != (access == Access::read ? O_WRONLY : O_RDONLY);
 }
 
 std::ptrdiff_t File::read(char* buffer, std::size_t size) {
@@ -160,6 +182,8 @@ bool File::is_disk_file() const {
 }
 
 bool PageFile::open(const std::string& name) {
+  if (is_standard_output(name) && file_.open_standard_output()) return true;
+  if (!name.empty() && name.back() == '/') return fail(EISDIR);
   struct stat status;
   const bool exists = stat(name.c_str(), &status) == 0;
   if (!exists && errno != ENOENT) return fail(errno);
@@ -170,7 +194,11 @@ bool PageFile::open(const std::string& name) {
   if (exists && access(name.c_str(), W_OK) != 0) return fail(errno);
   const std::optional<std::string> page = follow_links(name);
   if (!page) return fail(errno);
-  if (!open_temporary(*page)) return false;
+  if (!open_temporary(*page)) {
+    // A folder that allows no new file may still allow the page's own.
+    return exists && (error_ == EACCES || error_ == EPERM) &&
+           (file_.open_in_place(*page) || fail(file_.error()));
+  }
   if (fchmod(file_.descriptor_, exists ? status.st_mode & 07777 : new_file_mode()) != 0) {
     fail(errno);
     discard();
@@ -184,7 +212,7 @@ bool PageFile::open_temporary(const std::string& page) {
   const std::string own_name = page.substr(folder.size(), MAX_NAME_IN_TEMPORARY);
   if (own_name.empty()) return fail(EISDIR);
   std::string temporary = folder + "." + own_name + ".XXXXXX";
-  InterruptsHeld held;
+  FatalSignalsHeld held;
   const int descriptor = mkstemp(temporary.data());
   if (descriptor < 0) return fail(errno);
   file_.adopt(descriptor);
@@ -202,13 +230,18 @@ void PageFile::remove_temporary() {
   unlink(temporary_.c_str());
 }
 
-// Signals that the program was started to ignore stay ignored.
+// Only signals left to their default are taken: those that the program was
+// started to ignore stay ignored, and those that a runtime catches (the
+// sanitizers' SIGSEGV) stay its own.
 void PageFile::remove_on_interrupt(const char* name) {
   temporary_page.store(name);
   if (!name) return;
-  for (int signal_number : INTERRUPTS) {
+  for (int signal_number : fatal_signals()) {
     struct sigaction action {};
-    if (sigaction(signal_number, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) continue;
+    if (sigaction(signal_number, nullptr, &action) != 0 || (action.sa_flags & SA_SIGINFO) != 0 ||
+        action.sa_handler != SIG_DFL) {
+      continue;
+    }
     action.sa_handler = remove_temporary_page_and_end;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -232,8 +265,28 @@ std::vector<std::string> command_line_arguments(int argc, char* argv[]) {
   return {argv + std::min(argc, 1), argv + argc};
 }
 
+// A broken standard error loses the line, never the run: SIGPIPE is held
+// back for the write, and one that the write raised is taken and dropped.
 void write_error_line(std::string_view line) {
-  File::standard_error().write(line);
+  sigset_t pipe_signal, held, pending;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_signal, &held);
+  sigpending(&pending);
+  const bool sent_before = sigismember(&pending, SIGPIPE) == 1;
+  File error = File::standard_error();
+  if (!error.write(line) && error.error() == EPIPE && !sent_before) {
+    const timespec no_wait{};
+    sigtimedwait(&pipe_signal, nullptr, &no_wait);
+  }
+  pthread_sigmask(SIG_SETMASK, &held, nullptr);
+}
+
+int error_opening_for_reading(const std::string& name) {
+  struct stat status;
+  if (stat(name.c_str(), &status) != 0) return errno;
+  if (S_ISDIR(status.st_mode)) return EISDIR;
+  return faccessat(AT_FDCWD, name.c_str(), R_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
 std::optional<FileIdentity> identity_of(const std::string& name) {
@@ -245,10 +298,12 @@ std::optional<FileIdentity> identity_of(const std::string& name) {
 void prepare_standard_files() {
   for (int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
     if (fcntl(descriptor, F_GETFD) >= 0 || errno != EBADF) continue;
-    // The lowest free descriptor, which is this one.
-    const int null_device = ::open("/dev/null", O_RDWR);
+    // The lowest free descriptor, which is this one; standard input
+    // write-only and the others read-only, so that each refuses its use.
+    const int null_device = ::open("/dev/null", descriptor == STDIN_FILENO ? O_WRONLY : O_RDONLY);
     if (null_device >= 0 && null_device != descriptor) ::close(null_device);
   }
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool standard_error_is_terminal() {

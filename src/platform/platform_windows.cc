@@ -3,8 +3,9 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
-// After windows.h, which it needs.
+// After windows.h, which they need.
 #include <shellapi.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -141,14 +142,21 @@ std::optional<FileIdentity> identity_by_handle(HANDLE handle) {
 }
 
 /// Opens the existing file `name` with the system's `access` rights, shared
-/// for reading and writing as the C runtime's opens are; yields a descriptor
+/// for reading and writing as the C runtime's opens are, and cut to length 0
+/// when `truncate` is set and it is a file on a disk; yields a descriptor
 /// with `flags`, or -1 with `error` set.
-int open_existing(const std::string& name, DWORD access, int flags, int& error) {
+int open_existing(const std::string& name, DWORD access, int flags, int& error,
+                  bool truncate = false) {
   const HANDLE handle =
       CreateFileW(to_utf16(name).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     error = errno_of(GetLastError());
+    return -1;
+  }
+  if (truncate && GetFileType(handle) == FILE_TYPE_DISK && !SetEndOfFile(handle)) {
+    error = errno_of(GetLastError());
+    CloseHandle(handle);
     return -1;
   }
   const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags);
@@ -157,6 +165,33 @@ int open_existing(const std::string& name, DWORD access, int flags, int& error) 
     error = EMFILE;
   }
   return descriptor;
+}
+
+/// The file that the existing file `name` is, through any symbolic links,
+/// as the system spells it; `name` itself when there is no such file. (Wine
+/// shows a Linux link as a plain file, whose final name is its target's.)
+std::string final_name(const std::string& name) {
+  const HANDLE handle = look_at(name);
+  if (handle == INVALID_HANDLE_VALUE) return name;
+  std::wstring final(MAX_PATH, L'\0');
+  DWORD size = GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()),
+                                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (size >= final.size()) {
+    final.resize(size);
+    size = GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()),
+                                     FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  }
+  CloseHandle(handle);
+  if (size == 0 || size >= final.size()) return name;
+  return to_utf8(final.data(), size);
+}
+
+/// The attributes that a new page takes from the old one.
+constexpr DWORD KEPT_ATTRIBUTES = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+bool is_high_surrogate(wchar_t unit) {
+  return unit >= 0xD800 && unit <= 0xDBFF;
 }
 
 /// The handle behind a descriptor when it is a console, or null.
@@ -179,8 +214,19 @@ bool File::open_for_reading(const std::string& name) {
 }
 
 bool File::open_in_place(const std::string& name) {
-  descriptor_ = open_existing(name, GENERIC_WRITE, _O_BINARY, error_);
+  descriptor_ = open_existing(name, GENERIC_WRITE, _O_BINARY, error_, true);
   return descriptor_ >= 0;
+}
+
+// A handle whose rights the system does not tell is taken to allow it.
+bool File::allows(Access access) const {
+  PUBLIC_OBJECT_BASIC_INFORMATION info;
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor_));
+  if (NtQueryObject(handle, ObjectBasicInformation, &info, sizeof info, nullptr) != 0) return true;
+  const ACCESS_MASK rights = access == Access::read
+                                 ? FILE_READ_DATA | GENERIC_READ | GENERIC_ALL
+                                 : FILE_WRITE_DATA | FILE_APPEND_DATA | GENERIC_WRITE | GENERIC_ALL;
+  return (info.GrantedAccess & rights) != 0;
 }
 
 std::ptrdiff_t File::read(char* buffer, std::size_t size) {
@@ -219,9 +265,18 @@ bool File::is_disk_file() const {
 }
 
 bool PageFile::open(const std::string& name) {
-  if (is_folder(name)) return fail(EISDIR);
+  if (is_standard_output(name) && file_.open_standard_output()) return true;
+  if (is_folder(name) || (!name.empty() && (name.back() == '\\' || name.back() == '/'))) {
+    return fail(EISDIR);
+  }
   if (!is_disk_file_or_missing(name)) return file_.open_in_place(name) || fail(file_.error());
-  return open_temporary(name);
+  const std::string page = final_name(name);
+  const DWORD attributes = GetFileAttributesW(to_utf16(page).c_str());
+  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+  if (exists && (attributes & FILE_ATTRIBUTE_READONLY)) return fail(EACCES);
+  if (open_temporary(page)) return true;
+  // A folder that allows no new file may still allow the page's own.
+  return exists && error_ == EACCES && (file_.open_in_place(page) || fail(file_.error()));
 }
 
 bool PageFile::open_temporary(const std::string& page) {
@@ -255,7 +310,12 @@ bool PageFile::open_temporary(const std::string& page) {
 }
 
 bool PageFile::rename_temporary() {
-  return MoveFileExW(to_utf16(temporary_).c_str(), to_utf16(page_).c_str(),
+  const std::wstring temporary = to_utf16(temporary_), page = to_utf16(page_);
+  const DWORD attributes = GetFileAttributesW(page.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & KEPT_ATTRIBUTES)) {
+    SetFileAttributesW(temporary.c_str(), attributes & KEPT_ATTRIBUTES);
+  }
+  return MoveFileExW(temporary.c_str(), page.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
          fail(errno_of(GetLastError()));
 }
@@ -278,13 +338,24 @@ std::ptrdiff_t AnswerInput::read(char& byte) {
     return count;
   }
   if (ended_) return 0;
-  if (next_ == typed_.size()) {
-    wchar_t typed[CONSOLE_READ_SIZE];
-    DWORD count = 0;
-    if (!ReadConsoleW(console_of(0), typed, CONSOLE_READ_SIZE, &count, nullptr)) {
+  while (next_ == typed_.size()) {
+    // A character beyond U+FFFF whose two halves come in two reads is kept
+    // whole: the first half waits for the next read.
+    wchar_t typed[CONSOLE_READ_SIZE + 1];
+    DWORD held = 0, count = 0;
+    if (high_surrogate_) typed[held++] = high_surrogate_;
+    high_surrogate_ = 0;
+    if (!ReadConsoleW(console_of(0), typed + held, CONSOLE_READ_SIZE, &count, nullptr)) {
       error_ = errno_of(GetLastError());
       return -1;
     }
+    if (count == 0) {
+      typed_ = to_utf8(typed, held);
+      next_ = 0;
+      break;
+    }
+    count += held;
+    if (is_high_surrogate(typed[count - 1])) high_surrogate_ = typed[--count];
     typed_ = to_utf8(typed, count);
     next_ = 0;
   }
@@ -332,11 +403,30 @@ std::optional<FileIdentity> identity_of(const std::string& name) {
   return identity;
 }
 
+int error_opening_for_reading(const std::string& name) {
+  const DWORD attributes = GetFileAttributesW(to_utf16(name).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    return attributes & FILE_ATTRIBUTE_DIRECTORY ? EISDIR : 0;
+  }
+  // Devices and pipes may have no attributes; only a name that surely leads
+  // nowhere is refused here, and the open tells the rest.
+  const DWORD error = GetLastError();
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+      return errno_of(error);
+    default:
+      return 0;
+  }
+}
+
 void prepare_standard_files() {
   for (int descriptor : {0, 1, 2}) {
     const intptr_t handle = _get_osfhandle(descriptor);
     if (handle == -1 || handle == -2) {
-      const int null_device = _open("NUL", _O_RDWR | _O_BINARY);
+      const int null_device = _open("NUL", (descriptor == 0 ? _O_WRONLY : _O_RDONLY) | _O_BINARY);
       if (null_device >= 0 && null_device != descriptor) {
         _dup2(null_device, descriptor);
         _close(null_device);

@@ -70,11 +70,12 @@ std::optional<Timestamp> date_in_order(const DateFields& fields, DateOrder order
   return date;
 }
 
-/// The AM or PM that a time token's last letter or the markers after it
-/// give: 'a', 'p', or 0 for a 24-hour time.
+/// The AM or PM that a time token's last letter, the markers after it or the
+/// marker ahead of it (오후 10:30) give: 'a', 'p', or 0 for a 24-hour time.
 char half_of_day(std::string_view time, std::string_view markers) {
   if (time.back() == 'a' || time.back() == 'p') return time.back();
   if (markers.empty()) return 0;
+  if (const char half = marker_ahead_of_time(markers)) return half;
   const char first = static_cast<char>(markers[0] | 0x20);
   const bool meridiem = markers.size() >= 2 && ((markers[1] | 0x20) == 'm' || markers[1] == '.');
   return (first == 'a' || first == 'p') && meridiem ? first : 0;
@@ -210,6 +211,7 @@ void ListingRecords::Survey::take(const Survey& later) {
   }
   if (serial.empty()) serial = later.serial;
   if (heading_code_page == 0) heading_code_page = later.heading_code_page;
+  if (summary_code_page == 0) summary_code_page = later.summary_code_page;
   day_first_fits = day_first_fits && later.day_first_fits;
   month_first_fits = month_first_fits && later.month_first_fits;
   if (first_separator == 0) first_separator = later.first_separator;
@@ -244,6 +246,9 @@ void ListingRecords::survey_line(const ListingLine& line, std::string_view text,
     case LineKind::serial:
       if (found.serial.empty()) found.serial.assign(line.text);
       break;
+    case LineKind::summary:
+      if (found.summary_code_page == 0) found.summary_code_page = summary_code_page(text);
+      break;
     case LineKind::entry: {
       ++found.entries;
       if (line.date.empty()) break;
@@ -263,11 +268,13 @@ void ListingRecords::survey_line(const ListingLine& line, std::string_view text,
 }
 
 /// The listing's own code page, unless one is given: that of the language of
-/// its volume line, else of its first heading, else 437.
+/// its volume line, else of its first heading, else of its first summary line
+/// that tells one, else 437.
 void ListingRecords::choose_code_page() {
   code_page_ = options_.code_page;
   if (code_page_.kind != CodePage::Kind::raw) return;
-  const int told = survey_.volume_code_page ? survey_.volume_code_page : survey_.heading_code_page;
+  int told = survey_.volume_code_page ? survey_.volume_code_page : survey_.heading_code_page;
+  if (told == 0) told = survey_.summary_code_page;
   const std::optional<CodePage> found =
       told == 65001 ? find_code_page("utf-8") : find_code_page(std::to_string(told ? told : 437));
   code_page_ = found ? *found : *find_code_page("437");
@@ -319,7 +326,7 @@ std::optional<Record> ListingRecords::next() {
     return make_entry(line);
   }
   while (const std::optional<std::string_view> text = next_line()) {
-    const ListingLine line = line_reader_.read(*text);
+    const ListingLine line = line_reader_.read(*text, code_page_);
     switch (line.kind) {
       case LineKind::heading:
         return make_folder(line);
@@ -357,8 +364,9 @@ Record ListingRecords::make_folder(const ListingLine& line) {
   folder_files_ = folder_bytes_ = 0;
   summary_due_ = !in_totals_;
   int suffix_code_page;
-  short_folder_.assign(without_heading_suffix(line.text, suffix_code_page));
-  decode(long_path(short_folder_), folder_);
+  // Decoded before its folders are told apart: a second byte of a pair may be a '\\'.
+  decode(without_heading_suffix(line.text, suffix_code_page), short_folder_);
+  folder_ = long_path(short_folder_);
   return Folder{folder_};
 }
 
@@ -389,15 +397,15 @@ Record ListingRecords::make_entry(const ListingLine& line) {
   if (line.dos_columns || line.named_by_short_name) {
     compose_short_name(line, raw_short_name_);
     decode(raw_short_name_, short_name_);
-    if (entry.type == EntryType::folder && line.dos_columns && !line.named_by_short_name) {
-      long_paths_[joined_path(short_folder_, raw_short_name_)] =
-          joined_path(long_path(short_folder_), line.name);
-    }
   }
   if (line.named_by_short_name) {
     name_ = short_name_;
   } else {
     decode(line.name, name_);
+  }
+  if (entry.type == EntryType::folder && line.dos_columns && !line.named_by_short_name) {
+    long_paths_[joined_path(short_folder_, short_name_)] =
+        joined_path(long_path(short_folder_), name_);
   }
   entry.name = name_;
   entry.short_name = short_name_;

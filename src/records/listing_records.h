@@ -53,6 +53,7 @@ class ListingRecords {
     std::string serial;  // the first serial number
     int volume_code_page = 0;
     int heading_code_page = 0;
+    int summary_code_page = 0;
     bool day_first_fits = true;    // every date allows day first
     bool month_first_fits = true;  // every date allows month first
     char first_separator = 0;      // of the first date with day and month
@@ -93,7 +94,7 @@ class ListingRecords {
   std::optional<ListingLine> waiting_entry_;  // an entry ahead of the first heading
   std::string label_;                         // the label in UTF-8
   std::string folder_;                        // the current folder's path
-  std::string short_folder_;                  // its path as the listing's heading writes it
+  std::string short_folder_;  // its path as the listing's heading writes it, decoded
   std::string name_;
   std::string short_name_;
   std::string raw_short_name_;  // the short name in the listing's bytes

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 /// The character that stands for bytes that mean none.
 constexpr char32_t REPLACEMENT_CHARACTER = 0xFFFD;
@@ -25,12 +26,38 @@ struct SingleByteCodePage {
 extern const SingleByteCodePage SINGLE_BYTE_CODE_PAGES[];
 extern const std::size_t SINGLE_BYTE_CODE_PAGE_COUNT;
 
+/// The pairs that one lead byte of a double-byte code page begins: those
+/// with the second bytes first_second to first_second + second_count - 1,
+/// whose characters stand in the code page's pairs from `offset` on.
+struct LeadByte {
+  std::uint16_t offset;
+  unsigned char first_second;
+  unsigned char second_count;  // 0 for a byte that is no lead byte
+};
+
+/// The characters of one double-byte code page, where a character is one
+/// byte or a lead byte and a second byte. A pair that means nothing, within
+/// its lead byte's range or beyond it, is REPLACEMENT_CHARACTER for the lead
+/// byte alone, and its second byte is read afresh. Bytes below 0x80 are
+/// ASCII, and no second byte is below 0x40.
+struct DoubleByteCodePage {
+  int number;
+  std::uint16_t high_bytes[128];  // bytes 0x80 to 0xFF alone; REPLACEMENT_CHARACTER for a lead byte
+  LeadByte leads[128];            // bytes 0x80 to 0xFF as lead bytes
+  const std::uint16_t* pairs;     // REPLACEMENT_CHARACTER for a pair that means nothing
+};
+
+/// The double-byte code pages known, in code_page_tables.cc.
+extern const DoubleByteCodePage DOUBLE_BYTE_CODE_PAGES[];
+extern const std::size_t DOUBLE_BYTE_CODE_PAGE_COUNT;
+
 /// The code page that a listing's names are written in.
 struct CodePage {
-  enum class Kind { raw, single_byte, utf8 };
+  enum class Kind { raw, single_byte, utf8, double_byte };
 
   Kind kind = Kind::raw;
   const SingleByteCodePage* single_byte = nullptr;  // the table of a single_byte page
+  const DoubleByteCodePage* double_byte = nullptr;  // the table of a double_byte page
 };
 
 /// The code page called `name`: "raw", "utf-8" or "utf8", or a code page
@@ -41,19 +68,21 @@ std::optional<CodePage> find_code_page(std::string_view name);
 /// The names of the known code pages in one line, for the help text.
 std::string known_code_page_names();
 
+/// The characters that one byte of a name completes: none while a sequence is
+/// still open, else one, or two when the byte broke an open sequence (a
+/// replacement for it, then what the byte itself yields).
+struct DecodedCharacters {
+  char32_t characters[2];
+  int count;
+};
+
 /// Decodes UTF-8 one byte at a time as browsers do: each valid sequence is
 /// one character, and each maximal invalid subpart (a stray continuation byte,
 /// an overlong form, a surrogate, a sequence past U+10FFFF or one cut short)
 /// is one REPLACEMENT_CHARACTER. A sequence may run across calls.
 class Utf8Decoder {
  public:
-  /// The characters that one byte completes: none while a sequence is still
-  /// open, else one, or two when the byte broke an open sequence (a
-  /// replacement for it, then what the byte itself yields).
-  struct Characters {
-    char32_t characters[2];
-    int count;
-  };
+  using Characters = DecodedCharacters;
 
   Characters take(unsigned char byte);
 
@@ -72,13 +101,42 @@ class Utf8Decoder {
   unsigned char highest_next_ = 0xBF;
 };
 
-/// Turns the bytes of a name, read in a single-byte code page or in UTF-8,
-/// into page text: ASCII as it is but for &, < and > (written as &amp;, &lt;
-/// and &gt;), every other character as a decimal reference such as &#233;,
-/// but for U+0080..U+009F, which browsers would show as windows-1252
-/// characters, written as &#65533;. A raw code page leaves bytes 0x80 to
-/// 0xFF as they are. A name may come in pieces: the text is the same
-/// wherever they split it.
+/// Decodes the bytes of a name in one code page into the characters that a
+/// page or a record shows, one byte at a time, with a character that runs
+/// across calls decoded as one: a single-byte code page through its table,
+/// UTF-8 as Utf8Decoder does (a raw code page is read as UTF-8), a
+/// double-byte code page pair by pair as Python's codecs decode it with
+/// errors="replace". A C1 control (U+0080 to U+009F), which a browser would
+/// show as a windows-1252 character, is REPLACEMENT_CHARACTER.
+class CharacterDecoder {
+ public:
+  explicit CharacterDecoder(const CodePage& code_page) : code_page_(code_page) {}
+
+  /// The characters that `byte`, the next byte of the name, completes.
+  DecodedCharacters take(unsigned char byte);
+
+  /// Ends the name: a REPLACEMENT_CHARACTER when a character is left open.
+  std::optional<char32_t> finish();
+
+  /// True while a character is open.
+  bool in_sequence() const { return lead_ != 0 || utf8_.in_sequence(); }
+
+ private:
+  DecodedCharacters take_double_byte(unsigned char byte);
+  DecodedCharacters start_double_byte(unsigned char byte);
+
+  CodePage code_page_;
+  Utf8Decoder utf8_;
+  unsigned char lead_ = 0;  // the open lead byte of a double-byte code page, or 0
+};
+
+/// Turns the bytes of a name, read in its code page (through CharacterDecoder
+/// where a character may be more than one byte), into page text: ASCII as it
+/// is but for &, < and > (written as &amp;, &lt; and &gt;), every other
+/// character as a decimal reference such as &#233;, but for U+0080..U+009F,
+/// which browsers would show as windows-1252 characters, written as
+/// &#65533;. A raw code page leaves bytes 0x80 to 0xFF as they are. A name
+/// may come in pieces: the text is the same wherever they split it.
 class NameDecoder {
  public:
   explicit NameDecoder(const CodePage& code_page);
@@ -101,8 +159,9 @@ class NameDecoder {
   std::string_view finish();
 
  private:
-  char* decode_utf8_byte(unsigned char byte, char* out);
+  char* decode_byte(unsigned char byte, char* out);
   char* write_character(char32_t character, char* out) const;
+  char* write_whole_characters(const unsigned char*& p, const unsigned char* stop, char* out) const;
 
   /// The page text of one byte: empty for an ASCII byte that is written as
   /// it is. "&#65533;" is the longest.
@@ -111,9 +170,11 @@ class NameDecoder {
     unsigned char size;
   };
 
-  bool utf8_;
-  Utf8Decoder utf8_decoder_;
+  bool multibyte_;  // a character may be more than one byte: UTF-8 or a double-byte page
+  CharacterDecoder characters_;
   ByteText byte_texts_[256];
+  const DoubleByteCodePage* double_byte_;  // the table of a double-byte page, else nullptr
+  std::vector<ByteText> pair_texts_;       // the page text of each of its pairs, as its pairs
 };
 
 /// The markup that a name byte is written as when it would read as markup

@@ -5,14 +5,6 @@
 
 namespace {
 
-bool is_c1_control(char32_t character) {
-  return character >= 0x80 && character <= 0x9F;
-}
-
-void append_character(char32_t character, std::string& out) {
-  append_utf8(is_c1_control(character) ? REPLACEMENT_CHARACTER : character, out);
-}
-
 /// The length of the run of ASCII bytes at the start of `bytes`, told eight
 /// bytes at a time.
 std::size_t ascii_run(std::string_view bytes) {
@@ -53,25 +45,20 @@ void append_utf8(char32_t character, std::string& out) {
 }
 
 void append_decoded(const CodePage& code_page, std::string_view bytes, std::string& out) {
-  Utf8Decoder utf8;
+  CharacterDecoder characters(code_page);
   while (!bytes.empty()) {
     // Most names are ASCII, which every code page keeps as it is.
     const std::size_t plain = ascii_run(bytes);
-    if (plain != 0 && !utf8.in_sequence()) {
+    if (plain != 0 && !characters.in_sequence()) {
       out.append(bytes.data(), plain);
       bytes.remove_prefix(plain);
       continue;
     }
-    const auto byte = static_cast<unsigned char>(bytes.front());
+    const DecodedCharacters decoded = characters.take(static_cast<unsigned char>(bytes.front()));
     bytes.remove_prefix(1);
-    if (code_page.kind == CodePage::Kind::single_byte) {
-      append_character(byte < 0x80 ? byte : code_page.single_byte->high_bytes[byte - 0x80], out);
-      continue;
-    }
-    const Utf8Decoder::Characters characters = utf8.take(byte);
-    for (int i = 0; i < characters.count; ++i) append_character(characters.characters[i], out);
+    for (int i = 0; i < decoded.count; ++i) append_utf8(decoded.characters[i], out);
   }
-  if (const std::optional<char32_t> left = utf8.finish()) append_character(*left, out);
+  if (const std::optional<char32_t> left = characters.finish()) append_utf8(*left, out);
 }
 
 bool is_ascii(std::string_view bytes) {

@@ -14,10 +14,10 @@ char* write_utf8(char32_t character, char* out);
 /// Appends `character` to `out` in UTF-8.
 void append_utf8(char32_t character, std::string& out);
 
-/// Appends the characters of `bytes`, read in `code_page`, to `out` in UTF-8.
-/// A byte that means no character, an invalid UTF-8 sequence, and a C1
-/// control (U+0080 to U+009F) each become U+FFFD. A raw code page is read as
-/// UTF-8.
+/// Appends the characters of `bytes`, read in `code_page` as CharacterDecoder
+/// reads them, to `out` in UTF-8: a byte that means no character, an invalid
+/// UTF-8 sequence, a lead byte without a pair, and a C1 control (U+0080 to
+/// U+009F) each become U+FFFD. A raw code page is read as UTF-8.
 void append_decoded(const CodePage& code_page, std::string_view bytes, std::string& out);
 
 /// True when every byte of `bytes` is ASCII.

@@ -1,0 +1,21 @@
+# What `cmake --install` puts where. On Linux and other Unix systems, the
+# usual tree (GNUInstallDirs): the program, its manual page, the bash
+# completion and the documents. For Windows, one flat folder, as unpacked from
+# the zip: the program with the README, the licence and the examples beside
+# it, the texts named .txt so that a double click opens them.
+include(GNUInstallDirs)
+
+if(WIN32)
+  install(TARGETS cdlistpage RUNTIME DESTINATION .)
+  install(FILES README.md DESTINATION . RENAME README.txt)
+  install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
+  install(DIRECTORY examples/ DESTINATION examples FILES_MATCHING PATTERN "*.txt")
+else()
+  install(TARGETS cdlistpage RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/cdlistpage.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES completion/cdlistpage.bash
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions RENAME cdlistpage)
+  install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+    FILES_MATCHING PATTERN "*.txt")
+endif()
