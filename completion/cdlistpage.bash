@@ -6,7 +6,7 @@ _cdlistpage() {
   local options='--format -o --output --title --codepage --date-order -h --help --version --'
   local formats='classic csv jsonl'
   local code_pages='raw utf-8 437 720 737 775 850 852 855 857 858 860 861 862 863 864 865 866
-    869 874 1250 1251 1252 1253 1254 1255 1256 1257 1258'
+    869 874 1250 1251 1252 1253 1254 1255 1256 1257 1258 932 936 949 950'
   # --codepage=CP and the like: three words where '=' breaks words (as it
   # does by default), else one.
   if [[ $prev == = && $COMP_CWORD -ge 2 ]]; then
