@@ -70,8 +70,8 @@ ListingEncoding DecodedListing::encoding() {
   return *encoding_;
 }
 
-std::ptrdiff_t DecodedListing::read(char* buffer, std::size_t size, char* next,
-                                    const ChunkPreparer& prepare) {
+std::ptrdiff_t DecodedListing::read_head_or_utf16(char* buffer, std::size_t size, char* next,
+                                                  const ChunkPreparer& prepare) {
   if (buffer == nullptr) return source_(nullptr, 0, nullptr, prepare);
   encoding();
   if (decoder_) return read_utf16(buffer, size);
@@ -83,6 +83,7 @@ std::ptrdiff_t DecodedListing::read(char* buffer, std::size_t size, char* next,
   raw_ += head;
   if (raw_ != raw_end_) return static_cast<std::ptrdiff_t>(head);
   head_handed_on_ = true;
+  passing_through_ = !source_ended_;
   const std::size_t read_so_far = static_cast<std::size_t>(raw_end_ - head_);
   if (source_ended_ || size <= read_so_far) {
     return head > 0 || !source_ended_ ? static_cast<std::ptrdiff_t>(head) : end_result_;

@@ -52,11 +52,18 @@ class DecodedListing {
   /// or UTF-16): its names are then UTF-8 whatever code page was named.
   bool is_unicode() { return encoding() != ListingEncoding::eight_bit; }
 
-  /// Reads as a listing source does.
-  std::ptrdiff_t read(char* buffer, std::size_t size, char* next, const ChunkPreparer& prepare);
+  /// Reads as a listing source does; once an 8-bit listing's head is handed
+  /// on, straight from the source below, inline, as its scan reads the most.
+  std::ptrdiff_t read(char* buffer, std::size_t size, char* next, const ChunkPreparer& prepare) {
+    if (passing_through_) return source_(buffer, size, next, prepare);
+    return read_head_or_utf16(buffer, size, next, prepare);
+  }
 
  private:
+  std::ptrdiff_t read_head_or_utf16(char* buffer, std::size_t size, char* next,
+                                    const ChunkPreparer& prepare);
   std::ptrdiff_t read_utf16(char* buffer, std::size_t size);
+  bool passing_through_ = false;  // every read goes straight to the source
   std::ptrdiff_t hand_out_pending(char* buffer, std::size_t size);
 
   ListingSource source_;
