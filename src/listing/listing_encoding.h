@@ -63,7 +63,6 @@ class DecodedListing {
   std::ptrdiff_t read_head_or_utf16(char* buffer, std::size_t size, char* next,
                                     const ChunkPreparer& prepare);
   std::ptrdiff_t read_utf16(char* buffer, std::size_t size);
-  bool passing_through_ = false;  // every read goes straight to the source
   std::ptrdiff_t hand_out_pending(char* buffer, std::size_t size);
 
   ListingSource source_;
@@ -73,6 +72,7 @@ class DecodedListing {
   const char* raw_ = nullptr;      // the undecoded bytes read, in head_ or raw_buffers_
   const char* raw_end_ = nullptr;  // for 8-bit text, the head not yet handed on
   bool head_handed_on_ = false;    // an 8-bit listing's head is handed on; the rest goes through
+  bool passing_through_ = false;   // and the source has not ended: reads go straight to it
   std::optional<Utf16Decoder> decoder_;
   std::unique_ptr<char[]> raw_buffers_;  // two, read into in turn
   std::size_t raw_size_ = 0;             // the size of each
