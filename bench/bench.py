@@ -9,9 +9,12 @@ Prints the median times, both ratios, cdlistpage's throughput and its peak
 resident memory. Exits 1 when cdlistpage misses a target: at most 2 times the
 copy and at most 4 MiB of peak resident memory. The ratio to `wc -w` is
 printed against its target of 0.15 but does not set the exit status: on a
-busy machine it varies too much from run to run. Then times the same listing
-as CSV, as JSON Lines and as the catalog page beside the copy: each at most 3 times the copy, with
-at most the listing's size and 16 MiB of peak resident memory. Each page is
+busy machine it varies too much from run to run. The same listing saved in
+UTF-16 (as Windows PowerShell 5.1 saves it) is converted too: it must give
+the same page in at most 2 times as long. Then times the same listing
+as CSV, as JSON Lines and as the catalog page beside the copy: each at most 3
+times the copy, with at most the listing's size and 16 MiB of peak resident
+memory. Each page is
 removed once it is timed, so only the listing, which later runs reuse, stays
 in build/bench/out.
 
@@ -34,6 +37,7 @@ OUT = os.path.join(BUILD, "out")
 MAX_COPY_RATIO = 2.0
 MAX_WC_RATIO = 0.15
 MAX_PEAK_MIB = 4.0
+MAX_UTF16_RATIO = 2.0
 MAX_RECORDS_COPY_RATIO = 3.0
 RECORDS_PEAK_SLACK_MIB = 16.0
 TREE_ARTISTS = 50
@@ -63,6 +67,17 @@ def remove(path):
     no page left behind."""
     if os.path.exists(path):
         os.remove(path)
+
+
+def same_bytes(first, second):
+    """True when the two files hold the same bytes."""
+    with open(first, "rb") as a, open(second, "rb") as b:
+        while True:
+            block_a, block_b = a.read(1 << 20), b.read(1 << 20)
+            if block_a != block_b:
+                return False
+            if not block_a:
+                return True
 
 
 def make_tree(tree):
@@ -135,37 +150,52 @@ def main():
     listing = os.path.join(OUT, f"listing-{args.size}MiB-{args.seed}.txt")
     page = os.path.join(OUT, "page.htm")
     copy = os.path.join(OUT, "copy.htm")
-    if not os.path.exists(listing):
-        subprocess.run([os.path.join(BUILD, "bench", "make_listing"), listing, str(args.size),
-                        str(args.seed)], check=True)
+    utf16_listing = os.path.join(OUT, f"listing-{args.size}MiB-{args.seed}-utf16.txt")
+    utf16_page = os.path.join(OUT, "page-utf16.htm")
+    for path, extra in ((listing, []), (utf16_listing, ["--utf16"])):
+        if not os.path.exists(path):
+            subprocess.run([os.path.join(BUILD, "bench", "make_listing"), path, str(args.size),
+                            str(args.seed)] + extra, check=True)
     size = os.path.getsize(listing)
 
-    ours, copies, words, peaks = [], [], [], []
-    remove(page)
-    remove(copy)
+    ours, utf16, copies, words, peaks = [], [], [], [], []
+    for path in (page, utf16_page, copy):
+        remove(path)
     try:
         for _ in range(args.runs):
             seconds, peak = timed([os.path.join(BUILD, "cdlistpage"), listing, page])
-            remove(page)
             ours.append(seconds)
             peaks.append(peak)
+            utf16.append(timed([os.path.join(BUILD, "cdlistpage"), utf16_listing, utf16_page])[0])
+            same = len(utf16) > 1 or same_bytes(page, utf16_page)  # the first run's pages
+            remove(page)
+            remove(utf16_page)
+            if not same:
+                print(f"the pages of {listing} and {utf16_listing} differ", file=sys.stderr)
+                return 1
             copies.append(timed(["cat", listing], copy)[0])
             remove(copy)
             words.append(timed(["wc", "-w", listing])[0])
     finally:
-        for path in (page, copy, os.path.join(OUT, "peak")):
+        for path in (page, utf16_page, copy, os.path.join(OUT, "peak")):
             remove(path)
 
-    ours, copies, words = (statistics.median(times) for times in (ours, copies, words))
+    ours, utf16, copies, words = (statistics.median(times)
+                                  for times in (ours, utf16, copies, words))
     copy_ratio, wc_ratio, peak_mib = ours / copies, ours / words, max(peaks) / 1024
+    utf16_ratio = utf16 / ours
     print(f"listing:        {listing} ({size / 2**20:.0f} MiB), {os.cpu_count()} cores")
-    for what, seconds in (("cdlistpage", ours), ("cat > page", copies), ("wc -w", words)):
+    for what, seconds in (("cdlistpage", ours), ("cat > page", copies), ("wc -w", words),
+                          ("UTF-16 listing", utf16)):
         print(f"{what + ':':<16}{seconds:.3f} s median of {args.runs}, "
               f"{size / 1e6 / seconds:.0f} MB/s")
     print(f"copy ratio:     {copy_ratio:.2f} (target <= {MAX_COPY_RATIO})")
     print(f"wc -w ratio:    {wc_ratio:.3f} (target <= {MAX_WC_RATIO}, not part of the exit status)")
     print(f"peak resident:  {peak_mib:.2f} MiB (target <= {MAX_PEAK_MIB})")
-    met = copy_ratio <= MAX_COPY_RATIO and peak_mib <= MAX_PEAK_MIB
+    print(f"UTF-16 ratio:   {utf16_ratio:.2f} (target <= {MAX_UTF16_RATIO}; the same listing, "
+          f"{os.path.getsize(utf16_listing) / 2**20:.0f} MiB in UTF-16)")
+    met = (copy_ratio <= MAX_COPY_RATIO and peak_mib <= MAX_PEAK_MIB
+           and utf16_ratio <= MAX_UTF16_RATIO)
     most_peak_mib = size / 2**20 + RECORDS_PEAK_SLACK_MIB
     for out_format in ("csv", "jsonl", "catalog"):
         records = os.path.join(OUT, "records." + out_format)

@@ -1,12 +1,15 @@
 // Writes a synthetic CD listing in the layout of a saved `dir /s`: a volume
 // heading, then folders of MP3 files with short names, sizes, dates, times and
 // long names of 10 to 100 characters, and "Total files listed:" at the end.
-// The same seed and size give the same bytes.
+// The same seed and size give the same bytes. With --utf16 the same text is
+// written as Windows PowerShell 5.1 saves it: UTF-16 little-endian after a
+// byte-order mark, twice the bytes.
 //
-// usage: make_listing OUTPUT_FILE SIZE_IN_MIB [SEED]
+// usage: make_listing OUTPUT_FILE SIZE_IN_MIB [SEED] [--utf16]
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -19,7 +22,10 @@ const char* const WORDS[] = {"Midnight", "Rain",   "Blue",     "Notes", "Sunrise
 
 class ListingWriter {
  public:
-  ListingWriter(std::FILE* file, unsigned seed) : file_(file), random_(seed) {}
+  ListingWriter(std::FILE* file, unsigned seed, bool utf16)
+      : file_(file), random_(seed), utf16_(utf16) {
+    if (utf16_) std::fputs("\xFF\xFE", file_);
+  }
 
   void heading() { line("\r\n Volume in drive D is MP3_CD\r\n Volume Serial Number is 3F21-0A1C"); }
 
@@ -42,9 +48,19 @@ class ListingWriter {
 
  private:
   void line(const std::string& text) {
-    std::fputs(text.c_str(), file_);
-    std::fputs("\r\n", file_);
+    put(text + "\r\n");
     written_ += text.size() + 2;
+  }
+
+  /// Writes ASCII `text`, in UTF-16 little-endian where asked.
+  void put(const std::string& text) {
+    if (!utf16_) {
+      std::fputs(text.c_str(), file_);
+      return;
+    }
+    std::string units(2 * text.size(), '\0');
+    for (std::size_t i = 0; i < text.size(); ++i) units[2 * i] = text[i];
+    std::fwrite(units.data(), 1, units.size(), file_);
   }
 
   std::size_t pick(std::size_t below) { return random_() % below; }
@@ -92,14 +108,17 @@ class ListingWriter {
 
   std::FILE* file_;
   std::mt19937_64 random_;
-  std::size_t written_ = 0;
+  bool utf16_;
+  std::size_t written_ = 0;  // text characters
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool utf16 = argc > 3 && std::strcmp(argv[argc - 1], "--utf16") == 0;
+  if (utf16) --argc;
   if (argc < 3) {
-    std::fprintf(stderr, "usage: make_listing OUTPUT_FILE SIZE_IN_MIB [SEED]\n");
+    std::fprintf(stderr, "usage: make_listing OUTPUT_FILE SIZE_IN_MIB [SEED] [--utf16]\n");
     return 2;
   }
   std::FILE* file = std::fopen(argv[1], "wb");
@@ -108,7 +127,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::size_t size = std::strtoull(argv[2], nullptr, 10) << 20;
-  ListingWriter listing(file, argc > 3 ? static_cast<unsigned>(std::atoi(argv[3])) : 1999);
+  ListingWriter listing(file, argc > 3 ? static_cast<unsigned>(std::atoi(argv[3])) : 1999, utf16);
   listing.heading();
   for (std::size_t folder = 1; listing.written() < size; ++folder) listing.folder(folder, 12);
   listing.end();

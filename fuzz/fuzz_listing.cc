@@ -1,12 +1,16 @@
-// libFuzzer target: any bytes as a listing, through the scanner and the page
-// writer in memory. The first input byte picks the reader's chunk size and the
-// page buffer's size, and the code page that the scanner reads names in (932
-// where its bit 1 is set, else raw); the rest is the listing. For every input
-// the page must be the header, well-formed entry lines and the footer, and its
-// entries must be those of a plain second reading of the listing, written
-// below without chunks and line by line. (Link names and runs of blanks longer
-// than any fuzz input is are held only in part by the scanner; the plain
-// reading has no limits.)
+// libFuzzer target: any bytes as a listing, through the listing's decoding,
+// the scanner and the page writer in memory. The first input byte picks the
+// reader's chunk size and the page buffer's size (its low 6 bits), the code
+// page that the scanner reads names in (932 where its bit 1 is set, else raw),
+// and whether the rest is the listing itself or the text of a UTF-16 listing,
+// little- or big-endian (bits 7 and 6): each byte below 0x80 is then the code
+// unit of its ASCII character, and each other one the high byte of a code
+// unit (so that surrogates of every kind come up), a last one alone half a
+// unit. For every input the page must be the header, well-formed entry lines
+// and the footer, and its entries must be those of a plain second reading of
+// the listing, decoded whole and read below without chunks and line by line.
+// (Link names and runs of blanks longer than any fuzz input is are held only
+// in part by the scanner; the plain reading has no limits.)
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "listing/line_layout.h"
+#include "listing/listing_encoding.h"
 #include "listing/listing_languages.h"
 #include "listing/listing_scanner.h"
 #include "output/index_page.h"
@@ -181,8 +187,9 @@ void plain_nt_entry(PlainLine& line, const DoubleByteCodePage* page,
 }
 
 /// True for a line that begins with a blank and is a volume line or a folder
-/// heading, with a word that begins with a drive letter and ":\" or with "\\":
-/// it holds no entry and no end marker.
+/// heading, with a word that begins with a drive letter and ":\" or with "\\",
+/// or with "/" after a word that ends in ':': it holds no entry and no end
+/// marker.
 bool plain_heading(std::string_view text) {
   if (text.empty() || !is_blank(text[0])) return false;
   if (read_volume_line(text)) return true;
@@ -191,6 +198,7 @@ bool plain_heading(std::string_view text) {
     const bool letter = (text[i] | 0x20) >= 'a' && (text[i] | 0x20) <= 'z';
     if (text[i] == '\\' && text[i + 1] == '\\') return true;
     if (letter && i + 2 < text.size() && text[i + 1] == ':' && text[i + 2] == '\\') return true;
+    if (text[i] == '/' && i >= 2 && text[i - 2] == ':') return true;
   }
   return false;
 }
@@ -228,16 +236,167 @@ bool plain_line_entries(std::string_view text, const DoubleByteCodePage* page,
   return true;
 }
 
+/// Where a PowerShell table's name column begins, in characters, and
+/// whether `text` is a dash line of four groups.
+std::optional<std::size_t> plain_name_column(std::string_view text) {
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (is_blank(text[i])) continue;
+    if (text[i] != '-') return std::nullopt;
+    if (i == 0 || text[i - 1] != '-') starts.push_back(i);
+  }
+  if (starts.size() != 4) return std::nullopt;
+  return starts[3];
+}
+
+bool plain_table_header(std::string_view text) {
+  if (text.empty() || is_blank(text[0])) return false;
+  PlainLine line{text};
+  std::vector<std::string> words;
+  for (std::string token; line.next_token(token);) words.push_back(token);
+  return words == std::vector<std::string>{"Mode", "LastWriteTime", "Length", "Name"};
+}
+
+bool plain_blank_line(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), is_blank);
+}
+
+/// Adds the entry of a line of a PowerShell table whose name column is
+/// `name_column`, if it has one; false at the end marker.
+bool plain_table_entry(std::string_view text, std::size_t name_column,
+                       std::vector<std::string>& entries) {
+  std::size_t name_at = std::string_view::npos;
+  for (std::size_t i = 0, column = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x80 && byte <= 0xBF) continue;
+    if (column++ == name_column) {
+      name_at = i;
+      break;
+    }
+  }
+  PlainLine line{text.substr(0, name_at)};
+  std::vector<std::string> words;
+  for (std::string token; line.next_token(token);) {
+    if (token.compare(0, 7, "listed:") == 0) return false;
+    words.push_back(token);
+  }
+  if (name_at == std::string_view::npos || plain_blank_line(text.substr(name_at)) ||
+      words.size() < 3 || words[0].empty() ||
+      words[0].find_first_not_of("darhsl-") != std::string::npos || !plain_date(words[1])) {
+    return true;
+  }
+  const auto is_marker = [](const std::string& w) { return !plain_clock(w) && !plain_size(w); };
+  std::size_t at = 2, before = 0, after = 0;
+  while (at < words.size() && before < 2 && is_marker(words[at])) ++at, ++before;
+  if (at == words.size() || !plain_clock(words[at])) return true;
+  ++at;
+  while (before == 0 && at < words.size() && after < 2 && is_marker(words[at])) ++at, ++after;
+  if (at < words.size() && plain_size(words[at])) ++at;
+  if (at != words.size()) return true;
+  std::string name = cut_at_nul(text.substr(name_at));
+  while (!name.empty() && is_blank(name.back())) name.pop_back();
+  if (words[0].find('l') != std::string::npos && name.find(" -> ") != std::string::npos) {
+    name.resize(name.find(" -> "));
+  }
+  entries.push_back(name);
+  return true;
+}
+
 std::vector<std::string> plain_entries(std::string_view listing, const DoubleByteCodePage* page) {
   listing = listing.substr(0, listing.find('\x1a'));
-  std::vector<std::string> entries;
+  // CR LF, LF and CR each end a line.
+  std::vector<std::string_view> lines;
   for (std::size_t start = 0; start < listing.size();) {
     std::size_t end = start;
     while (end < listing.size() && !is_line_end(listing[end])) ++end;
-    if (!plain_line_entries(listing.substr(start, end - start), page, entries)) break;
-    start = end + 1;
+    lines.push_back(listing.substr(start, end - start));
+    start = end + (listing.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  std::vector<std::string> entries;
+  std::optional<std::size_t> table;  // the name column of the PowerShell table being read
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view line = lines[i];
+    if (table) {
+      if (plain_blank_line(line)) {
+        table.reset();
+      } else if (!plain_table_entry(line, *table, entries)) {
+        break;
+      }
+      continue;
+    }
+    if (!plain_line_entries(line, page, entries)) break;
+    if (plain_table_header(line) && i + 1 < lines.size()) {
+      table = plain_name_column(lines[i + 1]);
+      if (table) ++i;
+    }
   }
   return entries;
+}
+
+/// `units` as UTF-16 bytes after the byte-order mark, and a last lone byte.
+std::string utf16_listing(const std::vector<unsigned>& units, int odd_byte, bool big_endian) {
+  std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  for (unsigned unit : units) {
+    const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+    bytes += big_endian ? std::string{high, low} : std::string{low, high};
+  }
+  if (odd_byte >= 0) bytes += static_cast<char>(odd_byte);
+  return bytes;
+}
+
+void append_utf8(std::string& text, unsigned character) {
+  if (character < 0x80) {
+    text += static_cast<char>(character);
+  } else if (character < 0x800) {
+    text += static_cast<char>(0xC0 | (character >> 6));
+    text += static_cast<char>(0x80 | (character & 0x3F));
+  } else if (character < 0x10000) {
+    text += static_cast<char>(0xE0 | (character >> 12));
+    text += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (character & 0x3F));
+  } else {
+    text += static_cast<char>(0xF0 | (character >> 18));
+    text += static_cast<char>(0x80 | ((character >> 12) & 0x3F));
+    text += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (character & 0x3F));
+  }
+}
+
+/// The text of a listing, decoded whole: UTF-16 after FF FE or FE FF, or
+/// without a mark where the first 16 bytes (all of a shorter listing of 4 or
+/// more) are pairs of a byte other than NUL and a NUL; without its mark after
+/// EF BB BF; else as it is.
+std::string plain_text(std::string_view listing) {
+  if (listing.substr(0, 3) == "\xEF\xBB\xBF") return std::string(listing.substr(3));
+  bool big_endian = false;
+  if (listing.substr(0, 2) == "\xFF\xFE" || listing.substr(0, 2) == "\xFE\xFF") {
+    big_endian = listing[0] == '\xFE';
+    listing.remove_prefix(2);
+  } else {
+    const std::string_view head = listing.substr(0, 16);
+    if (head.size() < 4 || head.size() % 2 != 0) return std::string(listing);
+    for (std::size_t i = 0; i < head.size(); i += 2) {
+      if (head[i] == '\0' || head[i + 1] != '\0') return std::string(listing);
+    }
+  }
+  std::vector<unsigned> units;
+  for (std::size_t i = 0; i + 1 < listing.size(); i += 2) {
+    const unsigned first = static_cast<unsigned char>(listing[i]);
+    const unsigned second = static_cast<unsigned char>(listing[i + 1]);
+    units.push_back(big_endian ? (first << 8) | second : first | (second << 8));
+  }
+  std::string text;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const unsigned unit = units[i];
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+        units[i + 1] <= 0xDFFF) {
+      append_utf8(text, 0x10000 + ((unit - 0xD800) << 10) + (units[++i] - 0xDC00));
+    } else {
+      append_utf8(text, unit >= 0xD800 && unit <= 0xDFFF ? 0xFFFD : unit);
+    }
+  }
+  if (listing.size() % 2 != 0) append_utf8(text, 0xFFFD);
+  return text;
 }
 
 /// Reads one entry line's escaped name back, checking that it is well formed.
@@ -300,13 +459,16 @@ void check_records(std::string_view listing, std::size_t chunk_size,
   options.warn = [](std::string_view warning) {
     check(warning.find('\n') == std::string_view::npos, "a warning is one line");
   };
+  DecodedListing text([&](char* buffer, std::size_t wanted, char*, const ChunkPreparer&) {
+    if (buffer == nullptr) return std::ptrdiff_t{0};
+    const std::size_t count = std::min(std::min(wanted, chunk_size), listing.size() - taken);
+    std::memcpy(buffer, listing.data() + taken, count);
+    taken += count;
+    return static_cast<std::ptrdiff_t>(count);
+  });
   ListingRecords records(
-      [&](char* buffer, std::size_t wanted, char*, const ChunkPreparer&) {
-        if (buffer == nullptr) return std::ptrdiff_t{0};
-        const std::size_t count = std::min(std::min(wanted, chunk_size), listing.size() - taken);
-        std::memcpy(buffer, listing.data() + taken, count);
-        taken += count;
-        return static_cast<std::ptrdiff_t>(count);
+      [&](char* buffer, std::size_t wanted, char* next, const ChunkPreparer& prepare) {
+        return text.read(buffer, wanted, next, prepare);
       },
       options);
   std::vector<std::string> names;
@@ -344,8 +506,25 @@ void check_records(std::string_view listing, std::size_t chunk_size,
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const std::size_t buffer_size = data[0] == 0 ? ListingReader::DEFAULT_CHUNK_SIZE : data[0];
-  const std::string_view listing(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const std::size_t size_bits = data[0] & 0x3F;
+  const std::size_t buffer_size = size_bits == 0 ? ListingReader::DEFAULT_CHUNK_SIZE : size_bits;
+  const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
+  std::string listing(input);
+  if (data[0] & 0x80) {
+    std::vector<unsigned> units;
+    int odd_byte = -1;
+    for (std::size_t i = 0; i < input.size(); ++i) {
+      const unsigned byte = static_cast<unsigned char>(input[i]);
+      if (byte < 0x80) {
+        units.push_back(byte);
+      } else if (i + 1 < input.size()) {
+        units.push_back((byte << 8) | static_cast<unsigned char>(input[++i]));
+      } else {
+        odd_byte = static_cast<int>(byte);
+      }
+    }
+    listing = utf16_listing(units, odd_byte, (data[0] & 0x40) != 0);
+  }
 
   // With an odd chunk size the source reads each next chunk ahead and
   // prepares it, as a source with a thread of its own does.
@@ -358,19 +537,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     taken += count;
     return static_cast<std::ptrdiff_t>(count);
   };
-  ListingReader reader(
+  DecodedListing text(
       [&](char* buffer, std::size_t wanted, char* next, const ChunkPreparer& prepare) {
         if (buffer == nullptr) return std::ptrdiff_t{0};
         const std::ptrdiff_t count = ahead >= 0 ? ahead : read_into(buffer, wanted);
         ahead = -1;
-        if (reads_ahead && count > 0) {
+        if (reads_ahead && count > 0 && next != nullptr) {
           ahead = read_into(next, wanted);
           if (ahead > 0) prepare(next, static_cast<std::size_t>(ahead));
         }
         return count;
+      });
+  ListingReader reader(
+      [&](char* buffer, std::size_t wanted, char* next, const ChunkPreparer& prepare) {
+        return text.read(buffer, wanted, next, prepare);
       },
       buffer_size);
-  const CodePage code_page = *find_code_page((data[0] & 2) != 0 ? "932" : "raw");
+  // Names are read in 932 where asked, but for a listing that says its own
+  // encoding, whose names are UTF-8, as the run reads them.
+  const CodePage code_page =
+      *find_code_page((data[0] & 2) != 0 && !text.is_unicode() ? "932" : "raw");
   reader.read_names_in(code_page);
   std::string page;
   PageStream page_stream(
@@ -394,7 +580,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(!reader.failed(), "a listing in memory never fails");
 
   const std::vector<std::string> entries = page_entries(page);
-  const std::vector<std::string> plain = plain_entries(listing, code_page.double_byte);
+  const std::string text_read = plain_text(listing);
+  const std::vector<std::string> plain = plain_entries(text_read, code_page.double_byte);
+  if (entries != plain) {
+    for (const std::string& name : entries) std::fprintf(stderr, "page:  [%s]\n", name.c_str());
+    for (const std::string& name : plain) std::fprintf(stderr, "plain: [%s]\n", name.c_str());
+  }
   check(entries == plain, "the entries match the plain reading");
   check(reader.entries_found() == entries.size(), "the scan counts its entries");
   // The records read a double-byte page's names in it, and any other in 850.

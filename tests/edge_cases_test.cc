@@ -24,18 +24,6 @@ namespace {
 
 using EdgeCaseTest = ProgramTest;
 
-const std::string OLD_PAGE = "the old page";
-
-/// The hidden files in `folder`: temporary pages left behind.
-std::vector<std::string> temporary_files(const fs::path& folder) {
-  std::vector<std::string> found;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    if (name[0] == '.') found.push_back(name);
-  }
-  return found;
-}
-
 #ifndef _WIN32
 /// A listing of about 3 MiB, whose page is larger than a pipe holds.
 void write_big_listing(const fs::path& path) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "listing/listing_encoding.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -23,18 +25,52 @@ std::string read_entry_name(ListingReader& reader) {
   return name;
 }
 
-/// The entry names the scanner finds in `listing`, whose names are in
-/// `code_page`, in order.
-std::vector<std::string> entries_of(const std::string& listing, std::size_t chunk_size,
-                                    std::string_view code_page = "raw") {
-  ListingReader reader(MemorySource{listing}, chunk_size);
-  reader.read_names_in(*find_code_page(code_page));
+/// The entry names that `reader` finds, in order.
+std::vector<std::string> entries_found_by(ListingReader& reader) {
   std::vector<std::string> names;
   while (reader.scan_for_entry() == ScanResult::time_token)
     names.push_back(read_entry_name(reader));
   EXPECT_FALSE(reader.failed());
   EXPECT_EQ(reader.entries_found(), names.size());
   return names;
+}
+
+/// The entry names the scanner finds in `listing`, whose names are in
+/// `code_page`, in order.
+std::vector<std::string> entries_of(const std::string& listing, std::size_t chunk_size,
+                                    std::string_view code_page = "raw") {
+  ListingReader reader(MemorySource{listing}, chunk_size);
+  reader.read_names_in(*find_code_page(code_page));
+  return entries_found_by(reader);
+}
+
+/// The same for the text of `listing` in any encoding, read `most_per_read`
+/// bytes at a time at most (0 for no limit).
+std::vector<std::string> entries_of_text(const std::string& listing, std::size_t chunk_size,
+                                         std::size_t most_per_read = 0) {
+  DecodedListing text(MemorySource{listing, most_per_read});
+  ListingReader reader(
+      [&text](char* buffer, std::size_t size, char* next, const ChunkPreparer& prepare) {
+        return text.read(buffer, size, next, prepare);
+      },
+      chunk_size);
+  return entries_found_by(reader);
+}
+
+/// `text`, each of whose bytes stands for the character of that number
+/// (ASCII and Latin-1), in UTF-16.
+std::string utf16(std::string_view text, bool big_endian = false) {
+  std::string units;
+  for (char c : text) {
+    const char high = '\0', low = c;
+    units += big_endian ? std::string{high, low} : std::string{low, high};
+  }
+  return units;
+}
+
+bool is_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 using Entries = std::vector<std::string>;
@@ -207,6 +243,70 @@ const ListingCase LISTING_CASES[] = {
      "2021-03-14  \xBF\xC0\xC8\xC4 10:30 Nothing\r\n",
      {}},
     {"a date first, but no time second", "03-14-99 x 10:30p Name\n", {"Name"}},
+    // PowerShell tables: the dash line under the column header sets the name
+    // column; the table runs to the next blank line.
+    {"a PowerShell 7 table",
+     "\r\n    Directory: D:\\Music\\Jazz\r\n\r\n"
+     "Mode                 LastWriteTime         Length Name\r\n"
+     "----                 -------------         ------ ----\r\n"
+     "d----          14.03.2021    22:30                Live\r\n"
+     "-a---          13.03.2021    07:12       12582912 Softly, As In A Morning Sunrise.mp3\r\n"
+     "-a---          13.03.2021    07:10            731 playlist.m3u\r\n"
+     "la---          14.03.2021    22:36              0 Latest.m3u -> D:\\Music\\Latest.m3u\r\n"
+     "d----          14.03.2021    22:30                01 - Intro  \t \r\n"
+     "\r\n",
+     {"Live", "Softly, As In A Morning Sunrise.mp3", "playlist.m3u", "Latest.m3u", "01 - Intro"}},
+    {"a Windows PowerShell 5.1 table, and a dir line after its blank line",
+     "Mode                LastWriteTime         Length Name\n"
+     "----                -------------         ------ ----\n"
+     "d-----        3/14/2021  10:30 PM                Live\n"
+     "-a----        3/13/2021   7:12 AM       12582912 Song <1> & 2.mp3\n"
+     "d----l        3/14/2021  10:36 PM                Latest -> D:\\Music\\Latest\n"
+     "-a---l        3/14/2021  10:36 PM              0 A -> B -> C\n"
+     "-a----        3/14/2021  10:36 PM              7 Not a link -> x\n"
+     "   \t\n"
+     "b 9:05a dir rules\n",
+     {"Live", "Song <1> & 2.mp3", "Latest", "A", "Not a link -> x", "dir rules"}},
+    {"what a table line must be",
+     "Mode LastWriteTime Length Name\r"
+     "---- ------------- ------ ----\r"
+     "x---- 14.03.2021 22:30    bad mode\r"
+     "d---- 14.3.21x 22:30      bad date\r"
+     "d---- 14.03.2021 22.30    no clock\r"
+     "d---- 14.03.2021 22:30 1 2 3 name\r"
+     "d---- 14.03.21 pm 10:30   markers first\r"
+     "d---- 14.03.21 10:30 pm 1 markers after\r"
+     "a 10:30p   no dir rules\r"
+     "d---- 14.03.2021 22:30\r"
+     "d---- 14.03.2021 22:30      \r"
+     "d---- 14.03.2021 22:30    [a]  end\r",
+     {"markers first", "markers after", "[a]  end"}},
+    {"a table's end marker is ahead of its name column",
+     "Mode LastWriteTime Length Name\n---- ------------- ------ ----\n"
+     "d---- 14.03.2021 22:30    listed: x\n"
+     "d---- listed: 22:30 1\n"
+     "d---- 14.03.2021 22:30    After the end\n",
+     {"listed: x"}},
+    {"a column header needs its dash line, the first word at the line start",
+     "Mode LastWriteTime Length Name\n"
+     "d---- 14.03.2021 22:30 1 x\n"
+     " Mode LastWriteTime Length Name\n---- ------------- ------ ----\n"
+     "d---- 14.03.2021 22:30 y\n"
+     "Mode LastWriteTime Length Name\n---- ------------- ------\n"
+     "d---- 14.03.2021 22:30 z\n"
+     "Mode LastWriteTime Length Name\nMode LastWriteTime Length Name\n"
+     "---- ------------- ------ ----\n"
+     "d---- 14.03.2021 22:30    w\n",
+     {"1 x", "y", "z", "w"}},
+    {"a table's names cut at a NUL",
+     "Mode LastWriteTime Length Name\n---- ------------- ------ ----\n"
+     "d---- 14.03.2021 22:30    Na\0me  \nd---- 14.03.2021 22:30    x\n"s,
+     {"Na", "x"}},
+    {"a table's columns in characters of UTF-8 text",
+     "Mode   LastWriteTime Length Name\n"
+     "----   ---------- --------------- ----\n"
+     "-a---  2021-03-14 \xEC\x98\xA4\xED\x9B\x84 10:30    731 Caf\xC3\xA9.mp3\n",
+     {"Caf\xC3\xA9.mp3"}},
     {"NT lines follow the NT rule alone", "03/14/2004 10:30p Name 9:05a x\n", {}},
 };
 
@@ -217,6 +317,52 @@ class ListingScannerTest : public testing::TestWithParam<std::size_t> {};
 TEST_P(ListingScannerTest, FindsTheEntriesOfEachListing) {
   for (const ListingCase& c : LISTING_CASES) {
     EXPECT_EQ(entries_of(c.listing, GetParam()), c.entries) << c.what;
+  }
+}
+
+// The same listings in UTF-16, little- and big-endian, with and without a
+// byte-order mark, and in UTF-8 with a mark, give the same entries: those of
+// ASCII text (code page bytes mean other characters in Unicode).
+TEST_P(ListingScannerTest, FindsTheSameEntriesInEveryEncoding) {
+  for (const ListingCase& c : LISTING_CASES) {
+    if (!is_ascii(c.listing)) continue;
+    // cmd /u's listings begin with a line end; a listing without a mark is
+    // told UTF-16 only by NUL high bytes, so not where a NUL comes early.
+    const std::string cmd_u = utf16("\r\n" + c.listing);
+    std::vector<std::pair<const char*, std::string>> encodings = {
+        {"UTF-16 LE with a mark", "\xFF\xFE" + utf16(c.listing)},
+        {"UTF-16 BE with a mark", "\xFE\xFF" + utf16(c.listing, true)},
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" + c.listing},
+    };
+    if (c.listing.substr(0, 6).find('\0') == std::string::npos) {
+      encodings.emplace_back("UTF-16 LE without a mark", cmd_u);
+    }
+    for (const auto& [encoding, listing] : encodings) {
+      EXPECT_EQ(entries_of_text(listing, GetParam()), c.entries) << c.what << ", " << encoding;
+    }
+    EXPECT_EQ(entries_of_text(c.listing, GetParam()), c.entries) << c.what << ", 8-bit";
+  }
+}
+
+// A surrogate pair, a CR LF and a character beyond ASCII at every place
+// relative to the chunk ends and to the ends of the reads below, reads of one
+// byte (half a code unit) included.
+TEST_P(ListingScannerTest, DecodesUtf16AcrossEveryChunkEnd) {
+  // "a 10:30p Ça😀\r\nb 9:05a B", U+1F600 being D83D DE00.
+  const std::string text = utf16(
+                               "a 10:30p \xC7"
+                               "a") +
+                           "\x3D\xD8\x00\xDE"s + utf16("\r\nb 9:05a B");
+  const Entries entries = {
+      "\xC3\x87"
+      "a\xF0\x9F\x98\x80",
+      "B"};
+  for (std::size_t shift = 0; shift < 24; ++shift) {
+    const std::string listing = "\xFF\xFE" + utf16(std::string(shift, ' ')) + text;
+    for (std::size_t most_per_read : {0, 1, 2, 3, 5}) {
+      EXPECT_EQ(entries_of_text(listing, GetParam(), most_per_read), entries)
+          << "shift " << shift << ", reads of at most " << most_per_read;
+    }
   }
 }
 
@@ -395,6 +541,87 @@ TEST(ListingScanner, ReadErrorEndsTheScanAndIsReported) {
   EXPECT_TRUE(reader.failed());
   EXPECT_EQ(reader.scan_for_entry(), ScanResult::no_further_token);
   EXPECT_EQ(calls, 2);  // a failed source is not asked again
+}
+
+struct TextCase {
+  const char* what;
+  std::string listing;
+  Entries entries;
+};
+
+// What a listing's own encoding makes of its text.
+TEST(ListingScanner, ReadsUnicodeListings) {
+  const std::string replacement = "\xEF\xBF\xBD";
+  const std::string le = "\xFF\xFE", be = "\xFE\xFF";
+  const TextCase cases[] = {
+      {"an odd byte at the end", le + utf16("a 10:30p N") + "A", {"N" + replacement}},
+      {"a high surrogate without its low one",
+       le + utf16("a 10:30p ") + "\x3D\xD8" + utf16("x\n"),
+       {replacement + "x"}},
+      {"a low surrogate alone",
+       le + utf16("a 10:30p ") + "\x00\xDE"s + utf16("x\n"),
+       {replacement + "x"}},
+      {"a high surrogate at the end", le + utf16("a 10:30p x") + "\x3D\xD8", {"x" + replacement}},
+      {"a high surrogate and an odd byte at the end",
+       le + utf16("a 10:30p x") + "\x3D\xD8\x41",
+       {"x" + replacement + replacement}},
+      {"big-endian pairs",
+       be + utf16("a 10:30p ", true) + "\xD8\x3D\xDE\x00"s,
+       {"\xF0\x9F\x98\x80"}},
+      {"U+001A ends the listing",
+       le + utf16("a 10:30p A\nb 10:31p B\x1a c 10:32p C\n"),
+       {"A", "B"}},
+      {"a 1A byte in a unit does not",
+       le + utf16("a 10:30p ") + "\x00\x1A"s + utf16("\nb 9:05a B"),
+       {"\xE1\xA8\x80", "B"}},
+      {"0D 0A bytes in a unit end no line",
+       le + utf16("a 10:30p ") + "\x0D\x0A" + utf16("x\n"),
+       {"\xE0\xA8\x8Dx"}},
+      {"U+0000 cuts a name", le + utf16("a 10:30p Na"s + '\0' + "me\nb 9:05a B"), {"Na", "B"}},
+      {"a mark alone", le, {}},
+      {"a UTF-8 mark alone", "\xEF\xBB\xBF", {}},
+      {"a UTF-8 mark is dropped only at the start",
+       "\xEF\xBB\xBF"
+       "a 10:30p \xEF\xBB\xBF"
+       "x\n",
+       {"\xEF\xBB\xBF"
+        "x"}},
+      {"cmd /u, shorter than 16 bytes", utf16("a 10:30p"), {"a"}},
+      {"NUL high bytes must begin the listing", "ab" + utf16("a 10:30p x"), {}},
+  };
+  for (const TextCase& c : cases) {
+    for (std::size_t chunk_size :
+         {std::size_t{1}, std::size_t{7}, ListingReader::DEFAULT_CHUNK_SIZE}) {
+      EXPECT_EQ(entries_of_text(c.listing, chunk_size), c.entries)
+          << c.what << ", chunk size " << chunk_size;
+    }
+  }
+}
+
+// The rule that tells a listing's encoding from its first 16 bytes.
+TEST(ListingEncoding, IsToldByTheFirstBytes) {
+  const std::pair<std::string, ListingEncoding> cases[] = {
+      {"\xFF\xFE", ListingEncoding::utf16_little_endian},
+      {"\xFF\xFE"
+       "a",
+       ListingEncoding::utf16_little_endian},
+      {"\xFE\xFF\0a"s, ListingEncoding::utf16_big_endian},
+      {"\xEF\xBB\xBF", ListingEncoding::utf8_with_mark},
+      {"\xEF\xBB", ListingEncoding::eight_bit},
+      {"\r\0\n\0 \0V\0o\0l\0u\0m\0"s, ListingEncoding::utf16_little_endian},
+      {"\r\0\n\0"s, ListingEncoding::utf16_little_endian},
+      {"\r\0\n"s, ListingEncoding::eight_bit},
+      {"\r\0"s, ListingEncoding::eight_bit},
+      {"\r\0\n\0 \0V\0o\0l\0u\0m\0\x80\0"s, ListingEncoding::utf16_little_endian},
+      {"\r\0\n\0 \0V\0o\0l\0u\0\0\0"s, ListingEncoding::eight_bit},
+      {"\r\0\n\0 \0V\0o\0l\0u\0m\x01"s, ListingEncoding::eight_bit},
+      {"\0\r\0\n"s, ListingEncoding::eight_bit},
+      {" Volume in drive D is CD", ListingEncoding::eight_bit},
+      {"", ListingEncoding::eight_bit},
+  };
+  for (const auto& [head, encoding] : cases) {
+    EXPECT_EQ(encoding_of(head), encoding) << testing::PrintToString(head);
+  }
 }
 
 TEST(TokenTests, TimeToken) {

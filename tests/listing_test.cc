@@ -34,6 +34,22 @@ const ExampleCase EXAMPLES[] = {
     {"french.txt", {".", "..", "La Mer.mp3", "Sous le ciel de Paris.mp3"}},
     {"network-share.txt",
      {".", "..", "Blues", "Crossroads.mp3", ".", "..", "Sweet Home Chicago.mp3"}},
+    // Listings that say their encoding: names written as UTF-8, in references.
+    {"powershell51-us.txt",
+     {"Jazz", "Mot&#246;rhead", "Latest", "Caf&#233; del Mar.mp3", "playlist.m3u",
+      "Rock &amp; Roll &lt;Live&gt;.mp3", "Softly, As In A Morning Sunrise.mp3",
+      "&#38899;&#27005; &#127927; Saxophone.mp3"}},
+    {"cmd-unicode.txt",
+     {"Jazz", "Caf&#233; del Mar.mp3", ".", "..", "&#38899;&#27005; &#127927; Saxophone.mp3"}},
+    {"utf8-bom.txt",
+     {"Schlager", "Gr&#252;&#223;e aus M&#252;nchen.mp3", "&#199;a &amp; &#231;a &lt;Remix&gt;.mp3",
+      ".", "..", "Tr&#228;nen l&#252;gen nicht.mp3"}},
+    // PowerShell 7's UTF-8 without a mark is 8-bit text: its bytes as they are.
+    {"powershell7-german.txt",
+     {"Jazz", "Lieder f\xC3\xBCr dich",
+      "Gr\xC3\xBC\xC3\x9F"
+      "e aus M\xC3\xBCnchen.mp3",
+      "Neueste.m3u", "Softly, As In A Morning Sunrise.mp3", "Neueste.m3u"}},
 };
 
 TEST_F(ListingTest, ConvertsAListingOfEachKind) {
@@ -46,6 +62,62 @@ TEST_F(ListingTest, ConvertsAListingOfEachKind) {
     EXPECT_EQ(result.err, "") << example.listing;
     EXPECT_EQ(read_file("page.htm"), page_with(example.entry_lines)) << example.listing;
   }
+}
+
+// A listing with a byte-order mark or in UTF-16 says its own encoding: its
+// names are UTF-8 whatever --codepage names; any other listing follows it.
+TEST_F(ListingTest, UnicodeListingsSayTheirOwnEncoding) {
+  const struct {
+    const char* listing;
+    std::vector<std::string> arguments;
+    std::string first_entry;
+  } cases[] = {
+      {"powershell51-us.txt", {"--codepage", "437"}, "Jazz\r\n<br>Mot&#246;rhead"},
+      {"utf8-bom.txt", {"--codepage", "850"}, "Schlager\r\n<br>Gr&#252;&#223;e"},
+      {"powershell7-german.txt", {"--codepage", "utf-8"}, "Jazz\r\n<br>Lieder f&#252;r dich"},
+      {"powershell7-german.txt", {"--codepage", "850"}, "Jazz\r\n<br>Lieder f&#9500;&#9565;r dich"},
+  };
+  for (const auto& c : cases) {
+    fs::copy_file(fs::path(CDLISTPAGE_EXAMPLES) / c.listing, c.listing,
+                  fs::copy_options::overwrite_existing);
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {c.listing, "page.htm"});
+    const RunResult result = run("", arguments);
+    EXPECT_EQ(result.status, 0) << c.listing;
+    EXPECT_EQ(result.err, "") << c.listing;
+    EXPECT_EQ(read_file("page.htm").substr(HEADER.size() + 6, c.first_entry.size()), c.first_entry)
+        << c.listing << " " << c.arguments[1];
+  }
+}
+
+// A UTF-16 listing through the real read-ahead, long enough for many chunks,
+// with surrogate pairs and CR LF at every place relative to their ends; and
+// one read from standard input, which is read as it comes.
+TEST_F(ListingTest, LongUtf16Listing) {
+  std::string text, page_text;
+  for (int i = 0; i < 20000; ++i) {
+    const std::string number = std::to_string(i);
+    text += "SONG     MP3  1,024  07-04-99  8:15p Song \xF0\x9F\x8E\xB7 " + number + "\r\n";
+    page_text += "\r\n<br>Song &#127927; " + number;
+  }
+  std::string listing = "\xFF\xFE";
+  for (std::size_t i = 0; i < text.size();) {
+    // The ASCII and the one character beyond it of this text in UTF-16.
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      listing += text[i++];
+      listing += '\0';
+    } else {
+      listing += "\x3C\xD8\xB7\xDF";  // U+1F3B7 as D83C DFB7
+      i += 4;
+    }
+  }
+  write_file("long.txt", listing);
+  const std::string expected = HEADER + page_text + FOOTER;
+  EXPECT_EQ(run("", {"long.txt", "page.htm"}).status, 0);
+  EXPECT_EQ(read_file("page.htm"), expected);
+  const RunResult piped = run(listing, {"-", "-"});
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.out, expected);
 }
 
 // Listings whose names are in a double-byte code page, each beside its page:

@@ -20,18 +20,6 @@ namespace {
 
 using PageFileTest = ProgramTest;
 
-const std::string OLD_PAGE = "the old page";
-
-/// The hidden files in `folder`: temporary pages left behind.
-std::vector<std::string> temporary_files(const fs::path& folder) {
-  std::vector<std::string> found;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    if (name[0] == '.') found.push_back(name);
-  }
-  return found;
-}
-
 // The old page stands beside the listing, so this also shows that two files in
 // one folder are not taken for one.
 TEST_F(PageFileTest, ReplacesThePageWhole) {

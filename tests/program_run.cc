@@ -49,6 +49,15 @@ const std::string EXAMPLE_PAGE = page_with({
     "03 - The Long Way Home (Extended Version).mp3",
 });
 
+std::vector<std::string> temporary_files(const fs::path& folder) {
+  std::vector<std::string> found;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name[0] == '.') found.push_back(name);
+  }
+  return found;
+}
+
 std::string read_file(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};

@@ -25,6 +25,12 @@ std::string page_with(const std::vector<std::string>& entry_lines);
 /// The page of examples/cd-listing.txt.
 extern const std::string EXAMPLE_PAGE;
 
+/// What the tests write as a page that a run must leave as it is.
+inline const std::string OLD_PAGE = "the old page";
+
+/// The hidden files in `folder`: temporary pages left behind.
+std::vector<std::string> temporary_files(const fs::path& folder);
+
 std::string read_file(const fs::path& path);
 void write_file(const fs::path& path, const std::string& bytes);
 

@@ -45,7 +45,8 @@ TEST_F(RecordsTest, EveryExampleGivesItsExpectedRecords) {
   for (const char* example :
        {"cd-listing", "windows98-us", "windows98-german", "dos-mode", "windows-xp-us",
         "windows10-german", "iso-dates", "french", "network-share", "russian-866",
-        "windows10-japanese", "windows10-chinese-traditional"}) {
+        "windows10-japanese", "windows10-chinese-traditional", "powershell51-us",
+        "powershell7-german", "cmd-unicode", "utf8-bom"}) {
     const std::string listing = std::string(example) + ".txt";
     fs::copy_file(fs::path(CDLISTPAGE_EXAMPLES) / listing, listing);
     for (const char* format : {"csv", "jsonl"}) {

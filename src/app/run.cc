@@ -11,6 +11,7 @@
 #include "app/dialogue.h"
 #include "app/report.h"
 #include "app/walk_progress.h"
+#include "listing/listing_encoding.h"
 #include "listing/listing_scanner.h"
 #include "output/catalog_page.h"
 #include "output/classic_page.h"
@@ -185,11 +186,11 @@ std::string disc_name(const FileName& listing) {
 /// page; false when reading the listing failed. The page's hot path: the scan
 /// and the line writing are compiled into it whole.
 [[gnu::flatten]] bool write_classic_entries(const ListingSource& source, PageStream& page,
-                                            const CommandLine& command, std::size_t& entries) {
+                                            const CodePage& code_page, std::size_t& entries) {
   ListingReader listing(source);
-  listing.read_names_in(command.code_page);
+  listing.read_names_in(code_page);
   std::optional<NameDecoder> decoder;  // none for raw names
-  if (command.code_page.kind != CodePage::Kind::raw) decoder.emplace(command.code_page);
+  if (code_page.kind != CodePage::Kind::raw) decoder.emplace(code_page);
   // Each name goes from the listing to the page in pieces; a failed page write
   // stops the run at once.
   while (!page.failed() && listing.scan_for_entry() == ScanResult::time_token) {
@@ -206,11 +207,12 @@ std::string disc_name(const FileName& listing) {
 /// listing failed.
 bool write_listing_records(const ListingSource& source, const FileName& listing,
                            const std::string& argument, RecordWriter& writer,
-                           const CommandLine& command, std::size_t& entries) {
+                           const CommandLine& command, const CodePage& code_page,
+                           std::size_t& entries) {
   ListingRecordOptions options;
   options.listing = argument;
   options.disc_name = disc_name(listing);
-  options.code_page = command.code_page;
+  options.code_page = code_page;
   if (command.date_order_name) {
     options.date_order = command.day_first ? DateOrder::day_first : DateOrder::month_first;
   }
@@ -279,15 +281,23 @@ bool write_output(const FileNames& names, OpenedListings& listings, const Comman
     File& listing_file = listings.kept[i] ? *listings.kept[i] : reopened;
     if (!listings.kept[i] && !open_listing(listing, reopened)) return false;
     ReadAhead listing_input(listing_file);
+    DecodedListing listing_text(
+        [&](char* buffer, std::size_t size, char* next, const ChunkPreparer& prepare) {
+          return listing_input.read(buffer, size, next, prepare);
+        });
     const ListingSource source = [&](char* buffer, std::size_t size, char* next,
                                      const ChunkPreparer& prepare) {
-      return listing_input.read(buffer, size, next, prepare);
+      return listing_text.read(buffer, size, next, prepare);
     };
+    // A listing with a byte-order mark or in UTF-16 says its own encoding:
+    // its names are UTF-8, whatever code page was named.
+    const CodePage code_page =
+        listing_text.is_unicode() ? CodePage{CodePage::Kind::utf8, nullptr} : command.code_page;
     std::size_t entries = 0;
-    const bool read =
-        command.format == OutputFormat::classic
-            ? write_classic_entries(source, page, command, entries)
-            : write_listing_records(source, listing, arguments[i], writer, command, entries);
+    const bool read = command.format == OutputFormat::classic
+                          ? write_classic_entries(source, page, code_page, entries)
+                          : write_listing_records(source, listing, arguments[i], writer, command,
+                                                  code_page, entries);
     if (!read) {
       page.flush();  // a page written in place keeps the entries read so far
       page_output.finish();

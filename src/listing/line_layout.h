@@ -5,7 +5,9 @@
 #ifndef CDLISTPAGE_LISTING_LINE_LAYOUT_H_
 #define CDLISTPAGE_LISTING_LINE_LAYOUT_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "text/code_page.h"
@@ -33,8 +35,10 @@ struct ListingLine {
   // Windows 95/98 or DOS line the short name's two columns.
   std::string_view name;
   bool named_by_short_name = false;
-  bool nt_columns = false;   // date, time, size or kind, name (Windows NT and later)
-  bool dos_columns = false;  // short name, size or kind, date, time (Windows 95/98, DOS)
+  bool table_columns = false;  // a PowerShell table's mode, date, time, length, name
+  std::string_view mode;       // a table line's mode, such as d---- or -a---l
+  bool nt_columns = false;     // date, time, size or kind, name (Windows NT and later)
+  bool dos_columns = false;    // short name, size or kind, date, time (Windows 95/98, DOS)
   std::string_view date;
   std::string_view time;
   std::string_view markers;
@@ -65,6 +69,63 @@ ListingLine read_listing_line(std::string_view line, const CodePage& code_page =
 /// read_listing_line does, from `words`, the line from its first word on: the
 /// kind is entry, end_marker or other.
 ListingLine read_indented_entry(std::string_view words, const CodePage& code_page = CodePage());
+
+/// The columns of a PowerShell table (Get-ChildItem), in characters of the
+/// line's text, as the dash line under its column header sets them.
+struct TableColumns {
+  std::size_t length_end = 0;  // where the third dash group ends
+  std::size_t name = 0;        // where the fourth begins
+};
+
+/// The words of a PowerShell table's column header line, the same in every
+/// language.
+constexpr std::string_view TABLE_HEADER_WORDS[] = {"Mode", "LastWriteTime", "Length", "Name"};
+
+/// True for a PowerShell table's column header line: the words of
+/// TABLE_HEADER_WORDS and nothing else, the first at the line's start.
+bool is_table_header(std::string_view line);
+
+/// The columns that the line of four dash groups under a table's column
+/// header sets; nullopt for any other line.
+std::optional<TableColumns> read_table_dashes(std::string_view line);
+
+/// True for a line of blanks only, or an empty one: the end of a table.
+bool is_blank_line(std::string_view line);
+
+/// Reads a line of a PowerShell table: an entry (a mode word, a date, a time
+/// with its markers, perhaps a length, and the name from the name column to
+/// the line end, cut at its NUL, trailing blanks dropped and, for a link, its
+/// " -> target" cut off), an end marker among the words ahead of the name
+/// column, or nothing (other).
+ListingLine read_table_line(std::string_view line, const TableColumns& columns);
+
+/// Reads a listing's lines in order: each as read_listing_line does, but
+/// for the lines of a PowerShell table, from the dash line under its column
+/// header to the blank line after it, which read_table_line reads by the
+/// table's columns, as the scan reads them. An empty line is never in a
+/// table: the lines after one may be read on their own.
+class ListingLineReader {
+ public:
+  /// Reads the listing's next line, without its line end, its words outside
+  /// tables in `code_page` as read_listing_line reads them.
+  ListingLine read(std::string_view line, const CodePage& code_page = CodePage());
+
+  /// Reads the next line as `read` does, for its end marker only, which
+  /// needs a look only where `may_hold_marker` (the line holds "listed:").
+  bool ends_listing(std::string_view line, bool may_hold_marker,
+                    const CodePage& code_page = CodePage());
+
+ private:
+  /// Where a line stands: in a table, in the rule of one (its column header,
+  /// dash line or closing blank line), or outside.
+  enum class Place { table, rule, outside };
+
+  /// Follows the listing's tables through the next line.
+  Place place(std::string_view line);
+
+  bool after_header_ = false;          // the line before was a table's column header
+  std::optional<TableColumns> table_;  // the columns of the table being read
+};
 
 /// The value of a size or count, its group separators dropped; false where
 /// `token` is none or too large.

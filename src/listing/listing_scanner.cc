@@ -304,6 +304,8 @@ std::string_view ListingReader::read_token_rest(const char* start) {
 ScanResult ListingReader::scan_for_entry() {
   while ((in_name_ || pending_piece_) && read_name_piece()) {
   }
+  std::optional<ScanResult> found;
+  if (table_ && (found = scan_table())) return *found;
   while (skip_to_token(false)) {
     if (fresh_line_) {
       fresh_line_ = false;
@@ -311,6 +313,12 @@ ScanResult ListingReader::scan_for_entry() {
       if (scan == LineScan::entry) return found_entry();
       if (scan == LineScan::end_marker) return ScanResult::end_marker;
       if (scan == LineScan::no_entry) continue;
+      if (scan == LineScan::table_header) {
+        if ((found = begin_table())) return *found;
+        continue;
+      }
+      // Only a line that begins with "Mode" can be a table's column header.
+      table_header_ = !indented_ && *pos_ == 'M';
     }
     // The line runs on beyond the chunk, or ends at its time: token by token.
     const std::string_view token = read_token_here();
@@ -328,6 +336,14 @@ ScanResult ListingReader::scan_for_entry() {
       return found_entry();
     } else {
       add_to_line(token);
+      if (table_header_) {
+        table_header_ = line_.tokens <= std::size(TABLE_HEADER_WORDS) &&
+                        token == TABLE_HEADER_WORDS[line_.tokens - 1];
+        if (table_header_ && line_.tokens == std::size(TABLE_HEADER_WORDS) &&
+            !skip_to_token(true) && (found = begin_table())) {
+          return *found;
+        }
+      }
     }
   }
   return ScanResult::no_further_token;
@@ -350,7 +366,8 @@ std::string_view ListingReader::token_around(char* colon, char* line_begin, char
 /// can be a time, a clock or the end marker, so only those are read, and what
 /// is ahead of one is looked at only when it is a time or a clock. Undecided,
 /// with nothing read, when the line runs on beyond the chunk before a
-/// decision or ends at its time; the caller then reads it token by token.
+/// decision or ends at its time; the caller then reads it token by token. A
+/// line without an entry may be a PowerShell table's column header.
 ListingReader::LineScan ListingReader::scan_line_in_chunk() {
   char* const line_begin = pos_;  // the line's first token
   for (char* p = pos_;;) {
@@ -358,7 +375,10 @@ ListingReader::LineScan ListingReader::scan_line_in_chunk() {
     if (colon == end_) return LineScan::undecided;
     if (*colon != ':') {
       pos_ = colon;
-      return LineScan::no_entry;
+      return *line_begin == 'M' && is_table_header(std::string_view(
+                                       line_begin, static_cast<std::size_t>(colon - line_begin)))
+                 ? LineScan::table_header
+                 : LineScan::no_entry;
     }
     char* token_begin;
     char* token_end;
@@ -430,9 +450,18 @@ ListingReader::LineScan ListingReader::scan_indented_line() {
     }
     p = token_end;
   }
+  bool whole;
+  const std::string_view words = hold_line(whole);
+  return take_held_line(read_indented_entry(words, code_page_), words, whole);
+}
+
+/// Holds the line from pos_ to its end: a view into the chunk where it ends
+/// there, else a copy of its first INDENTED_LINE_LIMIT bytes, whose end
+/// `whole` tells. Moves pos_ to its line end, or past the bytes held.
+std::string_view ListingReader::hold_line(bool& whole) {
   char* stop = find_stop(pos_, '\n', '\r', '\r');
   std::string_view words(pos_, static_cast<std::size_t>(stop - pos_));
-  bool whole = true;
+  whole = true;
   if (stop == end_) {
     // The line runs on beyond the chunk: it is held, up to INDENTED_LINE_LIMIT bytes.
     held_line_.clear();
@@ -452,7 +481,14 @@ ListingReader::LineScan ListingReader::scan_indented_line() {
     words = held_line_;
   }
   pos_ = whole ? stop : pos_;
-  const ListingLine line = read_indented_entry(words, code_page_);
+  return words;
+}
+
+/// Takes what `line`, read from the held `words`, holds: its entry, whose
+/// name is a view into them, or its end marker. The rest of a line that is
+/// not held whole is read on as its entry's name, or skipped.
+ListingReader::LineScan ListingReader::take_held_line(const ListingLine& line,
+                                                      std::string_view words, bool whole) {
   if (line.kind == LineKind::end_marker) return LineScan::end_marker;
   if (line.kind != LineKind::entry || (line.named_by_short_name && !whole)) {
     if (!whole) skip_rest_of_line();
@@ -468,6 +504,66 @@ ListingReader::LineScan ListingReader::scan_indented_line() {
     pending_piece_ = held_;
   }
   return LineScan::entry;
+}
+
+/// Steps over the line end at pos_ (CR LF, LF or CR); false when no line
+/// follows it.
+bool ListingReader::step_to_next_line() {
+  if (pos_ == end_ && !fill()) return false;
+  const bool cr = *pos_ == '\r';
+  ++pos_;
+  if (cr && (pos_ != end_ || fill()) && *pos_ == '\n') ++pos_;
+  return pos_ != end_ || fill();
+}
+
+/// Reads on after a table's column header, whose line end is at pos_: the
+/// dash line that sets the table's columns, and the table; or else any line,
+/// read as the records read it (another column header in turn). Nothing when
+/// the scan goes on after them. Kept out of the scan's loop, as it is rare.
+[[gnu::noinline]] std::optional<ScanResult> ListingReader::begin_table() {
+  for (;;) {
+    if (!step_to_next_line()) return std::nullopt;
+    bool whole;
+    const std::string_view line = hold_line(whole);
+    if (whole) table_ = read_table_dashes(line);
+    if (table_) return scan_table();
+    if (!whole || !is_table_header(line)) {
+      const LineScan scan = take_held_line(read_listing_line(line, code_page_), line, whole);
+      if (scan == LineScan::entry) return found_entry();
+      if (scan == LineScan::end_marker) return ScanResult::end_marker;
+      return std::nullopt;
+    }
+  }
+}
+
+/// Reads a PowerShell table on to its next entry or end marker; nothing once
+/// the table has ended. Kept out of the scan's loop, whose every entry would
+/// pay for it inlined.
+[[gnu::noinline]] std::optional<ScanResult> ListingReader::scan_table() {
+  while (table_) {
+    const LineScan scan = scan_table_line();
+    if (scan == LineScan::entry) return found_entry();
+    if (scan == LineScan::end_marker) return ScanResult::end_marker;
+  }
+  return std::nullopt;
+}
+
+/// Reads the next line of a table, whose line before ends at pos_: an entry
+/// by the table's columns, or an end marker ahead of the name column; a blank
+/// line, or the listing's end, ends the table.
+ListingReader::LineScan ListingReader::scan_table_line() {
+  if (!step_to_next_line()) {
+    table_.reset();
+    return LineScan::no_entry;
+  }
+  bool whole;
+  const std::string_view line = hold_line(whole);
+  if (is_blank_line(line)) {
+    table_.reset();
+    if (!whole) skip_rest_of_line();
+    return LineScan::no_entry;
+  }
+  return take_held_line(read_table_line(line, *table_), line, whole);
 }
 
 /// True when the token in [marker_begin, marker_end) is an AM or PM marker

@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "listing/line_layout.h"
 #include "listing/stop_index.h"
 #include "text/code_page.h"
 
@@ -115,7 +116,7 @@ class ListingReader {
   };
 
   /// What a look at a whole line in the chunk found.
-  enum class LineScan { entry, end_marker, no_entry, undecided };
+  enum class LineScan { entry, end_marker, no_entry, undecided, table_header };
 
   void prepare_chunk(char* chunk, std::size_t size);
   bool fill();
@@ -127,6 +128,12 @@ class ListingReader {
                                 char*& token_end);
   LineScan scan_line_in_chunk();
   LineScan scan_indented_line();
+  std::string_view hold_line(bool& whole);
+  LineScan take_held_line(const ListingLine& line, std::string_view words, bool whole);
+  bool step_to_next_line();
+  std::optional<ScanResult> begin_table();
+  std::optional<ScanResult> scan_table();
+  LineScan scan_table_line();
   bool nt_marker_ahead(char* line_begin, char* marker_begin, char* marker_end) const;
   bool name_follows_in_chunk(char* token_end);
   bool take_name_in_chunk(char* token_end);
@@ -167,10 +174,12 @@ class ListingReader {
   std::size_t entries_found_ = 0;
   CodePage code_page_;
   Line line_;
-  bool fresh_line_ = true;  // no token of the line at pos_ has been looked at
-  bool indented_ = false;   // the line at pos_ begins with a blank
-  bool in_name_ = false;    // the bytes up to the line end belong to the entry's name
-  bool name_cut_ = false;   // a NUL ended the name's text; the rest of its line is dropped
+  bool fresh_line_ = true;             // no token of the line at pos_ has been looked at
+  bool indented_ = false;              // the line at pos_ begins with a blank
+  bool table_header_ = false;          // the line's tokens so far begin a table's column header
+  std::optional<TableColumns> table_;  // the columns of the PowerShell table being read
+  bool in_name_ = false;               // the bytes up to the line end belong to the entry's name
+  bool name_cut_ = false;  // a NUL ended the name's text; the rest of its line is dropped
   std::optional<std::string_view> pending_piece_;  // the name's next piece, in the chunk or held_
   std::string held_;             // blanks, a short name or a link's name, held before handed out
   std::string held_line_;        // a line that begins with a blank, held whole to be read

@@ -118,8 +118,14 @@ std::string_view raw_name(const ListingLine& line, std::string& short_name) {
   return short_name;
 }
 
-/// The kind of an entry by its size or kind column.
-EntryType entry_type(std::string_view size_or_kind) {
+/// The kind of an entry by its size or kind column, or in a PowerShell
+/// table by its mode: an l makes a link (d----l too), else a d a folder.
+EntryType entry_type(const ListingLine& line) {
+  if (line.table_columns) {
+    if (line.mode.find('l') != std::string_view::npos) return EntryType::link;
+    return line.mode.find('d') != std::string_view::npos ? EntryType::folder : EntryType::file;
+  }
+  const std::string_view size_or_kind = line.size_or_kind;
   if (size_or_kind.empty() || size_or_kind.front() != '<') return EntryType::file;
   return is_link_kind(size_or_kind) ? EntryType::link : EntryType::folder;
 }
@@ -157,10 +163,11 @@ void ListingRecords::read_listing(ListingSource source) {
   ListingLines lines(std::move(source), options_.chunk_size);
   constexpr std::string_view END_MARKER = "listed:";
   const std::boyer_moore_horspool_searcher end_marker(END_MARKER.begin(), END_MARKER.end());
+  ListingLineReader reader;
   while (const std::optional<std::string_view> line = lines.next()) {
     // Only a line with "listed:" in it can hold the end marker.
-    if (std::search(line->begin(), line->end(), end_marker) != line->end() &&
-        read_listing_line(*line).kind == LineKind::end_marker) {
+    if (reader.ends_listing(*line,
+                            std::search(line->begin(), line->end(), end_marker) != line->end())) {
       break;
     }
     text_.append(*line) += '\n';
@@ -180,8 +187,9 @@ void ListingRecords::survey_text() {
   std::size_t begin = 0;
   for (std::size_t part = 0; part < parts; ++part) {
     std::size_t end = part + 1 == parts ? text_.size() : text_.size() / parts * (part + 1);
-    end = std::max(begin, std::min(text_.find('\n', end), text_.size()));
-    if (end != text_.size()) ++end;
+    // A part ends after an empty line, which no PowerShell table runs across.
+    end = std::max(begin, std::min(text_.find("\n\n", end), text_.size()));
+    if (end != text_.size()) end += 2;
     const std::string_view text(text_.data() + begin, end - begin);
     if (part + 1 == parts) {
       survey(text, surveys[part]);
@@ -211,11 +219,12 @@ void ListingRecords::Survey::take(const Survey& later) {
 }
 
 void ListingRecords::survey(std::string_view text, Survey& survey) {
+  ListingLineReader reader;
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t end = text.find('\n', at);
     const std::string_view line = text.substr(at, end - at);
     at = end + 1;
-    survey_line(read_listing_line(line), line, survey);
+    survey_line(reader.read(line), line, survey);
   }
 }
 
@@ -317,7 +326,7 @@ std::optional<Record> ListingRecords::next() {
     return make_entry(line);
   }
   while (const std::optional<std::string_view> text = next_line()) {
-    const ListingLine line = read_listing_line(*text, code_page_);
+    const ListingLine line = line_reader_.read(*text, code_page_);
     switch (line.kind) {
       case LineKind::heading:
         return make_folder(line);
@@ -374,7 +383,7 @@ std::string ListingRecords::long_path(std::string_view short_path) const {
 
 Record ListingRecords::make_entry(const ListingLine& line) {
   Entry entry;
-  entry.type = entry_type(line.size_or_kind);
+  entry.type = entry_type(line);
   std::uint64_t size = 0;
   if (entry.type == EntryType::file && !line.size_or_kind.empty() &&
       read_size_digits(line.size_or_kind, size)) {

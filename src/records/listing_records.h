@@ -84,6 +84,7 @@ class ListingRecords {
   bool failed_ = false;
   std::size_t entries_found_ = 0;
   Survey survey_;
+  ListingLineReader line_reader_;  // the lines read for the records, after the survey
   CodePage code_page_;
   DateOrder date_order_ = DateOrder::month_first;
 

@@ -1,0 +1,149 @@
+#include "listing/listing_encoding.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+constexpr std::string_view UTF8_MARK = "\xEF\xBB\xBF";
+constexpr std::string_view UTF16_LITTLE_ENDIAN_MARK = "\xFF\xFE";
+constexpr std::string_view UTF16_BIG_ENDIAN_MARK = "\xFE\xFF";
+
+bool begins_with(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+}  // namespace
+
+ListingEncoding encoding_of(std::string_view head) {
+  if (begins_with(head, UTF8_MARK)) return ListingEncoding::utf8_with_mark;
+  if (begins_with(head, UTF16_LITTLE_ENDIAN_MARK)) return ListingEncoding::utf16_little_endian;
+  if (begins_with(head, UTF16_BIG_ENDIAN_MARK)) return ListingEncoding::utf16_big_endian;
+  head = head.substr(0, ENCODING_HEAD_SIZE);
+  if (head.size() < 4 || head.size() % 2 != 0) return ListingEncoding::eight_bit;
+  for (std::size_t i = 0; i < head.size(); i += 2) {
+    if (head[i] == '\0' || head[i + 1] != '\0') return ListingEncoding::eight_bit;
+  }
+  return ListingEncoding::utf16_little_endian;
+}
+
+std::size_t byte_order_mark_size(ListingEncoding encoding, std::string_view head) {
+  switch (encoding) {
+    case ListingEncoding::utf8_with_mark:
+      return UTF8_MARK.size();
+    case ListingEncoding::utf16_little_endian:
+      return begins_with(head, UTF16_LITTLE_ENDIAN_MARK) ? UTF16_LITTLE_ENDIAN_MARK.size() : 0;
+    case ListingEncoding::utf16_big_endian:
+      return UTF16_BIG_ENDIAN_MARK.size();
+    default:
+      return 0;
+  }
+}
+
+DecodedListing::DecodedListing(ListingSource source)
+    : source_(std::move(source)), no_preparing_([](char*, std::size_t) {}) {}
+
+ListingEncoding DecodedListing::encoding() {
+  if (encoding_) return *encoding_;
+  // The head is read without reading ahead: the chunk read ahead would be
+  // the scan's for an 8-bit listing, but this source's for a UTF-16 one.
+  std::size_t got = 0;
+  while (got < ENCODING_HEAD_SIZE) {
+    const std::ptrdiff_t count =
+        source_(head_ + got, ENCODING_HEAD_SIZE - got, nullptr, no_preparing_);
+    if (count <= 0) {
+      source_ended_ = true;
+      end_result_ = count;
+      break;
+    }
+    got += static_cast<std::size_t>(count);
+  }
+  const std::string_view head(head_, got);
+  encoding_ = encoding_of(head);
+  raw_ = head_ + byte_order_mark_size(*encoding_, head);
+  raw_end_ = head_ + got;
+  if (*encoding_ == ListingEncoding::utf16_little_endian ||
+      *encoding_ == ListingEncoding::utf16_big_endian) {
+    decoder_.emplace(*encoding_ == ListingEncoding::utf16_big_endian);
+  }
+  return *encoding_;
+}
+
+std::ptrdiff_t DecodedListing::read_head_or_utf16(char* buffer, std::size_t size, char* next,
+                                                  const ChunkPreparer& prepare) {
+  if (buffer == nullptr) return source_(nullptr, 0, nullptr, prepare);
+  encoding();
+  if (decoder_) return read_utf16(buffer, size);
+  if (head_handed_on_) return source_ended_ ? end_result_ : source_(buffer, size, next, prepare);
+  // The head first, then as much of the listing as makes the chunk end where
+  // a whole chunk of the listing would, so that later reads begin there.
+  const std::size_t head = std::min(static_cast<std::size_t>(raw_end_ - raw_), size);
+  std::memcpy(buffer, raw_, head);
+  raw_ += head;
+  if (raw_ != raw_end_) return static_cast<std::ptrdiff_t>(head);
+  head_handed_on_ = true;
+  passing_through_ = !source_ended_;
+  const std::size_t read_so_far = static_cast<std::size_t>(raw_end_ - head_);
+  if (source_ended_ || size <= read_so_far) {
+    return head > 0 || !source_ended_ ? static_cast<std::ptrdiff_t>(head) : end_result_;
+  }
+  const std::ptrdiff_t count = source_(buffer + head, size - read_so_far, nullptr, no_preparing_);
+  if (count > 0) return static_cast<std::ptrdiff_t>(head) + count;
+  source_ended_ = true;
+  end_result_ = count;
+  return head > 0 ? static_cast<std::ptrdiff_t>(head) : count;
+}
+
+std::ptrdiff_t DecodedListing::read_utf16(char* buffer, std::size_t size) {
+  for (;;) {
+    if (pending_from_ < pending_.size()) return hand_out_pending(buffer, size);
+    if (raw_ != raw_end_) {
+      char* const end = decoder_->decode(raw_, raw_end_, buffer, buffer + size);
+      if (raw_ != raw_end_) {  // the rest of the bytes read, which the chunk has no room for
+        pending_.resize(Utf16Decoder::most_text(static_cast<std::size_t>(raw_end_ - raw_)));
+        pending_.resize(static_cast<std::size_t>(
+            decoder_->decode(raw_, raw_end_, pending_.data(), pending_.data() + pending_.size()) -
+            pending_.data()));
+        pending_from_ = 0;
+      }
+      if (end != buffer) return end - buffer;
+      continue;
+    }
+    if (source_ended_) {
+      if (finished_) return end_result_;
+      finished_ = true;
+      pending_.resize(Utf16Decoder::most_text(0));
+      pending_.resize(
+          static_cast<std::size_t>(decoder_->finish(pending_.data()) - pending_.data()));
+      pending_from_ = 0;
+      continue;
+    }
+    if (!raw_buffers_) {
+      // ASCII text, the most of any listing, fills the chunk but for the
+      // room of two decoding steps.
+      raw_size_ = 2 * std::max<std::size_t>(size, 2 * Utf16Decoder::STEP_ROOM + 1) -
+                  4 * Utf16Decoder::STEP_ROOM;
+      raw_buffers_.reset(new char[2 * raw_size_]);
+    }
+    char* const raw = raw_buffers_.get() + raw_next_ * raw_size_;
+    raw_next_ ^= 1;
+    const std::ptrdiff_t count =
+        source_(raw, raw_size_, raw_buffers_.get() + raw_next_ * raw_size_, no_preparing_);
+    if (count <= 0) {
+      source_ended_ = true;
+      end_result_ = count;
+      if (count < 0) return count;
+      continue;
+    }
+    raw_ = raw;
+    raw_end_ = raw + count;
+  }
+}
+
+std::ptrdiff_t DecodedListing::hand_out_pending(char* buffer, std::size_t size) {
+  const std::size_t count = std::min(size, pending_.size() - pending_from_);
+  std::memcpy(buffer, pending_.data() + pending_from_, count);
+  pending_from_ += count;
+  return static_cast<std::ptrdiff_t>(count);
+}
