@@ -216,8 +216,10 @@ TEST(CatalogPage, FolderTotalsCountTheirSubfolders) {
                                             "1 file, 1.0 KB; with subfolders 4 files, 1.0 TB",
                                         }));
   const std::string page = page_of({disc});
-  EXPECT_NE(page.find("<p class=\"facts\" id=\"disc-1-facts\">Serial number 1234-ABCD · Listing cd.txt</p>"),
-            std::string::npos);
+  EXPECT_NE(
+      page.find(
+          "<p class=\"facts\" id=\"disc-1-facts\">Serial number 1234-ABCD · Listing cd.txt</p>"),
+      std::string::npos);
   EXPECT_NE(page.find("<p class=\"disc-totals\">4 folders, 4 files, <span "
                       "title=\"1,099,511,633,920 bytes\">1.0 TB</span></p>\n</section>"),
             std::string::npos);
@@ -295,9 +297,11 @@ TEST(CatalogPage, SameBytesThroughAnyBuffer) {
   EXPECT_EQ(totals_of(page), (std::vector<std::string>{"1 file, 1 B", "1 file, 1 B",
                                                        "1 file, 5 B; with subfolders 2 files, 6 B",
                                                        "1 file, 2 B", "0 files, 0 B"}));
-  EXPECT_NE(page.find("<h2 id=\"disc-2\">second</h2>\n<p class=\"facts\" id=\"disc-2-facts\">No volume label · "
-                      "Listing second.txt</p>"),
-            std::string::npos);
+  EXPECT_NE(
+      page.find(
+          "<h2 id=\"disc-2\">second</h2>\n<p class=\"facts\" id=\"disc-2-facts\">No volume label · "
+          "Listing second.txt</p>"),
+      std::string::npos);
   EXPECT_NE(page.find("<p class=\"disc-totals\">1 folder, 1 file, "), std::string::npos);
   EXPECT_NE(page.find("<p>2 discs, 3 folders, 4 files, "), std::string::npos);
   // The second disc holds nothing of the first.

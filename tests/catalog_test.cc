@@ -38,9 +38,10 @@ TEST_F(CatalogTest, OneListingOrSeveral) {
   EXPECT_EQ(result.status, 0);
   const std::string both = read_file("both.html");
   EXPECT_TRUE(holds(both, "<title>MP3s on these CDs</title>"));
-  EXPECT_TRUE(holds(both,
-                    "<h2 id=\"disc-2\">b</h2>\n<p class=\"facts\" id=\"disc-2-facts\">No volume label · "
-                    "Listing b.txt</p>"));
+  EXPECT_TRUE(
+      holds(both,
+            "<h2 id=\"disc-2\">b</h2>\n<p class=\"facts\" id=\"disc-2-facts\">No volume label · "
+            "Listing b.txt</p>"));
   EXPECT_TRUE(holds(both, "<p>2 discs, 1 folder, 2 files, "));
 }
 
