@@ -1,11 +1,12 @@
 #include "output/catalog_page.h"
 
 #include <algorithm>
-#include <cstring>
+#include <charconv>
 #include <utility>
 
 #include "output/catalog_assets.h"
 #include "text/html_text.h"
+#include "text/record_text.h"
 
 namespace {
 
@@ -33,41 +34,27 @@ std::string_view utf8_prefix(std::string_view text, std::size_t size) {
   return text.substr(0, cut);
 }
 
-char* put(std::string_view text, char* out) {
-  std::memcpy(out, text.data(), text.size());
-  return out + text.size();
-}
-
-char* put_two_digits(unsigned value, char* out) {
-  out[0] = static_cast<char>('0' + value / 10 % 10);
-  out[1] = static_cast<char>('0' + value % 10);
-  return out + 2;
-}
+/// The most digits of a 64-bit number.
+constexpr std::size_t MOST_DIGITS = 20;
 
 char* put_number(std::uint64_t number, char* out) {
-  char digits[20];
-  char* first = digits + sizeof digits;
-  do {
-    *--first = static_cast<char>('0' + number % 10);
-    number /= 10;
-  } while (number != 0);
-  return put({first, static_cast<std::size_t>(digits + sizeof digits - first)}, out);
+  return std::to_chars(out, out + MOST_DIGITS, number).ptr;
 }
 
 /// "1 file" or "2 files": the count with its word.
 char* put_count(std::uint64_t count, std::string_view one, std::string_view many, char* out) {
   out = put_number(count, out);
   *out++ = ' ';
-  return put(count == 1 ? one : many, out);
+  return copy_text(count == 1 ? one : many, out);
 }
 
 /// The size with its exact bytes on hover: <span title="N bytes">4.3 MB</span>.
 char* put_size_span(std::uint64_t bytes, char* out) {
-  out = put("<span title=\"", out);
+  out = copy_text("<span title=\"", out);
   out = write_grouped_number(bytes, out);
-  out = put(bytes == 1 ? " byte\">" : " bytes\">", out);
+  out = copy_text(bytes == 1 ? " byte\">" : " bytes\">", out);
   out = write_readable_size(bytes, out);
-  return put("</span>", out);
+  return copy_text("</span>", out);
 }
 
 /// Whether `folder` is a subfolder of `parent`, by their paths: `parent`'s
@@ -89,7 +76,7 @@ std::string_view default_catalog_title(std::size_t disc_count) {
 char* write_readable_size(std::uint64_t bytes, char* out) {
   if (bytes < 1024) {
     out = put_number(bytes, out);
-    return put(" B", out);
+    return copy_text(" B", out);
   }
   static constexpr std::string_view UNITS[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
   // `unit` is the step whose value is 1 or more; `below` the bytes in steps
@@ -107,10 +94,10 @@ char* write_readable_size(std::uint64_t bytes, char* out) {
     out = put_number(whole, out);
   } else {  // 1023.5 or more rounds to one of the next step
     ++unit;
-    out = put("1.0", out);
+    out = copy_text("1.0", out);
   }
   *out++ = ' ';
-  return put(UNITS[unit], out);
+  return copy_text(UNITS[unit], out);
 }
 
 char* write_grouped_number(std::uint64_t number, char* out) {
@@ -122,7 +109,7 @@ char* write_grouped_number(std::uint64_t number, char* out) {
     number /= 10;
     if (number == 0) break;
   }
-  return put({first, static_cast<std::size_t>(digits + sizeof digits - first)}, out);
+  return copy_text({first, static_cast<std::size_t>(digits + sizeof digits - first)}, out);
 }
 
 CatalogWriter::CatalogWriter(PageStream& page, std::optional<std::string> title,
@@ -161,19 +148,19 @@ void CatalogWriter::write(const Disc& disc) {
   in_rows_ = false;
   disc_folders_ = disc_files_ = disc_bytes_ = 0;
   char start[ROW_MARKUP_ROOM];
-  char* heading = put("<section class=\"disc\" aria-labelledby=\"disc-", start);
+  char* heading = copy_text("<section class=\"disc\" aria-labelledby=\"disc-", start);
   heading = put_number(discs_written_, heading);
-  heading = put(" disc-", heading);
+  heading = copy_text(" disc-", heading);
   heading = put_number(discs_written_, heading);
-  heading = put("-facts\">\n<h2 id=\"disc-", heading);
+  heading = copy_text("-facts\">\n<h2 id=\"disc-", heading);
   heading = put_number(discs_written_, heading);
-  heading = put("\">", heading);
+  heading = copy_text("\">", heading);
   page_.write({start, static_cast<std::size_t>(heading - start)});
   write_text(disc.name);
   char facts[ROW_MARKUP_ROOM];
-  char* facts_end = put("</h2>\n<p class=\"facts\" id=\"disc-", facts);
+  char* facts_end = copy_text("</h2>\n<p class=\"facts\" id=\"disc-", facts);
   facts_end = put_number(discs_written_, facts_end);
-  facts_end = put("-facts\">", facts_end);
+  facts_end = copy_text("-facts\">", facts_end);
   page_.write({facts, static_cast<std::size_t>(facts_end - facts)});
   if (disc.label.empty()) page_.write("No volume label · ");
   if (!disc.serial.empty()) {
@@ -244,17 +231,17 @@ void CatalogWriter::close_folder() {
     open_.back().tree_bytes += tree_bytes;
   }
   char totals[2 * ROW_MARKUP_ROOM];
-  char* out = put("</details><p class=\"totals\">", totals);
+  char* out = copy_text("</details><p class=\"totals\">", totals);
   out = put_count(folder.files, "file", "files", out);
-  out = put(", ", out);
+  out = copy_text(", ", out);
   out = put_size_span(folder.bytes, out);
   if (folder.has_subfolders) {
-    out = put("; with subfolders ", out);
+    out = copy_text("; with subfolders ", out);
     out = put_count(tree_files, "file", "files", out);
-    out = put(", ", out);
+    out = copy_text(", ", out);
     out = put_size_span(tree_bytes, out);
   }
-  out = put("</p></div>\n", out);
+  out = copy_text("</p></div>\n", out);
   page_.write({totals, static_cast<std::size_t>(out - totals)});
 }
 
@@ -264,13 +251,13 @@ void CatalogWriter::write(const DiscEnd&) {
   page_files_ += disc_files_;
   page_bytes_ += disc_bytes_;
   char totals[ROW_MARKUP_ROOM];
-  char* out = put("<p class=\"disc-totals\">", totals);
+  char* out = copy_text("<p class=\"disc-totals\">", totals);
   out = put_count(disc_folders_, "folder", "folders", out);
-  out = put(", ", out);
+  out = copy_text(", ", out);
   out = put_count(disc_files_, "file", "files", out);
-  out = put(", ", out);
+  out = copy_text(", ", out);
   out = put_size_span(disc_bytes_, out);
-  out = put("</p>\n</section>\n", out);
+  out = copy_text("</p>\n</section>\n", out);
   page_.write({totals, static_cast<std::size_t>(out - totals)});
 }
 
@@ -284,12 +271,12 @@ void CatalogWriter::write_row(const Entry& entry) {
   const std::size_t text_room = (name.size() + target.size()) * HTML_TEXT_MOST_PER_BYTE;
   if (text_room <= 4 * TEXT_SLICE) {
     if (char* const start = page_.room(text_room + ROW_MARKUP_ROOM)) {
-      char* out = put(head, start);
+      char* out = copy_text(head, start);
       out = html_text_copy(name, out);
       if (!target.empty()) {
-        out = put(TARGET_START, out);
+        out = copy_text(TARGET_START, out);
         out = html_text_copy(target, out);
-        out = put(TARGET_END, out);
+        out = copy_text(TARGET_END, out);
       }
       page_.commit(write_row_end(entry, out) - start);
       return;
@@ -309,28 +296,23 @@ void CatalogWriter::write_row(const Entry& entry) {
 
 char* CatalogWriter::write_row_end(const Entry& entry, char* out) {
   if (entry.type == EntryType::folder) {
-    out = put("<td>folder", out);
+    out = copy_text("<td>folder", out);
   } else if (entry.type == EntryType::link) {
-    out = put("<td>link", out);
+    out = copy_text("<td>link", out);
   } else if (entry.size) {
-    out = put("<td title=\"", out);
+    out = copy_text("<td title=\"", out);
     out = write_grouped_number(*entry.size, out);
-    out = put(*entry.size == 1 ? " byte\">" : " bytes\">", out);
+    out = copy_text(*entry.size == 1 ? " byte\">" : " bytes\">", out);
     out = write_readable_size(*entry.size, out);
   } else {
-    out = put("<td>", out);
+    out = copy_text("<td>", out);
   }
-  out = put("<td>", out);
-  if (const std::optional<Timestamp>& time = entry.modified) {
-    out = put_number(static_cast<std::uint64_t>(time->year) % 10000, out);
-    *out++ = '-';
-    out = put_two_digits(static_cast<unsigned>(time->month), out);
-    *out++ = '-';
-    out = put_two_digits(static_cast<unsigned>(time->day), out);
-    *out++ = ' ';
-    out = put_two_digits(static_cast<unsigned>(time->hour), out);
-    *out++ = ':';
-    out = put_two_digits(static_cast<unsigned>(time->minute), out);
+  out = copy_text("<td>", out);
+  if (entry.modified) {
+    // YYYY-MM-DDTHH:MM as the records write it, with a space for the T.
+    char* const date = out;
+    out = write_timestamp(*entry.modified, out);
+    date[std::string_view("YYYY-MM-DD").size()] = ' ';
   }
   *out++ = '\n';
   return out;
@@ -357,11 +339,11 @@ void CatalogWriter::end() {
   page_.write("</main>\n<footer class=\"summary\"><p>");
   char start[ROW_MARKUP_ROOM];
   char* out = put_count(discs_written_, "disc", "discs", start);
-  out = put(", ", out);
+  out = copy_text(", ", out);
   out = put_count(page_folders_, "folder", "folders", out);
-  out = put(", ", out);
+  out = copy_text(", ", out);
   out = put_count(page_files_, "file", "files", out);
-  out = put(", ", out);
+  out = copy_text(", ", out);
   out = put_size_span(page_bytes_, out);
   page_.write({start, static_cast<std::size_t>(out - start)});
   page_.write("</p></footer>\n</body>\n</html>\n");
