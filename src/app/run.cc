@@ -208,8 +208,9 @@ std::string disc_name(const FileName& listing) {
 bool write_listing_records(const ListingSource& source, const FileName& listing,
                            const std::string& argument, RecordWriter& writer,
                            const CommandLine& command, const CodePage& code_page,
-                           std::size_t& entries) {
+                           std::uint64_t size, std::size_t& entries) {
   ListingRecordOptions options;
+  options.size_hint = size;
   options.listing = argument;
   options.disc_name = disc_name(listing);
   options.code_page = code_page;
@@ -297,7 +298,7 @@ bool write_output(const FileNames& names, OpenedListings& listings, const Comman
     const bool read = command.format == OutputFormat::classic
                           ? write_classic_entries(source, page, code_page, entries)
                           : write_listing_records(source, listing, arguments[i], writer, command,
-                                                  code_page, entries);
+                                                  code_page, listing_file.disk_size(), entries);
     if (!read) {
       page.flush();  // a page written in place keeps the entries read so far
       page_output.finish();

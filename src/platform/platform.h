@@ -67,6 +67,8 @@ class File {
 
   /// True for a file on a disk, whose reads never wait for ever.
   bool is_disk_file() const;
+  /// The size of a file on a disk, as it is now; 0 for any other file.
+  std::uint64_t disk_size() const;
 
   int error() const { return error_; }
 

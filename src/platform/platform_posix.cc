@@ -181,6 +181,12 @@ bool File::is_disk_file() const {
   return fstat(descriptor_, &status) == 0 && S_ISREG(status.st_mode);
 }
 
+std::uint64_t File::disk_size() const {
+  struct stat status;
+  if (fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode)) return 0;
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
 bool PageFile::open(const std::string& name) {
   if (is_standard_output(name) && file_.open_standard_output()) return true;
   if (!name.empty() && name.back() == '/') return fail(EISDIR);

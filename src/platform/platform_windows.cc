@@ -264,6 +264,15 @@ bool File::is_disk_file() const {
   return GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor_))) == FILE_TYPE_DISK;
 }
 
+std::uint64_t File::disk_size() const {
+  LARGE_INTEGER size;
+  if (!is_disk_file() ||
+      !GetFileSizeEx(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor_)), &size)) {
+    return 0;
+  }
+  return static_cast<std::uint64_t>(size.QuadPart);
+}
+
 bool PageFile::open(const std::string& name) {
   if (is_standard_output(name) && file_.open_standard_output()) return true;
   if (is_folder(name) || (!name.empty() && (name.back() == '\\' || name.back() == '/'))) {

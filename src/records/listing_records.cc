@@ -161,6 +161,10 @@ ListingRecords::ListingRecords(ListingSource source, ListingRecordOptions option
 /// Reads the listing's lines up to its end marker, and surveys them.
 void ListingRecords::read_listing(ListingSource source) {
   ListingLines lines(std::move(source), options_.chunk_size);
+  // The text is a little larger than the listing: a CR LF becomes an LF, but
+  // a line that ends in the listing's last byte gains one.
+  if (options_.size_hint < SIZE_MAX / 2)
+    text_.reserve(static_cast<std::size_t>(options_.size_hint) + 1);
   constexpr std::string_view END_MARKER = "listed:";
   const std::boyer_moore_horspool_searcher end_marker(END_MARKER.begin(), END_MARKER.end());
   ListingLineReader reader;

@@ -26,6 +26,7 @@ struct ListingRecordOptions {
   std::optional<DateOrder> date_order;  // where a listing's dates allow both
   std::function<void(std::string_view warning)> warn;          // a warning about the listing
   std::size_t chunk_size = ListingReader::DEFAULT_CHUNK_SIZE;  // of each read
+  std::uint64_t size_hint = 0;  // the listing's size where it is known, else 0
 };
 
 /// The records of one listing, one at a time. The listing is read whole
