@@ -256,6 +256,31 @@ RecordWriter make_writer(const CommandLine& command, PageStream& page, std::size
   }
 }
 
+/// The entries of a saved listing, as lines of the classic page or as records
+/// through the writer; false when reading the listing failed.
+bool write_saved_listing(File& listing_file, const FileName& listing, const std::string& argument,
+                         RecordWriter& writer, PageStream& page, const CommandLine& command,
+                         std::size_t& entries) {
+  ReadAhead listing_input(listing_file);
+  DecodedListing listing_text(
+      [&](char* buffer, std::size_t size, char* next, const ChunkPreparer& prepare) {
+        return listing_input.read(buffer, size, next, prepare);
+      });
+  const ListingSource source = [&](char* buffer, std::size_t size, char* next,
+                                   const ChunkPreparer& prepare) {
+    return listing_text.read(buffer, size, next, prepare);
+  };
+  // A listing with a byte-order mark or in UTF-16 says its own encoding: its
+  // names are UTF-8, whatever code page was named.
+  const CodePage code_page =
+      listing_text.is_unicode() ? CodePage{CodePage::Kind::utf8, nullptr} : command.code_page;
+  if (command.format == OutputFormat::classic) {
+    return write_classic_entries(source, page, code_page, entries);
+  }
+  return write_listing_records(source, listing, argument, writer, command, code_page,
+                               listing_file.disk_size(), entries);
+}
+
 /// Writes the page or the records of every listing; false, once reported,
 /// when reading a listing or writing the page failed.
 bool write_output(const FileNames& names, OpenedListings& listings, const CommandLine& command,
@@ -281,25 +306,8 @@ bool write_output(const FileNames& names, OpenedListings& listings, const Comman
     File reopened;
     File& listing_file = listings.kept[i] ? *listings.kept[i] : reopened;
     if (!listings.kept[i] && !open_listing(listing, reopened)) return false;
-    ReadAhead listing_input(listing_file);
-    DecodedListing listing_text(
-        [&](char* buffer, std::size_t size, char* next, const ChunkPreparer& prepare) {
-          return listing_input.read(buffer, size, next, prepare);
-        });
-    const ListingSource source = [&](char* buffer, std::size_t size, char* next,
-                                     const ChunkPreparer& prepare) {
-      return listing_text.read(buffer, size, next, prepare);
-    };
-    // A listing with a byte-order mark or in UTF-16 says its own encoding:
-    // its names are UTF-8, whatever code page was named.
-    const CodePage code_page =
-        listing_text.is_unicode() ? CodePage{CodePage::Kind::utf8, nullptr} : command.code_page;
     std::size_t entries = 0;
-    const bool read = command.format == OutputFormat::classic
-                          ? write_classic_entries(source, page, code_page, entries)
-                          : write_listing_records(source, listing, arguments[i], writer, command,
-                                                  code_page, listing_file.disk_size(), entries);
-    if (!read) {
+    if (!write_saved_listing(listing_file, listing, arguments[i], writer, page, command, entries)) {
       page.flush();  // a page written in place keeps the entries read so far
       page_output.finish();
       report_failure(listing.name, listing_file.error());
