@@ -77,21 +77,6 @@ def shown_cells(entry):
     return [name, size, (entry.modified or "").replace("T", " ")]
 
 
-class Check:
-    def __init__(self):
-        self.failures = 0
-
-    def equal(self, what, got, expected):
-        if got != expected:
-            print(f"FAIL {what}: {got!r}, expected {expected!r}")
-            self.failures += 1
-
-    def true(self, what, condition):
-        if not condition:
-            print(f"FAIL {what}")
-            self.failures += 1
-
-
 class Page:
     """One page open in the browser."""
 
@@ -370,7 +355,7 @@ def main():
         print("catalog browser test:", missing)
         return 1 if os.environ.get("CI") == "true" else SKIPPED
     axe_source = axe_path.read_text(encoding="utf-8")
-    check = Check()
+    check = catalog_pages.Check()
     with tempfile.TemporaryDirectory() as work_name:
         work = pathlib.Path(work_name)
         catalog = catalog_pages.write_page(feed, DISCS, work / "catalog.html")

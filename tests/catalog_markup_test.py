@@ -129,21 +129,6 @@ def shown_text(text):
                    for c in text)
 
 
-class Check:
-    def __init__(self):
-        self.failures = 0
-
-    def equal(self, what, got, expected):
-        if got != expected:
-            print(f"FAIL {what}: {got!r}, expected {expected!r}")
-            self.failures += 1
-
-    def true(self, what, condition):
-        if not condition:
-            print(f"FAIL {what}")
-            self.failures += 1
-
-
 def main():
     feed = sys.argv[1]
     examples = sys.argv[2:4]
@@ -152,7 +137,7 @@ def main():
     except ImportError:
         print("catalog markup test: html5lib is missing (Debian package python3-html5lib)")
         return 1 if os.environ.get("CI") == "true" else catalog_pages.SKIPPED
-    check = Check()
+    check = catalog_pages.Check()
     with tempfile.TemporaryDirectory() as work_name:
         work = pathlib.Path(work_name)
         check_page(check, html5lib, catalog_pages.write_page(feed, DISCS, work / "catalog.html"),

@@ -150,3 +150,20 @@ def example_pages(cdlistpage, examples, work):
         disc.folders[-1].entries.append(Entry(record["name"], record["type"], record["size"],
                                               record["modified"], record["target"] or ""))
     return page, [disc for disc in discs.values() if disc is not None]
+
+
+class Check:
+    """Counts the failed checks of a test, each printed as it fails."""
+
+    def __init__(self):
+        self.failures = 0
+
+    def equal(self, what, got, expected):
+        if got != expected:
+            print(f"FAIL {what}: {got!r}, expected {expected!r}")
+            self.failures += 1
+
+    def true(self, what, condition):
+        if not condition:
+            print(f"FAIL {what}")
+            self.failures += 1
