@@ -257,6 +257,12 @@ TEST_F(FolderListingTest, SeveralFoldersAndListingsInOneRun) {
   const std::string example_lines =
       EXAMPLE_PAGE.substr(HEADER.size(), EXAMPLE_PAGE.size() - HEADER.size() - FOOTER.size());
   EXPECT_EQ(result.out, HEADER + "\r\n<br>song.mp3" + example_lines + "\r\n<br>tune.mp3" + FOOTER);
+  // The catalog names each disc's source: a folder as a folder, a saved listing as a listing.
+  const std::string catalog =
+      run("", {"--format", "catalog", "-o", "-", with_separators(tree_.u8string()), "cd.txt"}).out;
+  EXPECT_NE(catalog.find("Folder " + with_separators(tree_.u8string()) + "</p>"),
+            std::string::npos);
+  EXPECT_NE(catalog.find("Listing cd.txt</p>"), std::string::npos);
 }
 
 #ifndef _WIN32

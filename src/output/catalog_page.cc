@@ -168,7 +168,7 @@ void CatalogWriter::write(const Disc& disc) {
     write_text(disc.serial);
     page_.write(" · ");
   }
-  page_.write("Listing ");
+  page_.write(disc.is_folder ? "Folder " : "Listing ");
   write_text(disc.listing);
   page_.write(
       "</p>\n<p class=\"tools\"><button type=\"button\" data-all=\"close\">Collapse all "

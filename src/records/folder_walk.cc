@@ -91,7 +91,7 @@ std::optional<Record> FolderWalk::next() {
     case Stage::disc:
       stage_ = Stage::root;
       return Disc{listing_, name_, volume_ ? std::string_view(volume_->label) : "",
-                  volume_ ? std::string_view(volume_->serial) : ""};
+                  volume_ ? std::string_view(volume_->serial) : "", true};
     case Stage::root:
       read_entries();
       stage_ = Stage::entries;

@@ -22,6 +22,7 @@ struct Disc {
   std::string_view name;     // the label, else the listing's file name without folder and extension
   std::string_view label;    // the volume label; empty where there is none
   std::string_view serial;   // the volume serial number, XXXX-XXXX; empty where there is none
+  bool is_folder = false;    // read from a folder directly, not from a saved listing
 };
 
 /// One folder of the disc, whose entries follow it.
