@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "text/html_text.h"
+#include "text/record_text.h"
 
 namespace {
 

@@ -100,18 +100,6 @@ char* write_readable_size(std::uint64_t bytes, char* out) {
   return copy_text(UNITS[unit], out);
 }
 
-char* write_grouped_number(std::uint64_t number, char* out) {
-  char digits[32];
-  char* first = digits + sizeof digits;
-  for (int written = 0;; ++written) {
-    if (written != 0 && written % 3 == 0) *--first = ',';
-    *--first = static_cast<char>('0' + number % 10);
-    number /= 10;
-    if (number == 0) break;
-  }
-  return copy_text({first, static_cast<std::size_t>(digits + sizeof digits - first)}, out);
-}
-
 CatalogWriter::CatalogWriter(PageStream& page, std::optional<std::string> title,
                              std::size_t disc_count)
     : page_(page), title_(std::move(title)), disc_count_(disc_count) {}

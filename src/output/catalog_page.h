@@ -22,10 +22,6 @@ std::string_view default_catalog_title(std::size_t disc_count);
 /// steps of 1024 bytes; written to `out`, which has room for 16 bytes.
 char* write_readable_size(std::uint64_t bytes, char* out);
 
-/// `number` with a comma between groups of three digits ("4,523,008"),
-/// written to `out`, which has room for 32 bytes.
-char* write_grouped_number(std::uint64_t number, char* out);
-
 /// Writes the catalog page as the records come: each folder's rows as its
 /// entries arrive, nested in the folder that its path names as its parent
 /// (the folders of a `dir /s` listing come parents first). Totals known only

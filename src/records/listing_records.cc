@@ -8,6 +8,7 @@
 
 #include "listing/listing_languages.h"
 #include "listing/listing_lines.h"
+#include "text/record_text.h"
 #include "text/utf8_text.h"
 
 namespace {
@@ -132,9 +133,8 @@ EntryType entry_type(const ListingLine& line) {
 
 /// `count` with its thousands grouped by commas, as the warning writes it.
 std::string grouped(std::uint64_t count) {
-  std::string digits = std::to_string(count);
-  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ',');
-  return digits;
+  char text[32];
+  return std::string(text, write_grouped_number(count, text));
 }
 
 std::string files_and_bytes(std::uint64_t files, std::uint64_t bytes) {

@@ -232,3 +232,15 @@ char* write_timestamp(const Timestamp& time, char* out) {
   *out++ = ':';
   return write_two_digits(time.minute, out);
 }
+
+char* write_grouped_number(std::uint64_t number, char* out) {
+  char digits[32];
+  char* first = digits + sizeof digits;
+  for (int written = 0;; ++written) {
+    if (written != 0 && written % 3 == 0) *--first = ',';
+    *--first = static_cast<char>('0' + number % 10);
+    number /= 10;
+    if (number == 0) break;
+  }
+  return copy_text({first, static_cast<std::size_t>(digits + sizeof digits - first)}, out);
+}

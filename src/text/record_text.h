@@ -56,6 +56,10 @@ constexpr std::size_t TIMESTAMP_SIZE = 16;
 /// (TIMESTAMP_SIZE bytes), and yields its end.
 char* write_timestamp(const Timestamp& time, char* out);
 
+/// `number` with a comma between groups of three digits ("4,523,008"),
+/// written to `out`, which has room for 32 bytes.
+char* write_grouped_number(std::uint64_t number, char* out);
+
 /// Copies `text` to `out` as it is, and yields its end.
 inline char* copy_text(std::string_view text, char* out) {
   if (!text.empty()) std::memcpy(out, text.data(), text.size());  // an empty one may have no data
