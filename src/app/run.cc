@@ -18,10 +18,13 @@
 #include "output/csv_writer.h"
 #include "output/index_page.h"
 #include "output/json_lines_writer.h"
+#include "output/record_rows.h"
 #include "platform/background_io.h"
+#include "platform/in_order.h"
 #include "platform/platform.h"
 #include "records/folder_walk.h"
 #include "records/listing_records.h"
+#include "records/record_batch.h"
 
 namespace {
 
@@ -49,6 +52,14 @@ struct FileNames {
 
 /// The writers of the records, one per format; the run picks one.
 using RecordWriter = std::variant<ClassicPage, CsvWriter, JsonLinesWriter, CatalogWriter>;
+
+/// A visitor of the writers made of one lambda for each.
+template <typename... Visit>
+struct Overloaded : Visit... {
+  using Visit::operator()...;
+};
+template <typename... Visit>
+Overloaded(Visit...) -> Overloaded<Visit...>;
 
 /// Answers --help and --version, and reports a usage error.
 int answer_without_converting(const CommandLine& command) {
@@ -203,28 +214,118 @@ std::string disc_name(const FileName& listing) {
   return !listing.failed();
 }
 
-/// The records of one listing, through the writer; false when reading the
-/// listing failed.
-bool write_listing_records(const ListingSource& source, const FileName& listing,
-                           const std::string& argument, RecordWriter& writer,
-                           const CommandLine& command, const CodePage& code_page,
-                           std::uint64_t size, std::size_t& entries) {
+/// A part's batch of records, and the rows that the writer's Rows wrote for
+/// its entries.
+struct WrittenPart {
+  RecordBatch batch;
+  RowBuffer rows;
+  std::vector<std::size_t> row_ends;  // where the rows end at each of the batch's marks
+};
+
+/// Writes the rows of the batch's entries, as the writer writes them in each
+/// of its folders; on any thread.
+template <typename Writer>
+void write_part_rows(const Writer& writer, WrittenPart& part) {
+  const RecordBatch& batch = part.batch;
+  part.rows.clear();
+  part.row_ends.clear();
+  typename Writer::Rows rows = writer.rows(Folder{batch.folder});
+  std::size_t entry = 0;
+  for (const BatchMark& mark : batch.marks) {
+    for (; entry < mark.at; ++entry) append_row(rows, batch.entries[entry], part.rows);
+    part.row_ends.push_back(part.rows.size());
+    if (mark.kind == BatchMark::Kind::folder) rows = writer.rows(Folder{mark.text});
+  }
+  for (; entry < batch.entries.size(); ++entry) append_row(rows, batch.entries[entry], part.rows);
+}
+
+/// Takes the part's records in order: its folders and its rows through the
+/// writer, the rest by the listing's records.
+template <typename Writer>
+void take_part(ListingRecords& records, Writer& writer, const WrittenPart& part) {
+  const RecordBatch& batch = part.batch;
+  std::size_t entry = 0, row = 0;
+  const auto write_rows = [&](std::size_t entry_end, std::size_t row_end) {
+    if (entry_end == entry) return;
+    writer.write_rows(part.rows.text().substr(row, row_end - row), &batch.entries[entry],
+                      entry_end - entry);
+    entry = entry_end;
+    row = row_end;
+  };
+  for (std::size_t i = 0; i < batch.marks.size(); ++i) {
+    write_rows(batch.marks[i].at, part.row_ends[i]);
+    if (const std::optional<Folder> folder = records.take(batch.marks[i])) writer.write(*folder);
+  }
+  write_rows(batch.entries.size(), part.rows.size());
+  records.take_end(batch);
+}
+
+/// The records of the listing through the writer: its parts read, and their
+/// rows written, on several threads at once, and taken in order.
+template <typename Writer>
+void write_parts(ListingRecords& records, Writer& writer, const PageStream& page) {
+  // Enough parts held for every thread to have one to work on while those
+  // before are taken, and no more: the memory they take stays small.
+  std::vector<WrittenPart> parts(helping_threads() + 2);
+  writer.write(records.disc());
+  work_in_order(
+      records.part_count(), parts.size(),
+      [&](std::size_t part, std::size_t slot) {
+        records.read_part(part, parts[slot].batch);
+        write_part_rows(writer, parts[slot]);
+      },
+      [&](std::size_t, std::size_t slot) {
+        take_part(records, writer, parts[slot]);
+        return !page.failed();
+      });
+  writer.write(DiscEnd{});
+}
+
+/// How the records of the listing are read, its names in `code_page`.
+ListingRecordOptions record_options(const FileName& listing, const std::string& argument,
+                                    const CommandLine& command, const CodePage& code_page) {
   ListingRecordOptions options;
-  options.size_hint = size;
   options.listing = argument;
   options.disc_name = disc_name(listing);
   options.code_page = code_page;
   if (command.date_order_name) {
     options.date_order = command.day_first ? DateOrder::day_first : DateOrder::month_first;
   }
-  options.warn = [&](std::string_view warning) { report_warning(listing.name, warning); };
-  ListingRecords records(source, std::move(options));
-  while (const std::optional<Record> record = records.next()) {
-    std::visit([&](auto& out) { std::visit([&](const auto& r) { out.write(r); }, *record); },
-               writer);
+  options.warn = [&listing](std::string_view warning) { report_warning(listing.name, warning); };
+  return options;
+}
+
+/// The listing's records through the writer.
+void write_listing_records(ListingRecords& records, RecordWriter& writer, const PageStream& page) {
+  std::visit(Overloaded{[](ClassicPage&) {},  // a listing's classic page comes from its scan
+                        [&](auto& out) { write_parts(records, out, page); }},
+             writer);
+}
+
+/// The records of a listing file on a disk in 8-bit or UTF-8 text, read from
+/// the file mapped into memory, as their parts are read at once; false, with
+/// nothing written, where it is no such file.
+bool write_mapped_listing_records(const File& listing_file, const FileName& listing,
+                                  const std::string& argument, RecordWriter& writer,
+                                  const PageStream& page, const CommandLine& command,
+                                  std::size_t& entries) {
+  const MappedFile mapped(listing_file);
+  const std::optional<std::string_view> bytes = mapped.bytes();
+  if (!bytes) return false;
+  const std::string_view head = bytes->substr(0, ENCODING_HEAD_SIZE);
+  const ListingEncoding encoding = encoding_of(head);
+  if (encoding != ListingEncoding::eight_bit && encoding != ListingEncoding::utf8_with_mark) {
+    return false;
   }
+  // A listing with a byte-order mark says its own encoding, as below.
+  const CodePage code_page = encoding == ListingEncoding::utf8_with_mark
+                                 ? CodePage{CodePage::Kind::utf8, nullptr}
+                                 : command.code_page;
+  ListingRecords records(bytes->substr(byte_order_mark_size(encoding, head)),
+                         record_options(listing, argument, command, code_page));
   entries = records.entries_found();
-  return !records.failed();
+  write_listing_records(records, writer, page);  // text in memory never fails to read
+  return true;
 }
 
 /// The records of the folder that `walk` reads, through the writer, with the
@@ -261,6 +362,11 @@ RecordWriter make_writer(const CommandLine& command, PageStream& page, std::size
 bool write_saved_listing(File& listing_file, const FileName& listing, const std::string& argument,
                          RecordWriter& writer, PageStream& page, const CommandLine& command,
                          std::size_t& entries) {
+  if (command.format != OutputFormat::classic &&
+      write_mapped_listing_records(listing_file, listing, argument, writer, page, command,
+                                   entries)) {
+    return true;
+  }
   ReadAhead listing_input(listing_file);
   DecodedListing listing_text(
       [&](char* buffer, std::size_t size, char* next, const ChunkPreparer& prepare) {
@@ -277,8 +383,13 @@ bool write_saved_listing(File& listing_file, const FileName& listing, const std:
   if (command.format == OutputFormat::classic) {
     return write_classic_entries(source, page, code_page, entries);
   }
-  return write_listing_records(source, listing, argument, writer, command, code_page,
-                               listing_file.disk_size(), entries);
+  ListingRecordOptions options = record_options(listing, argument, command, code_page);
+  options.size_hint = listing_file.disk_size();
+  ListingRecords records(source, std::move(options));
+  entries = records.entries_found();
+  if (records.failed()) return false;
+  write_listing_records(records, writer, page);
+  return true;
 }
 
 /// Writes the page or the records of every listing; false, once reported,

@@ -384,15 +384,6 @@ ListingLine ListingLineReader::read(std::string_view text, const CodePage& code_
   }
 }
 
-bool ListingLineReader::ends_listing(std::string_view text, bool may_hold_marker,
-                                     const CodePage& code_page) {
-  const Place where = place(text);
-  if (where == Place::rule || !may_hold_marker) return false;
-  const ListingLine line =
-      where == Place::table ? read_table_line(text, *table_) : read_listing_line(text, code_page);
-  return line.kind == LineKind::end_marker;
-}
-
 ListingLine read_listing_line(std::string_view text, const CodePage& code_page) {
   ListingLine line;
   const bool indented = !text.empty() && is_blank(text.front());

@@ -110,11 +110,6 @@ class ListingLineReader {
   /// tables in `code_page` as read_listing_line reads them.
   ListingLine read(std::string_view line, const CodePage& code_page = CodePage());
 
-  /// Reads the next line as `read` does, for its end marker only, which
-  /// needs a look only where `may_hold_marker` (the line holds "listed:").
-  bool ends_listing(std::string_view line, bool may_hold_marker,
-                    const CodePage& code_page = CodePage());
-
  private:
   /// Where a line stands: in a table, in the rule of one (its column header,
   /// dash line or closing blank line), or outside.

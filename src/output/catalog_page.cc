@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "output/catalog_assets.h"
+#include "output/record_rows.h"
 #include "text/html_text.h"
 #include "text/record_text.h"
 
@@ -184,20 +185,32 @@ void CatalogWriter::write(const Folder& folder) {
 }
 
 void CatalogWriter::write(const Entry& entry) {
+  begin_rows();
+  put_row(page_, Rows(), entry, spill_);
+  count(entry);
+}
+
+void CatalogWriter::write_rows(std::string_view rows, const Entry* entries, std::size_t count) {
+  begin_rows();
+  page_.write(rows);
+  for (std::size_t i = 0; i < count; ++i) this->count(entries[i]);
+}
+
+void CatalogWriter::begin_rows() {
   if (open_.empty()) write(Folder{});  // entries ahead of every folder
-  if (!in_rows_) {
-    page_.write(
-        "<table><thead><tr><th scope=\"col\"><button type=\"button\">Name</button>"
-        "<th scope=\"col\"><button type=\"button\">Size</button>"
-        "<th scope=\"col\"><button type=\"button\">Modified</button></thead><tbody>\n");
-    in_rows_ = true;
-  }
-  write_row(entry);
-  if (entry.type == EntryType::file) {
-    OpenFolder& folder = open_.back();
-    ++folder.files;
-    folder.bytes += entry.size.value_or(0);
-  }
+  if (in_rows_) return;
+  page_.write(
+      "<table><thead><tr><th scope=\"col\"><button type=\"button\">Name</button>"
+      "<th scope=\"col\"><button type=\"button\">Size</button>"
+      "<th scope=\"col\"><button type=\"button\">Modified</button></thead><tbody>\n");
+  in_rows_ = true;
+}
+
+void CatalogWriter::count(const Entry& entry) {
+  if (entry.type != EntryType::file) return;
+  OpenFolder& folder = open_.back();
+  ++folder.files;
+  folder.bytes += entry.size.value_or(0);
 }
 
 void CatalogWriter::end_rows() {
@@ -249,40 +262,13 @@ void CatalogWriter::write(const DiscEnd&) {
   page_.write({totals, static_cast<std::size_t>(out - totals)});
 }
 
-void CatalogWriter::write_row(const Entry& entry) {
-  const std::string_view head = entry.type == EntryType::file     ? "<tr><td>"
-                                : entry.type == EntryType::folder ? "<tr class=\"d\"><td>"
-                                                                  : "<tr class=\"l\"><td>";
-  constexpr std::string_view TARGET_START = "<span class=\"t\"> → ";
-  constexpr std::string_view TARGET_END = "</span>";
-  const std::string_view name = entry.name, target = entry.target;
-  const std::size_t text_room = (name.size() + target.size()) * HTML_TEXT_MOST_PER_BYTE;
-  if (text_room <= 4 * TEXT_SLICE) {
-    if (char* const start = page_.room(text_room + ROW_MARKUP_ROOM)) {
-      char* out = copy_text(head, start);
-      out = html_text_copy(name, out);
-      if (!target.empty()) {
-        out = copy_text(TARGET_START, out);
-        out = html_text_copy(target, out);
-        out = copy_text(TARGET_END, out);
-      }
-      page_.commit(write_row_end(entry, out) - start);
-      return;
-    }
-  }
-  // A long name, or a page buffer too small for the row: in pieces.
-  page_.write(head);
-  write_text(name);
-  if (!target.empty()) {
-    page_.write(TARGET_START);
-    write_text(target);
-    page_.write(TARGET_END);
-  }
-  char end[ROW_MARKUP_ROOM];
-  page_.write({end, static_cast<std::size_t>(write_row_end(entry, end) - end)});
-}
+namespace {
 
-char* CatalogWriter::write_row_end(const Entry& entry, char* out) {
+constexpr std::string_view TARGET_START = "<span class=\"t\"> → ";
+constexpr std::string_view TARGET_END = "</span>";
+
+/// Writes a row's size and date cells and its line end to `out`; yields their end.
+char* write_row_end(const Entry& entry, char* out) {
   if (entry.type == EntryType::folder) {
     out = copy_text("<td>folder", out);
   } else if (entry.type == EntryType::link) {
@@ -304,6 +290,26 @@ char* CatalogWriter::write_row_end(const Entry& entry, char* out) {
   }
   *out++ = '\n';
   return out;
+}
+
+}  // namespace
+
+std::size_t CatalogWriter::Rows::most(const Entry& entry) const {
+  return (entry.name.size() + entry.target.size()) * HTML_TEXT_MOST_PER_BYTE + ROW_MARKUP_ROOM;
+}
+
+char* CatalogWriter::Rows::write_row(const Entry& entry, char* out) const {
+  out = copy_text(entry.type == EntryType::file     ? "<tr><td>"
+                  : entry.type == EntryType::folder ? "<tr class=\"d\"><td>"
+                                                    : "<tr class=\"l\"><td>",
+                  out);
+  out = html_text_copy(entry.name, out);
+  if (!entry.target.empty()) {
+    out = copy_text(TARGET_START, out);
+    out = html_text_copy(entry.target, out);
+    out = copy_text(TARGET_END, out);
+  }
+  return write_row_end(entry, out);
 }
 
 void CatalogWriter::write_text(std::string_view text) {

@@ -30,6 +30,15 @@ char* write_readable_size(std::uint64_t bytes, char* out);
 /// is held but the open folders' paths and counts.
 class CatalogWriter {
  public:
+  /// The rows of one folder's entries, written on any thread.
+  class Rows {
+   public:
+    /// The most bytes that the entry's row takes.
+    std::size_t most(const Entry& entry) const;
+    /// Writes the entry's row to `out`; yields its end.
+    char* write_row(const Entry& entry, char* out) const;
+  };
+
   CatalogWriter(PageStream& page, std::optional<std::string> title, std::size_t disc_count);
 
   /// Writes the page head, the heading and the search field.
@@ -40,6 +49,11 @@ class CatalogWriter {
   void write(const DiscEnd&);
   /// Writes the page's summary and closes the page.
   void end();
+
+  /// The rows of the folder's entries: the same in every folder.
+  Rows rows(const Folder&) const { return Rows(); }
+  /// Writes the rows of the current folder's `count` entries, which its Rows wrote.
+  void write_rows(std::string_view rows, const Entry* entries, std::size_t count);
 
  private:
   /// A folder whose markup is open: its path and its counts so far.
@@ -60,9 +74,11 @@ class CatalogWriter {
   void end_rows();
   /// Closes the innermost folder, and adds its counts to its parent's.
   void close_folder();
-  void write_row(const Entry& entry);
-  /// Writes a row's size and date cells and its line end to `out`; yields their end.
-  static char* write_row_end(const Entry& entry, char* out);
+  /// Opens the innermost folder's table where it is not open, and a folder
+  /// for entries ahead of every folder.
+  void begin_rows();
+  /// Adds the entry to the innermost folder's counts.
+  void count(const Entry& entry);
   void write_text(std::string_view text);
 
   PageStream& page_;
@@ -73,6 +89,7 @@ class CatalogWriter {
   std::vector<OpenFolder> open_;  // outermost first
   std::string paths_;             // the open folders' paths, one after another
   bool in_rows_ = false;          // the innermost folder's table is open
+  std::string spill_;             // a row longer than the page buffer holds
   std::uint64_t disc_folders_ = 0, disc_files_ = 0, disc_bytes_ = 0;
 
   // The page's totals.

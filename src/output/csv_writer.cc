@@ -33,21 +33,23 @@ void CsvWriter::write(const Disc& disc) {
   write(Folder{});
 }
 
-void CsvWriter::write(const Folder& folder) {
-  row_head_ = disc_fields_;
-  append_csv_field(folder.path, row_head_);
-  row_head_ += ',';
-}
-
 void CsvWriter::write(const Entry& entry) {
-  const std::size_t most = row_head_.size() + csv_field_room(entry.name.size()) +
-                           csv_field_room(entry.short_name.size()) +
-                           csv_field_room(entry.target.size()) + MOST_FIXED_FIELDS;
-  put_row(page_, most, spill_, [&](char* out) { return write_row(entry, out); });
+  put_row(page_, rows_, entry, spill_);
 }
 
-char* CsvWriter::write_row(const Entry& entry, char* out) const {
-  out = copy_text(row_head_, out);
+CsvWriter::Rows::Rows(std::string_view disc_fields, std::string_view folder) : head_(disc_fields) {
+  append_csv_field(folder, head_);
+  head_ += ',';
+}
+
+std::size_t CsvWriter::Rows::most(const Entry& entry) const {
+  return head_.size() + csv_field_room(entry.name.size()) +
+         csv_field_room(entry.short_name.size()) + csv_field_room(entry.target.size()) +
+         MOST_FIXED_FIELDS;
+}
+
+char* CsvWriter::Rows::write_row(const Entry& entry, char* out) const {
+  out = copy_text(head_, out);
   out = write_csv_field(entry.name, out);
   *out++ = ',';
   out = copy_text(entry_type_name(entry.type), out);

@@ -37,7 +37,7 @@ char* write_string_or_null(std::string_view text, char* out) {
 
 }  // namespace
 
-JsonLinesWriter::JsonLinesWriter(PageStream& page) : page_(page) {
+JsonLinesWriter::JsonLinesWriter(PageStream& page) : page_(page), rows_({}, {}) {
   write(Disc{});
 }
 
@@ -55,22 +55,25 @@ void JsonLinesWriter::write(const Disc& disc) {
   write(Folder{});
 }
 
-void JsonLinesWriter::write(const Folder& folder) {
-  line_head_ = disc_members_;
-  line_head_ += FOLDER_KEY;
-  append_json_string(folder.path, line_head_);
-  line_head_ += NAME_KEY;
-}
-
 void JsonLinesWriter::write(const Entry& entry) {
-  const std::size_t most = line_head_.size() + json_string_room(entry.name.size()) +
-                           json_string_room(entry.short_name.size()) +
-                           json_string_room(entry.target.size()) + MOST_FIXED_MEMBERS;
-  put_row(page_, most, spill_, [&](char* out) { return write_line(entry, out); });
+  put_row(page_, rows_, entry, spill_);
 }
 
-char* JsonLinesWriter::write_line(const Entry& entry, char* out) const {
-  out = copy_text(line_head_, out);
+JsonLinesWriter::Rows::Rows(std::string_view disc_members, std::string_view folder)
+    : head_(disc_members) {
+  head_ += FOLDER_KEY;
+  append_json_string(folder, head_);
+  head_ += NAME_KEY;
+}
+
+std::size_t JsonLinesWriter::Rows::most(const Entry& entry) const {
+  return head_.size() + json_string_room(entry.name.size()) +
+         json_string_room(entry.short_name.size()) + json_string_room(entry.target.size()) +
+         MOST_FIXED_MEMBERS;
+}
+
+char* JsonLinesWriter::Rows::write_row(const Entry& entry, char* out) const {
+  out = copy_text(head_, out);
   out = write_json_string(entry.name, out);
   out = copy_text(TYPE_KEY, out);
   *out++ = '"';

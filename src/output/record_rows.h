@@ -1,27 +1,73 @@
-// How the record writers put a row in the page: straight into the page
-// buffer, which almost every row fits, else by way of a buffer of their own.
+// How the record writers put a row in the page: each writer's Rows writes the
+// rows of one folder's entries, straight into the page buffer, which almost
+// every row fits, else by way of a buffer of its own; or, on any thread, into
+// a RowBuffer of a listing's part, which the writer later puts in the page
+// whole.
 #ifndef CDLISTPAGE_RECORD_ROWS_H_
 #define CDLISTPAGE_RECORD_ROWS_H_
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "output/index_page.h"
+#include "records/record.h"
 
-/// Writes one row of at most `most` bytes, which `write_row(out)` writes to
-/// `out` and yields the end of: into the page buffer where it has the room,
+/// Rows written ahead of the page, one after another.
+class RowBuffer {
+ public:
+  /// Room for `size` more bytes, and PageStream::BUFFER_SLACK beyond them
+  /// that may be overwritten; `commit` then adds what was written there.
+  char* room(std::size_t size) {
+    if (capacity_ - size_ < size + PageStream::BUFFER_SLACK) grow(size + PageStream::BUFFER_SLACK);
+    return data_.get() + size_;
+  }
+  void commit(std::size_t size) { size_ += size; }
+
+  std::string_view text() const { return {data_.get(), size_}; }
+  std::size_t size() const { return size_; }
+  void clear() { size_ = 0; }
+
+ private:
+  void grow(std::size_t more) {
+    const std::size_t capacity = std::max(2 * capacity_, size_ + more);
+    std::unique_ptr<char[]> data(new char[capacity]);
+    if (size_ != 0) std::memcpy(data.get(), data_.get(), size_);
+    data_ = std::move(data);
+    capacity_ = capacity;
+  }
+
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+/// Writes the entry's row as `rows` has it (a writer's Rows: `most(entry)`,
+/// the most bytes its row takes, and `write_row(entry, out)`, which writes it
+/// to `out` and yields its end) into the page buffer where it has the room,
 /// else into `spill` (kept by the writer for rows longer than the page buffer)
 /// and from there to the page. Nothing once the page has failed.
-template <typename WriteRow>
-void put_row(PageStream& page, std::size_t most, std::string& spill, WriteRow write_row) {
+template <typename Rows>
+void put_row(PageStream& page, const Rows& rows, const Entry& entry, std::string& spill) {
+  const std::size_t most = rows.most(entry);
   if (char* const out = page.room(most)) {
-    page.commit(static_cast<std::size_t>(write_row(out) - out));
+    page.commit(static_cast<std::size_t>(rows.write_row(entry, out) - out));
     return;
   }
   if (page.failed()) return;
-  spill.resize(most);
-  spill.resize(static_cast<std::size_t>(write_row(&spill[0]) - spill.data()));
+  spill.resize(most + PageStream::BUFFER_SLACK);
+  spill.resize(static_cast<std::size_t>(rows.write_row(entry, &spill[0]) - spill.data()));
   page.write(spill);
+}
+
+/// Appends the entry's row as `rows` has it to `buffer`.
+template <typename Rows>
+void append_row(const Rows& rows, const Entry& entry, RowBuffer& buffer) {
+  char* const out = buffer.room(rows.most(entry));
+  buffer.commit(static_cast<std::size_t>(rows.write_row(entry, out) - out));
 }
 
 #endif  // CDLISTPAGE_RECORD_ROWS_H_

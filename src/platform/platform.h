@@ -74,6 +74,7 @@ class File {
 
  private:
   friend class PageFile;
+  friend class MappedFile;
 
   enum class Access { read, write };
 
@@ -89,6 +90,27 @@ class File {
   int descriptor_ = -1;
   bool owned_ = true;
   int error_ = 0;
+};
+
+/// A file on a disk mapped into memory whole, read-only, from where it is
+/// read next: its bytes without reading them. The file is not to change
+/// while it is mapped.
+class MappedFile {
+ public:
+  /// Maps `file` where it is a file on a disk that the system can map.
+  explicit MappedFile(const File& file);
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  ~MappedFile();
+
+  /// The file's bytes from where it is read next; nullopt where it is not
+  /// mapped: no file on a disk, an empty one, or one the system refuses.
+  std::optional<std::string_view> bytes() const;
+
+ private:
+  void* view_ = nullptr;  // the mapped bytes, or null
+  std::size_t size_ = 0;  // how many
+  std::size_t from_ = 0;  // where the file is read next
 };
 
 /// The page while it is written. A page that is a regular file, or that does

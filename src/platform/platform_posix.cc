@@ -1,6 +1,7 @@
 // The file and console layer on POSIX systems: plain descriptors.
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -185,6 +186,26 @@ std::uint64_t File::disk_size() const {
   struct stat status;
   if (fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode)) return 0;
   return static_cast<std::uint64_t>(status.st_size);
+}
+
+MappedFile::MappedFile(const File& file) {
+  struct stat status;
+  if (fstat(file.descriptor_, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0 ||
+      static_cast<std::uint64_t>(status.st_size) > SIZE_MAX / 2) {
+    return;
+  }
+  const off_t from = lseek(file.descriptor_, 0, SEEK_CUR);
+  if (from < 0 || from >= status.st_size) return;
+  void* const view = mmap(nullptr, static_cast<std::size_t>(status.st_size), PROT_READ, MAP_PRIVATE,
+                          file.descriptor_, 0);
+  if (view == MAP_FAILED) return;
+  view_ = view;
+  size_ = static_cast<std::size_t>(status.st_size);
+  from_ = static_cast<std::size_t>(from);
+}
+
+MappedFile::~MappedFile() {
+  if (view_ != nullptr) munmap(view_, size_);
 }
 
 bool PageFile::open(const std::string& name) {

@@ -273,6 +273,29 @@ std::uint64_t File::disk_size() const {
   return static_cast<std::uint64_t>(size.QuadPart);
 }
 
+MappedFile::MappedFile(const File& file) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.descriptor_));
+  LARGE_INTEGER size;
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size) ||
+      size.QuadPart <= 0 || static_cast<std::uint64_t>(size.QuadPart) > SIZE_MAX / 2) {
+    return;
+  }
+  const __int64 from = _telli64(file.descriptor_);
+  if (from < 0 || from >= size.QuadPart) return;
+  const HANDLE mapping = CreateFileMappingW(handle, nullptr, PAGE_READONLY, 0, 0, nullptr);
+  if (mapping == nullptr) return;
+  void* const view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+  CloseHandle(mapping);  // the view keeps the mapping
+  if (view == nullptr) return;
+  view_ = view;
+  size_ = static_cast<std::size_t>(size.QuadPart);
+  from_ = static_cast<std::size_t>(from);
+}
+
+MappedFile::~MappedFile() {
+  if (view_ != nullptr) UnmapViewOfFile(view_);
+}
+
 bool PageFile::open(const std::string& name) {
   if (is_standard_output(name) && file_.open_standard_output()) return true;
   if (is_folder(name) || (!name.empty() && (name.back() == '\\' || name.back() == '/'))) {

@@ -1,13 +1,13 @@
 #include "records/listing_records.h"
 
 #include <algorithm>
-#include <functional>
-#include <thread>
+#include <iterator>
 #include <utility>
-#include <vector>
 
+#include "listing/line_layout.h"
 #include "listing/listing_languages.h"
-#include "listing/listing_lines.h"
+#include "listing/listing_text.h"
+#include "platform/in_order.h"
 #include "text/record_text.h"
 #include "text/utf8_text.h"
 
@@ -151,60 +151,193 @@ std::string joined_path(std::string_view folder, std::string_view name) {
 
 }  // namespace
 
-ListingRecords::ListingRecords(ListingSource source, ListingRecordOptions options)
-    : options_(std::move(options)) {
-  read_listing(std::move(source));
-  choose_code_page();
-  choose_date_order();
+/// Reads one part of the listing's lines as records into a batch.
+class ListingRecords::PartReader {
+ public:
+  PartReader(const ListingRecords& records, RecordBatch& batch)
+      : records_(records), batch_(batch) {}
+
+  void read(const Part& part);
+
+ private:
+  std::string_view decoded(std::string_view bytes);
+  void mark(BatchMark::Kind kind, std::string_view text = {}, std::uint64_t files = 0,
+            std::uint64_t bytes = 0);
+  void begin_folder(std::string_view path);
+  void add_entry(const ListingLine& line);
+  std::optional<Timestamp> read_modified(const ListingLine& line, std::string_view name);
+
+  const ListingRecords& records_;
+  RecordBatch& batch_;
+  ListingLineReader line_reader_;
+  std::string_view folder_;  // the path of the folder whose entries are read
+  bool in_folder_ = false;
+  std::uint64_t files_read_ = 0;  // since the last mark
+  std::uint64_t bytes_read_ = 0;
+  std::string decoding_;
+  std::string short_name_;
+};
+
+void ListingRecords::PartReader::read(const Part& part) {
+  batch_.clear();
+  folder_ = batch_.folder =
+      part.heading.empty() ? std::string_view()
+                           : batch_.text.keep(records_.folder_path(part.heading, part.heading_at));
+  in_folder_ = batch_.in_folder = part.in_folder;
+  const std::string_view text(records_.text_.data(), part.end);
+  TextLines lines(text, part.begin);
+  std::size_t at = part.begin;
+  while (const std::optional<std::string_view> text_line = lines.next()) {
+    const ListingLine line = line_reader_.read(*text_line, records_.code_page_);
+    switch (line.kind) {
+      case LineKind::heading:
+        begin_folder(batch_.text.keep(records_.folder_path(line.text, at)));
+        break;
+      case LineKind::entry: {
+        const std::string_view name = raw_name(line, short_name_);
+        if (name == "." || name == "..") break;  // the . and .. folders are no entries
+        if (!in_folder_) begin_folder({});
+        add_entry(line);
+        break;
+      }
+      case LineKind::summary:
+        mark(BatchMark::Kind::summary, {}, line.files, line.bytes);
+        break;
+      case LineKind::totals:
+        mark(BatchMark::Kind::totals);
+        break;
+      default:
+        break;
+    }
+    at = lines.at();
+  }
+  batch_.files_read = files_read_;
+  batch_.bytes_read = bytes_read_;
 }
 
-/// Reads the listing's lines up to its end marker, and surveys them.
-void ListingRecords::read_listing(ListingSource source) {
-  ListingLines lines(std::move(source), options_.chunk_size);
-  // The text is a little larger than the listing: a CR LF becomes an LF, but
-  // a line that ends in the listing's last byte gains one.
-  if (options_.size_hint < SIZE_MAX / 2)
-    text_.reserve(static_cast<std::size_t>(options_.size_hint) + 1);
-  constexpr std::string_view END_MARKER = "listed:";
-  const std::boyer_moore_horspool_searcher end_marker(END_MARKER.begin(), END_MARKER.end());
-  ListingLineReader reader;
-  while (const std::optional<std::string_view> line = lines.next()) {
-    // Only a line with "listed:" in it can hold the end marker.
-    if (reader.ends_listing(*line,
-                            std::search(line->begin(), line->end(), end_marker) != line->end())) {
-      break;
-    }
-    text_.append(*line) += '\n';
+/// The bytes decoded: as they are where they are ASCII, as most names are in
+/// every code page, else kept in the batch.
+std::string_view ListingRecords::PartReader::decoded(std::string_view bytes) {
+  if (is_ascii(bytes)) return bytes;
+  records_.decode(bytes, decoding_);
+  return batch_.text.keep(decoding_);
+}
+
+void ListingRecords::PartReader::mark(BatchMark::Kind kind, std::string_view text,
+                                      std::uint64_t files, std::uint64_t bytes) {
+  batch_.marks.push_back(
+      BatchMark{kind, batch_.entries.size(), text, files, bytes, files_read_, bytes_read_});
+  files_read_ = bytes_read_ = 0;
+}
+
+void ListingRecords::PartReader::begin_folder(std::string_view path) {
+  in_folder_ = true;
+  folder_ = path;
+  mark(BatchMark::Kind::folder, path);
+}
+
+void ListingRecords::PartReader::add_entry(const ListingLine& line) {
+  Entry entry;
+  entry.type = entry_type(line);
+  std::uint64_t size = 0;
+  if (entry.type == EntryType::file && !line.size_or_kind.empty() &&
+      read_size_digits(line.size_or_kind, size)) {
+    entry.size = size;
   }
-  failed_ = lines.failed();
+  if (entry.type == EntryType::file || line.size_or_kind == "<SYMLINK>") {
+    ++files_read_;
+    bytes_read_ += size;
+  }
+  if (line.dos_columns || line.named_by_short_name) {
+    compose_short_name(line, short_name_);
+    records_.decode(short_name_, decoding_);
+    entry.short_name = batch_.text.keep(decoding_);
+  }
+  entry.name = line.named_by_short_name ? entry.short_name : decoded(line.name);
+  entry.target = decoded(line.target);
+  entry.modified = read_modified(line, entry.name);
+  batch_.entries.push_back(entry);
+}
+
+std::optional<Timestamp> ListingRecords::PartReader::read_modified(const ListingLine& line,
+                                                                   std::string_view name) {
+  if (line.date.empty()) return std::nullopt;
+  const DateFields fields = read_date_fields(line.date);
+  const DateOrder order = records_.date_order_;
+  std::optional<Timestamp> stamp = date_in_order(fields, order);
+  if (stamp && read_time(line.time, line.markers, *stamp)) return stamp;
+  std::string warning = joined_path(folder_, name);
+  if (!stamp && (date_in_order(fields, DateOrder::day_first) ||
+                 date_in_order(fields, DateOrder::month_first))) {
+    warning += ": the date " + std::string(line.date) +
+               " does not fit the order of the listing's " +
+               (order == DateOrder::day_first ? "day-first" : "month-first") +
+               " dates; it has no modified value";
+  } else {
+    ((warning += ": ").append(line.date) += ' ').append(line.time);
+    if (!line.markers.empty()) (warning += ' ').append(line.markers);
+    warning += " is no valid date and time; it has no modified value";
+  }
+  mark(BatchMark::Kind::warning, batch_.text.keep(warning));
+  return std::nullopt;
+}
+
+ListingRecords::ListingRecords(ListingSource source, ListingRecordOptions options)
+    : options_(std::move(options)) {
+  // The text is as large as the listing where nothing ends it early.
+  if (options_.size_hint < SIZE_MAX / 2) {
+    read_text_.reserve(static_cast<std::size_t>(options_.size_hint));
+  }
+  failed_ = !read_listing_text(source, std::max<std::size_t>(options_.chunk_size, 1), read_text_);
+  text_ = read_text_;
   survey_text();
 }
 
-/// Surveys the listing's text, in parts at once on as many threads as help:
-/// what one part tells is independent of the others.
+ListingRecords::ListingRecords(std::string_view text, ListingRecordOptions options)
+    : options_(std::move(options)), text_(text.substr(0, text.find('\x1a'))) {
+  survey_text();
+}
+
+/// Finds what the whole listing tells before its records are read.
 void ListingRecords::survey_text() {
-  constexpr std::size_t PART_SIZE = 4 << 20;
-  const std::size_t parts = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()),
-                                                  text_.size() / PART_SIZE + 1);
-  std::vector<Survey> surveys(parts);
-  std::vector<std::thread> threads;
-  std::size_t begin = 0;
-  for (std::size_t part = 0; part < parts; ++part) {
-    std::size_t end = part + 1 == parts ? text_.size() : text_.size() / parts * (part + 1);
-    // A part ends after an empty line, which no PowerShell table runs across.
-    end = std::max(begin, std::min(text_.find("\n\n", end), text_.size()));
-    if (end != text_.size()) end += 2;
-    const std::string_view text(text_.data() + begin, end - begin);
-    if (part + 1 == parts) {
-      survey(text, surveys[part]);
-    } else {
-      threads.emplace_back([text, &found = surveys[part]] { survey(text, found); });
-    }
-    begin = end;
-  }
-  for (std::thread& thread : threads) thread.join();
-  for (const Survey& part : surveys) survey_.take(part);
-  entries_found_ = survey_.entries;
+  const std::vector<Survey> parts = survey_parts();
+  choose_code_page();
+  choose_date_order();
+  find_long_paths(parts);
+  decode(survey_.label, label_);
+}
+
+/// Surveys the listing's parts at once on as many threads as help, what one
+/// part tells being independent of the others, and takes what they tell in
+/// order, up to the end marker; yields what each of those parts tells.
+std::vector<ListingRecords::Survey> ListingRecords::survey_parts() {
+  const std::vector<std::size_t> ends =
+      part_ends(text_, std::max<std::size_t>(options_.part_size, 1));
+  std::vector<Survey> surveys(ends.size());
+  std::string_view heading;  // the last one so far
+  std::size_t heading_at = 0;
+  bool in_folder = false;
+  work_in_order(
+      ends.size(), ends.size(),
+      [&](std::size_t part, std::size_t) {
+        const std::size_t begin = part == 0 ? 0 : ends[part - 1];
+        survey(std::string_view(text_.data(), ends[part]), begin, surveys[part]);
+      },
+      [&](std::size_t part, std::size_t) {
+        const Survey& found = surveys[part];
+        const std::size_t begin = part == 0 ? 0 : ends[part - 1];
+        parts_.push_back(
+            Part{begin, std::min(ends[part], found.end_marker), heading, heading_at, in_folder});
+        survey_.take(found);
+        if (!found.last_heading.empty()) {
+          heading = found.last_heading;
+          heading_at = found.last_heading_at;
+        }
+        in_folder = in_folder || found.opens_folder;
+        return found.end_marker == std::string::npos;
+      });
+  surveys.resize(parts_.size());
+  return surveys;
 }
 
 void ListingRecords::Survey::take(const Survey& later) {
@@ -222,23 +355,29 @@ void ListingRecords::Survey::take(const Survey& later) {
   entries += later.entries;
 }
 
-void ListingRecords::survey(std::string_view text, Survey& survey) {
+/// Surveys the lines of `text` from `begin` on, up to its end marker.
+void ListingRecords::survey(std::string_view text, std::size_t begin, Survey& survey) {
   ListingLineReader reader;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = text.find('\n', at);
-    const std::string_view line = text.substr(at, end - at);
-    at = end + 1;
-    survey_line(reader.read(line), line, survey);
+  TextLines lines(text, begin);
+  for (std::size_t at = begin; const std::optional<std::string_view> line = lines.next();
+       at = lines.at()) {
+    const ListingLine read = reader.read(*line);
+    if (read.kind == LineKind::end_marker) {
+      survey.end_marker = at;
+      return;
+    }
+    survey_line(read, *line, at, survey);
   }
 }
 
-void ListingRecords::survey_line(const ListingLine& line, std::string_view text, Survey& found) {
+void ListingRecords::survey_line(const ListingLine& line, std::string_view text, std::size_t at,
+                                 Survey& found) {
   switch (line.kind) {
     case LineKind::volume:
       if (!found.has_volume) {
         found.has_volume = true;
         found.volume_code_page = line.code_page;
-        found.label.assign(line.text);
+        found.label = line.text;
       }
       break;
     case LineKind::heading:
@@ -246,15 +385,29 @@ void ListingRecords::survey_line(const ListingLine& line, std::string_view text,
         found.heading_code_page =
             heading_code_page(text, static_cast<std::size_t>(line.text.data() - text.data()));
       }
+      found.last_heading = line.text;
+      found.last_heading_at = at;
+      found.opens_folder = true;
       break;
     case LineKind::serial:
-      if (found.serial.empty()) found.serial.assign(line.text);
+      if (found.serial.empty()) found.serial = line.text;
       break;
     case LineKind::summary:
       if (found.summary_code_page == 0) found.summary_code_page = summary_code_page(text);
       break;
     case LineKind::entry: {
       ++found.entries;
+      std::string short_name;
+      const std::string_view name = raw_name(line, short_name);
+      if (name != "." && name != "..") {
+        found.opens_folder = true;
+        if (entry_type(line) == EntryType::folder && line.dos_columns &&
+            !line.named_by_short_name) {
+          found.folder_entries.push_back(
+              FolderEntryLine{at, found.last_heading, !found.last_heading.empty(), line.short_name,
+                              line.short_extension, line.has_short_extension, line.name});
+        }
+      }
       if (line.date.empty()) break;
       const DateFields fields = read_date_fields(line.date);
       if (fields.first_digits == 4) break;
@@ -296,6 +449,28 @@ void ListingRecords::choose_date_order() {
   }
 }
 
+/// The long path of each folder whose parent's entry line gives its long
+/// name, in the order of those lines: a folder's own long path takes that of
+/// its parent.
+void ListingRecords::find_long_paths(const std::vector<Survey>& parts) {
+  std::string short_folder, short_name, name;
+  for (std::size_t part = 0; part < parts.size(); ++part) {
+    for (const FolderEntryLine& line : parts[part].folder_entries) {
+      int code_page;
+      decode(without_heading_suffix(line.under_part_heading ? line.heading : parts_[part].heading,
+                                    code_page),
+             short_folder);
+      short_name.assign(line.short_name);
+      if (line.has_short_extension) (short_name += '.').append(line.short_extension);
+      std::string decoded_short_name;
+      decode(short_name, decoded_short_name);
+      decode(line.name, name);
+      long_paths_[joined_path(short_folder, decoded_short_name)].emplace_back(
+          line.at, joined_path(long_path(short_folder, line.at), name));
+    }
+  }
+}
+
 void ListingRecords::decode(std::string_view bytes, std::string& out) const {
   if (is_ascii(bytes)) {  // as most names are, in every code page
     out.assign(bytes);
@@ -310,142 +485,103 @@ void ListingRecords::decode(std::string_view bytes, std::string& out) const {
   }
 }
 
-std::optional<std::string_view> ListingRecords::next_line() {
-  if (at_ == text_.size()) return std::nullopt;
-  const std::size_t end = text_.find('\n', at_);
-  const std::string_view line(text_.data() + at_, end - at_);
-  at_ = end + 1;
-  return line;
+/// The path of the folder that a heading at `at` names, in UTF-8.
+std::string ListingRecords::folder_path(std::string_view heading, std::size_t at) const {
+  int suffix_code_page;
+  std::string short_path;
+  // Decoded before its folders are told apart: a second byte of a pair may be a '\\'.
+  decode(without_heading_suffix(heading, suffix_code_page), short_path);
+  return long_path(short_path, at);
+}
+
+/// The path of a Windows 95/98 heading at `at`, with the long name of each
+/// folder that its parent's entry line ahead of it gave; other paths as they are.
+std::string ListingRecords::long_path(std::string_view short_path, std::size_t at) const {
+  if (long_paths_.empty()) return std::string(short_path);
+  for (std::size_t end = short_path.size(); end != 0 && end != std::string_view::npos;
+       end = short_path.rfind('\\', end - 1)) {
+    const auto found = long_paths_.find(short_path.substr(0, end));
+    if (found == long_paths_.end()) continue;
+    // The last that a line ahead of `at` gave.
+    const auto& told = found->second;
+    auto after = std::lower_bound(
+        told.begin(), told.end(), at,
+        [](const auto& long_path, std::size_t at) { return long_path.first < at; });
+    if (after == told.begin()) continue;
+    return std::prev(after)->second + std::string(short_path.substr(end));
+  }
+  return std::string(short_path);
+}
+
+Disc ListingRecords::disc() const {
+  return Disc{options_.listing, label_.empty() ? std::string_view(options_.disc_name) : label_,
+              label_, survey_.serial};
+}
+
+void ListingRecords::read_part(std::size_t part, RecordBatch& batch) const {
+  PartReader(*this, batch).read(parts_[part]);
+}
+
+std::optional<Folder> ListingRecords::take(const BatchMark& mark) {
+  folder_files_ += mark.files_read;
+  folder_bytes_ += mark.bytes_read;
+  switch (mark.kind) {
+    case BatchMark::Kind::folder:
+      folder_.assign(mark.text);
+      folder_files_ = folder_bytes_ = 0;
+      summary_due_ = !in_totals_;
+      return Folder{folder_};
+    case BatchMark::Kind::summary:
+      take_summary(mark);
+      break;
+    case BatchMark::Kind::totals:
+      in_totals_ = true;
+      break;
+    case BatchMark::Kind::warning:
+      options_.warn(mark.text);
+      break;
+  }
+  return std::nullopt;
+}
+
+void ListingRecords::take_end(const RecordBatch& batch) {
+  folder_files_ += batch.files_read;
+  folder_bytes_ += batch.bytes_read;
+}
+
+void ListingRecords::take_summary(const BatchMark& summary) {
+  if (!summary_due_ || in_totals_) return;
+  summary_due_ = false;
+  if (summary.files == folder_files_ && summary.bytes == folder_bytes_) return;
+  options_.warn((folder_.empty() ? std::string("(the listing's first folder)") : folder_) +
+                ": the listing counts " + files_and_bytes(summary.files, summary.bytes) + "; " +
+                files_and_bytes(folder_files_, folder_bytes_) + " were read");
 }
 
 std::optional<Record> ListingRecords::next() {
   if (failed_ || stage_ == Stage::ended) return std::nullopt;
   if (stage_ == Stage::disc) {
     stage_ = Stage::records;
-    return make_disc();
+    return disc();
   }
-  if (waiting_entry_) {
-    const ListingLine line = *waiting_entry_;
-    waiting_entry_.reset();
-    return make_entry(line);
-  }
-  while (const std::optional<std::string_view> text = next_line()) {
-    const ListingLine line = line_reader_.read(*text, code_page_);
-    switch (line.kind) {
-      case LineKind::heading:
-        return make_folder(line);
-      case LineKind::entry: {
-        const std::string_view name = raw_name(line, raw_short_name_);
-        if (name == "." || name == "..") break;  // the . and .. folders are no entries
-        if (!in_folder_) {
-          waiting_entry_ = line;
-          return make_folder(ListingLine());
-        }
-        return make_entry(line);
+  for (;;) {
+    if (batch_taken_) {
+      if (next_part_ == parts_.size()) {
+        stage_ = Stage::ended;
+        return DiscEnd{};
       }
-      case LineKind::summary:
-        take_summary(line);
-        break;
-      case LineKind::totals:
-        in_totals_ = true;
-        break;
-      default:
-        break;
+      read_part(next_part_++, batch_);
+      next_mark_ = next_entry_ = 0;
+      batch_taken_ = false;
     }
+    const std::size_t entries_before_mark =
+        next_mark_ < batch_.marks.size() ? batch_.marks[next_mark_].at : batch_.entries.size();
+    if (next_entry_ < entries_before_mark) return batch_.entries[next_entry_++];
+    if (next_mark_ < batch_.marks.size()) {
+      if (std::optional<Folder> folder = take(batch_.marks[next_mark_++])) return *folder;
+      continue;
+    }
+    take_end(batch_);
+    batch_taken_ = true;
   }
-  stage_ = Stage::ended;
-  return DiscEnd{};
-}
-
-Record ListingRecords::make_disc() {
-  decode(survey_.label, label_);
-  return Disc{options_.listing, label_.empty() ? std::string_view(options_.disc_name) : label_,
-              label_, survey_.serial};
-}
-
-Record ListingRecords::make_folder(const ListingLine& line) {
-  in_folder_ = true;
-  folder_files_ = folder_bytes_ = 0;
-  summary_due_ = !in_totals_;
-  int suffix_code_page;
-  // Decoded before its folders are told apart: a second byte of a pair may be a '\\'.
-  decode(without_heading_suffix(line.text, suffix_code_page), short_folder_);
-  folder_ = long_path(short_folder_);
-  return Folder{folder_};
-}
-
-/// The path of a Windows 95/98 heading with the long name of each folder
-/// that its parent's entry line gave; other paths as they are.
-std::string ListingRecords::long_path(std::string_view short_path) const {
-  for (std::size_t end = short_path.size(); end != 0 && end != std::string_view::npos;
-       end = short_path.rfind('\\', end - 1)) {
-    const auto found = long_paths_.find(short_path.substr(0, end));
-    if (found != long_paths_.end()) return found->second + std::string(short_path.substr(end));
-  }
-  return std::string(short_path);
-}
-
-Record ListingRecords::make_entry(const ListingLine& line) {
-  Entry entry;
-  entry.type = entry_type(line);
-  std::uint64_t size = 0;
-  if (entry.type == EntryType::file && !line.size_or_kind.empty() &&
-      read_size_digits(line.size_or_kind, size)) {
-    entry.size = size;
-  }
-  if (entry.type == EntryType::file || line.size_or_kind == "<SYMLINK>") {
-    ++folder_files_;
-    folder_bytes_ += size;
-  }
-  short_name_.clear();
-  if (line.dos_columns || line.named_by_short_name) {
-    compose_short_name(line, raw_short_name_);
-    decode(raw_short_name_, short_name_);
-  }
-  if (line.named_by_short_name) {
-    name_ = short_name_;
-  } else {
-    decode(line.name, name_);
-  }
-  if (entry.type == EntryType::folder && line.dos_columns && !line.named_by_short_name) {
-    long_paths_[joined_path(short_folder_, short_name_)] =
-        joined_path(long_path(short_folder_), name_);
-  }
-  entry.name = name_;
-  entry.short_name = short_name_;
-  decode(line.target, target_);
-  entry.target = target_;
-  entry.modified = read_modified(line);
-  return entry;
-}
-
-std::optional<Timestamp> ListingRecords::read_modified(const ListingLine& line) {
-  if (line.date.empty()) return std::nullopt;
-  const DateFields fields = read_date_fields(line.date);
-  std::optional<Timestamp> stamp = date_in_order(fields, date_order_);
-  if (stamp && read_time(line.time, line.markers, *stamp)) return stamp;
-  std::string when(line.date);
-  (when += ' ').append(line.time);
-  if (!line.markers.empty()) (when += ' ').append(line.markers);
-  std::string warning = joined_path(folder_, name_);
-  if (!stamp && (date_in_order(fields, DateOrder::day_first) ||
-                 date_in_order(fields, DateOrder::month_first))) {
-    warning += ": the date " + std::string(line.date) +
-               " does not fit the order of the listing's " +
-               (date_order_ == DateOrder::day_first ? "day-first" : "month-first") +
-               " dates; it has no modified value";
-  } else {
-    warning += ": " + when + " is no valid date and time; it has no modified value";
-  }
-  options_.warn(warning);
-  return std::nullopt;
-}
-
-void ListingRecords::take_summary(const ListingLine& line) {
-  if (!summary_due_ || in_totals_) return;
-  summary_due_ = false;
-  if (line.files == folder_files_ && line.bytes == folder_bytes_) return;
-  options_.warn((folder_.empty() ? std::string("(the listing's first folder)") : folder_) +
-                ": the listing counts " + files_and_bytes(line.files, line.bytes) + "; " +
-                files_and_bytes(folder_files_, folder_bytes_) + " were read");
 }

@@ -1,5 +1,12 @@
 // A saved listing read as records: its disc, its folders from their headings,
 // and each entry with its type, size, time and short name.
+//
+// The listing is read whole first, as the order of day and month in its dates
+// and its code page hold for all of it, and surveyed in parts at once. Its
+// records are then read in the same parts, each on its own (on any thread, as
+// RecordBatch), and taken in order: what runs across parts (a folder's count
+// of its entries against its summary line, the warnings) is settled as they
+// are taken.
 #ifndef CDLISTPAGE_RECORDS_LISTING_RECORDS_H_
 #define CDLISTPAGE_RECORDS_LISTING_RECORDS_H_
 
@@ -9,10 +16,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
-#include "listing/line_layout.h"
 #include "listing/listing_scanner.h"
 #include "records/record.h"
+#include "records/record_batch.h"
 #include "text/code_page.h"
 
 /// How the day and month of a date such as 03.04.99 are told apart.
@@ -20,93 +29,142 @@ enum class DateOrder { day_first, month_first };
 
 /// How a listing is read as records.
 struct ListingRecordOptions {
+  static constexpr std::size_t DEFAULT_PART_SIZE = 128 * 1024;
+
   std::string listing;                  // the listing's name as given
   std::string disc_name;                // the disc's name where the listing gives no label
   CodePage code_page;                   // raw: each listing's own, told by its language
   std::optional<DateOrder> date_order;  // where a listing's dates allow both
   std::function<void(std::string_view warning)> warn;          // a warning about the listing
   std::size_t chunk_size = ListingReader::DEFAULT_CHUNK_SIZE;  // of each read
-  std::uint64_t size_hint = 0;  // the listing's size where it is known, else 0
+  std::uint64_t size_hint = 0;                // the listing's size where it is known, else 0
+  std::size_t part_size = DEFAULT_PART_SIZE;  // about how much of the listing a part holds
 };
 
-/// The records of one listing, one at a time. The listing is read whole
-/// first, as the order of day and month in its dates holds for all of them;
-/// its text is then held until the last record.
+/// The records of one listing: one part at a time through `read_part` and
+/// `take`, or one record at a time through `next`.
 class ListingRecords {
  public:
+  /// Reads the listing from its source.
   ListingRecords(ListingSource source, ListingRecordOptions options);
+  /// Reads the listing from its text, which stays as it is while the records
+  /// are read: a listing file mapped into memory.
+  ListingRecords(std::string_view text, ListingRecordOptions options);
 
-  /// The next record, valid until the next call; nullopt after the DiscEnd,
-  /// or when reading failed.
+  /// The disc, valid as long as the records.
+  Disc disc() const;
+
+  /// How many parts the listing's lines are read in.
+  std::size_t part_count() const { return parts_.size(); }
+
+  /// Reads a part's records into `batch`: on any thread, several parts at once.
+  void read_part(std::size_t part, RecordBatch& batch) const;
+
+  /// Takes one of the marks of the parts' batches, each in turn, in order: a
+  /// warning is reported, a folder's summary checked against what its entries
+  /// count. Yields the folder that the mark begins, valid until the next call.
+  std::optional<Folder> take(const BatchMark& mark);
+
+  /// Takes the end of a batch, after its last mark.
+  void take_end(const RecordBatch& batch);
+
+  /// The next record, valid until the next call, the parts read on this
+  /// thread; nullopt after the DiscEnd, or when reading failed.
   std::optional<Record> next();
 
   /// True when reading the listing failed; the source knows why.
   bool failed() const { return failed_; }
 
   /// How many entries the listing holds, `.` and `..` included.
-  std::size_t entries_found() const { return entries_found_; }
+  std::size_t entries_found() const { return survey_.entries; }
 
  private:
-  /// What the whole listing tells before its records are made.
+  /// A Windows 95/98 folder's entry line in its parent's part, which gives
+  /// the folder's long name beside its short one.
+  struct FolderEntryLine {
+    std::size_t at;               // where the line is in the listing
+    std::string_view heading;     // the heading of the folder it is in
+    bool under_part_heading;      // that heading is in the same part; else in one before
+    std::string_view short_name;  // the columns of its short name
+    std::string_view short_extension;
+    bool has_short_extension;
+    std::string_view name;
+  };
+
+  /// What the whole listing, or a part of it, tells before its records are made.
   struct Survey {
     bool has_volume = false;
-    std::string label;   // the first volume line's label, in the listing's bytes
-    std::string serial;  // the first serial number
+    std::string_view label;   // the first volume line's label, in the listing's bytes
+    std::string_view serial;  // the first serial number
     int volume_code_page = 0;
     int heading_code_page = 0;
     int summary_code_page = 0;
-    bool day_first_fits = true;    // every date allows day first
-    bool month_first_fits = true;  // every date allows month first
-    char first_separator = 0;      // of the first date with day and month
-    std::size_t entries = 0;       // `.` and `..` included
+    bool day_first_fits = true;                  // every date allows day first
+    bool month_first_fits = true;                // every date allows month first
+    char first_separator = 0;                    // of the first date with day and month
+    std::size_t entries = 0;                     // `.` and `..` included
+    std::size_t end_marker = std::string::npos;  // where the end marker's line begins
+    std::string_view last_heading;               // the part's last heading, as the line has it
+    std::size_t last_heading_at = 0;             // where its line begins
+    bool opens_folder = false;  // the part holds a heading, or an entry that needs a folder
+    std::vector<FolderEntryLine> folder_entries;
 
     /// Adds what a later part of the listing tells.
     void take(const Survey& later);
   };
 
-  void read_listing(ListingSource source);
+  /// Where a part of the listing's lines is, and in what folder it begins.
+  struct Part {
+    std::size_t begin, end;
+    std::string_view heading;  // the last heading ahead of the part; empty for none
+    std::size_t heading_at;    // where its line begins
+    bool in_folder;            // some folder holds the part's first entries
+  };
+
+  class PartReader;
+
   void survey_text();
-  static void survey(std::string_view text, Survey& survey);
-  static void survey_line(const ListingLine& line, std::string_view text, Survey& survey);
+  std::vector<Survey> survey_parts();
+  static void survey(std::string_view text, std::size_t begin, Survey& survey);
+  static void survey_line(const ListingLine& line, std::string_view text, std::size_t at,
+                          Survey& survey);
   void choose_code_page();
   void choose_date_order();
-  std::optional<std::string_view> next_line();
-  Record make_disc();
-  Record make_folder(const ListingLine& line);
-  Record make_entry(const ListingLine& line);
-  void take_summary(const ListingLine& line);
-  std::optional<Timestamp> read_modified(const ListingLine& line);
+  void find_long_paths(const std::vector<Survey>& parts);
   void decode(std::string_view bytes, std::string& out) const;
-  std::string long_path(std::string_view short_path) const;
+  std::string folder_path(std::string_view heading, std::size_t at) const;
+  std::string long_path(std::string_view short_path, std::size_t at) const;
+  void take_summary(const BatchMark& summary);
 
   ListingRecordOptions options_;
-  std::string text_;  // the listing's lines, each ended by a LF, up to its end marker
-  std::size_t at_ = 0;
+  std::string read_text_;  // the listing's bytes where they were read from a source
+  std::string_view text_;  // the listing's bytes, up to its first Ctrl-Z
   bool failed_ = false;
-  std::size_t entries_found_ = 0;
   Survey survey_;
-  ListingLineReader line_reader_;  // the lines read for the records, after the survey
+  std::vector<Part> parts_;  // up to the end marker
   CodePage code_page_;
   DateOrder date_order_ = DateOrder::month_first;
+  std::string label_;  // in UTF-8
+  /// The long paths of the folders of a Windows 95/98 listing, by their short
+  /// paths, as the entry lines of their parents tell them: each with where
+  /// that line is, as a later line may tell another.
+  std::map<std::string, std::vector<std::pair<std::size_t, std::string>>, std::less<>> long_paths_;
 
-  enum class Stage { disc, records, ended };
-  Stage stage_ = Stage::disc;
-  bool in_folder_ = false;
-  std::optional<ListingLine> waiting_entry_;  // an entry ahead of the first heading
-  std::string label_;                         // the label in UTF-8
-  std::string folder_;                        // the current folder's path
-  std::string short_folder_;  // its path as the listing's heading writes it, decoded
-  std::string name_;
-  std::string short_name_;
-  std::string raw_short_name_;  // the short name in the listing's bytes
-  std::string target_;
+  // The parts' marks taken so far.
+  std::string folder_;              // the current folder's path
   std::uint64_t folder_files_ = 0;  // the current folder's files read so far
   std::uint64_t folder_bytes_ = 0;
   bool summary_due_ = false;  // the folder's summary line is still to come
   bool in_totals_ = false;    // the closing block has begun
-  /// The long path of each folder of a Windows 95/98 listing, by its short
-  /// path, as the entry lines of its parent tell them.
-  std::map<std::string, std::string, std::less<>> long_paths_;
+
+  // The records one at a time.
+  enum class Stage { disc, records, ended };
+  Stage stage_ = Stage::disc;
+  RecordBatch batch_;
+  std::size_t next_part_ = 0;
+  std::size_t next_mark_ = 0;
+  std::size_t next_entry_ = 0;
+  bool batch_taken_ = true;  // the batch's end is taken: the next part is due
 };
 
 #endif  // CDLISTPAGE_RECORDS_LISTING_RECORDS_H_

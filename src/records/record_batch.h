@@ -1,0 +1,68 @@
+// The records of one part of a listing, read on any thread and taken in the
+// parts' order: the part's entries, and between them the marks of what else
+// its lines tell (a folder's heading, a folder's summary, a warning).
+#ifndef CDLISTPAGE_RECORDS_RECORD_BATCH_H_
+#define CDLISTPAGE_RECORDS_RECORD_BATCH_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "records/record.h"
+
+/// Text kept for as long as its batch: names decoded from the listing's bytes,
+/// paths and warnings. What it keeps never moves.
+class TextArena {
+ public:
+  /// A copy of `text` that lives until `clear`.
+  std::string_view keep(std::string_view text);
+  /// Drops what was kept; the first block stays, for the next batch.
+  void clear();
+
+ private:
+  static constexpr std::size_t BLOCK_SIZE = 64 * 1024;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::size_t used_ = 0;  // of the last block
+  std::size_t last_size_ = 0;
+};
+
+/// What a part's line tells besides an entry, at its place among the entries.
+struct BatchMark {
+  enum class Kind {
+    folder,   // a folder begins, whose path is `text`
+    summary,  // the folder's summary line counts `files` and `bytes`
+    totals,   // the closing block begins: no summary follows
+    warning,  // the listing's line was read with a fault, told by `text`
+  };
+  Kind kind;
+  std::size_t at;  // how many of the batch's entries come before it
+  std::string_view text;
+  std::uint64_t files = 0;
+  std::uint64_t bytes = 0;
+  /// What the entries since the mark before it count towards their folder's
+  /// summary: its files (and links to files) and their bytes.
+  std::uint64_t files_read = 0;
+  std::uint64_t bytes_read = 0;
+};
+
+/// The records of one part of a listing.
+struct RecordBatch {
+  std::string_view folder;  // the folder that the part's first entries are in
+  bool in_folder = false;   // some folder holds them; else the first one begins in the part
+  std::vector<Entry> entries;
+  std::vector<BatchMark> marks;
+  std::uint64_t files_read = 0;  // as a mark's, for the entries after the last mark
+  std::uint64_t bytes_read = 0;
+  TextArena text;
+
+  void clear() {
+    entries.clear();
+    marks.clear();
+    files_read = bytes_read = 0;
+    text.clear();
+  }
+};
+
+#endif  // CDLISTPAGE_RECORDS_RECORD_BATCH_H_
