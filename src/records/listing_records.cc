@@ -294,7 +294,7 @@ ListingRecords::ListingRecords(ListingSource source, ListingRecordOptions option
 }
 
 ListingRecords::ListingRecords(std::string_view text, ListingRecordOptions options)
-    : options_(std::move(options)), text_(text.substr(0, text.find('\x1a'))) {
+    : options_(std::move(options)), text_(text) {
   survey_text();
 }
 
@@ -309,7 +309,7 @@ void ListingRecords::survey_text() {
 
 /// Surveys the listing's parts at once on as many threads as help, what one
 /// part tells being independent of the others, and takes what they tell in
-/// order, up to the end marker; yields what each of those parts tells.
+/// order, up to the listing's end; yields what each of those parts tells.
 std::vector<ListingRecords::Survey> ListingRecords::survey_parts() {
   const std::vector<std::size_t> ends =
       part_ends(text_, std::max<std::size_t>(options_.part_size, 1));
@@ -327,14 +327,14 @@ std::vector<ListingRecords::Survey> ListingRecords::survey_parts() {
         const Survey& found = surveys[part];
         const std::size_t begin = part == 0 ? 0 : ends[part - 1];
         parts_.push_back(
-            Part{begin, std::min(ends[part], found.end_marker), heading, heading_at, in_folder});
+            Part{begin, std::min(ends[part], found.listing_end), heading, heading_at, in_folder});
         survey_.take(found);
         if (!found.last_heading.empty()) {
           heading = found.last_heading;
           heading_at = found.last_heading_at;
         }
         in_folder = in_folder || found.opens_folder;
-        return found.end_marker == std::string::npos;
+        return found.listing_end == std::string::npos;
       });
   surveys.resize(parts_.size());
   return surveys;
@@ -355,15 +355,18 @@ void ListingRecords::Survey::take(const Survey& later) {
   entries += later.entries;
 }
 
-/// Surveys the lines of `text` from `begin` on, up to its end marker.
+/// Surveys the lines of `text` from `begin` on, up to its end marker or its
+/// first Ctrl-Z.
 void ListingRecords::survey(std::string_view text, std::size_t begin, Survey& survey) {
+  const std::size_t ctrl_z = text.find('\x1a', begin);
+  if (ctrl_z != std::string_view::npos) text = text.substr(0, survey.listing_end = ctrl_z);
   ListingLineReader reader;
   TextLines lines(text, begin);
   for (std::size_t at = begin; const std::optional<std::string_view> line = lines.next();
        at = lines.at()) {
     const ListingLine read = reader.read(*line);
     if (read.kind == LineKind::end_marker) {
-      survey.end_marker = at;
+      survey.listing_end = at;
       return;
     }
     survey_line(read, *line, at, survey);

@@ -47,8 +47,8 @@ class ListingRecords {
  public:
   /// Reads the listing from its source.
   ListingRecords(ListingSource source, ListingRecordOptions options);
-  /// Reads the listing from its text, which stays as it is while the records
-  /// are read: a listing file mapped into memory.
+  /// Reads the listing from its text, up to its first Ctrl-Z, which stays as
+  /// it is while the records are read: a listing file mapped into memory.
   ListingRecords(std::string_view text, ListingRecordOptions options);
 
   /// The disc, valid as long as the records.
@@ -103,7 +103,8 @@ class ListingRecords {
     bool month_first_fits = true;                // every date allows month first
     char first_separator = 0;                    // of the first date with day and month
     std::size_t entries = 0;                     // `.` and `..` included
-    std::size_t end_marker = std::string::npos;  // where the end marker's line begins
+    /// Where the listing ends in the part: its end marker's line, or its first Ctrl-Z.
+    std::size_t listing_end = std::string::npos;
     std::string_view last_heading;               // the part's last heading, as the line has it
     std::size_t last_heading_at = 0;             // where its line begins
     bool opens_folder = false;  // the part holds a heading, or an entry that needs a folder
@@ -138,7 +139,7 @@ class ListingRecords {
 
   ListingRecordOptions options_;
   std::string read_text_;  // the listing's bytes where they were read from a source
-  std::string_view text_;  // the listing's bytes, up to its first Ctrl-Z
+  std::string_view text_;  // the listing's bytes
   bool failed_ = false;
   Survey survey_;
   std::vector<Part> parts_;  // up to the end marker
