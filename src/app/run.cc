@@ -30,6 +30,9 @@ namespace {
 
 constexpr std::string_view NO_ENTRIES_WARNING = "no entries found; is it a saved dir listing?";
 
+/// The page buffer of the records' formats.
+constexpr std::size_t RECORDS_BUFFER_SIZE = 1 << 20;
+
 /// A file of the run: one that the user named, or standard input or output,
 /// which error lines name as such.
 struct FileName {
@@ -397,7 +400,11 @@ bool write_saved_listing(File& listing_file, const FileName& listing, const std:
 bool write_output(const FileNames& names, OpenedListings& listings, const CommandLine& command,
                   PageFile& page_file, WalkProgress& progress) {
   WriteBehind page_output(page_file);
-  PageStream page([&](std::string_view block) { return page_output.write(block); });
+  // The records' rows go to the page in larger blocks: fewer hand-overs to
+  // the writing thread, which then keeps up with them.
+  PageStream page([&](std::string_view block) { return page_output.write(block); },
+                  command.format == OutputFormat::classic ? PageStream::DEFAULT_BUFFER_SIZE
+                                                          : RECORDS_BUFFER_SIZE);
   RecordWriter writer = make_writer(command, page, names.listings.size());
   std::visit([](auto& out) { out.begin(); }, writer);
   const std::vector<std::string> arguments = listing_arguments(names, command);

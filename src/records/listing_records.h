@@ -29,7 +29,7 @@ enum class DateOrder { day_first, month_first };
 
 /// How a listing is read as records.
 struct ListingRecordOptions {
-  static constexpr std::size_t DEFAULT_PART_SIZE = 128 * 1024;
+  static constexpr std::size_t DEFAULT_PART_SIZE = 64 * 1024;
 
   std::string listing;                  // the listing's name as given
   std::string disc_name;                // the disc's name where the listing gives no label
@@ -99,15 +99,15 @@ class ListingRecords {
     int volume_code_page = 0;
     int heading_code_page = 0;
     int summary_code_page = 0;
-    bool day_first_fits = true;                  // every date allows day first
-    bool month_first_fits = true;                // every date allows month first
-    char first_separator = 0;                    // of the first date with day and month
-    std::size_t entries = 0;                     // `.` and `..` included
+    bool day_first_fits = true;    // every date allows day first
+    bool month_first_fits = true;  // every date allows month first
+    char first_separator = 0;      // of the first date with day and month
+    std::size_t entries = 0;       // `.` and `..` included
     /// Where the listing ends in the part: its end marker's line, or its first Ctrl-Z.
     std::size_t listing_end = std::string::npos;
-    std::string_view last_heading;               // the part's last heading, as the line has it
-    std::size_t last_heading_at = 0;             // where its line begins
-    bool opens_folder = false;  // the part holds a heading, or an entry that needs a folder
+    std::string_view last_heading;    // the part's last heading, as the line has it
+    std::size_t last_heading_at = 0;  // where its line begins
+    bool opens_folder = false;        // the part holds a heading, or an entry that needs a folder
     std::vector<FolderEntryLine> folder_entries;
 
     /// Adds what a later part of the listing tells.
