@@ -447,17 +447,61 @@ std::vector<std::string> page_entries(std::string_view page) {
 
 }  // namespace
 
-/// Reads the listing as records, in chunks of `chunk_size`, and checks them:
-/// a Disc first, a Folder ahead of any Entry, a DiscEnd last, each value in
-/// its range, and the names those of the plain reading without . and ..,
-/// decoded in `code_page`.
-void check_records(std::string_view listing, std::size_t chunk_size,
+/// The records of `records`, one line each, checked as they come: a Disc
+/// first, a Folder ahead of any Entry, a DiscEnd last, each value in its
+/// range; the entries' names in `names`.
+std::vector<std::string> record_lines(ListingRecords& records, std::vector<std::string>& names) {
+  std::vector<std::string> lines;
+  bool in_folder = false, ended = false;
+  while (const std::optional<Record> record = records.next()) {
+    check(!ended, "nothing follows the DiscEnd");
+    check(lines.empty() == std::holds_alternative<Disc>(*record), "the Disc comes first, once");
+    if (const Folder* folder = std::get_if<Folder>(&*record)) {
+      in_folder = true;
+      lines.push_back("folder " + std::string(folder->path));
+    } else if (const Entry* entry = std::get_if<Entry>(&*record)) {
+      check(in_folder, "a Folder comes ahead of every entry");
+      check(!entry->size || entry->type == EntryType::file, "only files have sizes");
+      std::string line = "entry " + std::string(entry->name) + " " +
+                         std::to_string(static_cast<int>(entry->type)) + " " +
+                         std::to_string(entry->size.value_or(0)) + " " +
+                         std::string(entry->short_name) + " " + std::string(entry->target);
+      if (const std::optional<Timestamp>& t = entry->modified) {
+        check(t->month >= 1 && t->month <= 12 && t->day >= 1 && t->day <= 31 && t->hour >= 0 &&
+                  t->hour <= 23 && t->minute >= 0 && t->minute <= 59,
+              "a modified value is a real time");
+        for (const int field : {t->year, t->month, t->day, t->hour, t->minute}) {
+          line += " " + std::to_string(field);
+        }
+      }
+      lines.push_back(line);
+      names.emplace_back(entry->name);
+    } else if (const Disc* disc = std::get_if<Disc>(&*record)) {
+      lines.push_back("disc " + std::string(disc->name) + " " + std::string(disc->serial));
+    } else {
+      ended = true;
+      lines.push_back("end");
+    }
+  }
+  check(ended && !records.failed(), "the records end with a DiscEnd");
+  return lines;
+}
+
+/// Reads the listing as records, in chunks of `chunk_size` and in parts of
+/// `part_size`, and checks them: as record_lines does, with the names those
+/// of the plain reading without . and .., decoded in `code_page`; and the
+/// same records, and the same warnings, where a listing in 8-bit or UTF-8
+/// text is read from memory in parts of another size.
+void check_records(std::string_view listing, std::size_t chunk_size, std::size_t part_size,
                    const std::vector<std::string>& plain, const CodePage& code_page) {
   std::size_t taken = 0;
+  std::vector<std::string> warnings;
   ListingRecordOptions options;
   options.code_page = code_page;
-  options.warn = [](std::string_view warning) {
+  options.part_size = part_size;
+  options.warn = [&](std::string_view warning) {
     check(warning.find('\n') == std::string_view::npos, "a warning is one line");
+    warnings.emplace_back(warning);
   };
   DecodedListing text([&](char* buffer, std::size_t wanted, char*, const ChunkPreparer&) {
     if (buffer == nullptr) return std::ptrdiff_t{0};
@@ -472,25 +516,7 @@ void check_records(std::string_view listing, std::size_t chunk_size,
       },
       options);
   std::vector<std::string> names;
-  std::size_t count = 0;
-  bool in_folder = false, ended = false;
-  while (const std::optional<Record> record = records.next()) {
-    check(!ended, "nothing follows the DiscEnd");
-    check((count++ == 0) == std::holds_alternative<Disc>(*record), "the Disc comes first, once");
-    if (std::holds_alternative<Folder>(*record)) in_folder = true;
-    if (std::holds_alternative<DiscEnd>(*record)) ended = true;
-    if (const Entry* entry = std::get_if<Entry>(&*record)) {
-      check(in_folder, "a Folder comes ahead of every entry");
-      check(!entry->size || entry->type == EntryType::file, "only files have sizes");
-      if (const std::optional<Timestamp>& t = entry->modified) {
-        check(t->month >= 1 && t->month <= 12 && t->day >= 1 && t->day <= 31 && t->hour >= 0 &&
-                  t->hour <= 23 && t->minute >= 0 && t->minute <= 59,
-              "a modified value is a real time");
-      }
-      names.emplace_back(entry->name);
-    }
-  }
-  check(ended && !records.failed(), "the records end with a DiscEnd");
+  const std::vector<std::string> lines = record_lines(records, names);
   std::vector<std::string> expected;
   for (const std::string& name : plain) {
     if (name == "." || name == "..") continue;
@@ -502,6 +528,18 @@ void check_records(std::string_view listing, std::size_t chunk_size,
     for (const std::string& name : expected) std::fprintf(stderr, "plain:  [%s]\n", name.c_str());
   }
   check(names == expected, "the records' names are the plain reading's");
+
+  const std::string_view head = listing.substr(0, ENCODING_HEAD_SIZE);
+  const ListingEncoding encoding = encoding_of(head);
+  if (encoding != ListingEncoding::eight_bit && encoding != ListingEncoding::utf8_with_mark) return;
+  const std::vector<std::string> read_warnings = std::move(warnings);
+  warnings.clear();
+  options.part_size = part_size * 7 + 3;
+  ListingRecords in_memory(listing.substr(byte_order_mark_size(encoding, head)), options);
+  std::vector<std::string> memory_names;
+  check(record_lines(in_memory, memory_names) == lines,
+        "the records read from memory are the records read from the source");
+  check(warnings == read_warnings, "the warnings read from memory are the same");
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -589,7 +627,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(entries == plain, "the entries match the plain reading");
   check(reader.entries_found() == entries.size(), "the scan counts its entries");
   // The records read a double-byte page's names in it, and any other in 850.
-  check_records(listing, buffer_size, plain,
+  check_records(listing, buffer_size, buffer_size * 3 + 1, plain,
                 code_page.double_byte ? code_page : *find_code_page("850"));
   return 0;
 }

@@ -34,7 +34,8 @@ void CsvWriter::write(const Disc& disc) {
 }
 
 void CsvWriter::write(const Entry& entry) {
-  put_row(page_, rows_, entry, spill_);
+  if (!rows_) rows_ = rows(Folder{folder_});
+  put_row(page_, *rows_, entry, spill_);
 }
 
 CsvWriter::Rows::Rows(std::string_view disc_fields, std::string_view folder) : head_(disc_fields) {

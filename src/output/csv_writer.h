@@ -5,6 +5,7 @@
 #define CDLISTPAGE_CSV_WRITER_H_
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,14 +30,17 @@ class CsvWriter {
     std::string head_;  // what each row begins with: the disc's fields and the folder's
   };
 
-  explicit CsvWriter(PageStream& page) : page_(page), rows_({}, {}) { write(Disc{}); }
+  explicit CsvWriter(PageStream& page) : page_(page) { write(Disc{}); }
 
   /// Writes the byte-order mark and the header row.
   void begin();
   /// Starts the rows of a disc.
   void write(const Disc& disc);
   /// Starts the rows of a folder.
-  void write(const Folder& folder) { rows_ = rows(folder); }
+  void write(const Folder& folder) {
+    folder_.assign(folder.path);
+    rows_.reset();
+  }
   /// Writes the entry's row.
   void write(const Entry& entry);
   void write(const DiscEnd&) {}
@@ -49,9 +53,10 @@ class CsvWriter {
 
  private:
   PageStream& page_;
-  std::string disc_fields_;  // the disc's listing, disc and serial fields, each with its comma
-  Rows rows_;                // the current folder's
-  std::string spill_;        // a row longer than the page buffer holds
+  std::string disc_fields_;   // the disc's listing, disc and serial fields, each with its comma
+  std::string folder_;        // the current folder's path
+  std::optional<Rows> rows_;  // its rows, once an entry needs them
+  std::string spill_;         // a row longer than the page buffer holds
 };
 
 #endif  // CDLISTPAGE_CSV_WRITER_H_

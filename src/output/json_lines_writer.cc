@@ -37,7 +37,7 @@ char* write_string_or_null(std::string_view text, char* out) {
 
 }  // namespace
 
-JsonLinesWriter::JsonLinesWriter(PageStream& page) : page_(page), rows_({}, {}) {
+JsonLinesWriter::JsonLinesWriter(PageStream& page) : page_(page) {
   write(Disc{});
 }
 
@@ -56,7 +56,8 @@ void JsonLinesWriter::write(const Disc& disc) {
 }
 
 void JsonLinesWriter::write(const Entry& entry) {
-  put_row(page_, rows_, entry, spill_);
+  if (!rows_) rows_ = rows(Folder{folder_});
+  put_row(page_, *rows_, entry, spill_);
 }
 
 JsonLinesWriter::Rows::Rows(std::string_view disc_members, std::string_view folder)

@@ -4,6 +4,7 @@
 #define CDLISTPAGE_JSON_LINES_WRITER_H_
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,7 +35,10 @@ class JsonLinesWriter {
   /// Starts the lines of a disc.
   void write(const Disc& disc);
   /// Starts the lines of a folder.
-  void write(const Folder& folder) { rows_ = rows(folder); }
+  void write(const Folder& folder) {
+    folder_.assign(folder.path);
+    rows_.reset();
+  }
   /// Writes the entry's line.
   void write(const Entry& entry);
   void write(const DiscEnd&) {}
@@ -47,10 +51,11 @@ class JsonLinesWriter {
 
  private:
   PageStream& page_;
-  std::string
-      disc_members_;   // the disc's listing, disc and serial, from the object's opening brace
-  Rows rows_;          // the current folder's
-  std::string spill_;  // a line longer than the page buffer holds
+  /// The disc's listing, disc and serial, from the object's opening brace.
+  std::string disc_members_;
+  std::string folder_;        // the current folder's path
+  std::optional<Rows> rows_;  // its lines' head, once an entry needs it
+  std::string spill_;         // a line longer than the page buffer holds
 };
 
 #endif  // CDLISTPAGE_JSON_LINES_WRITER_H_
