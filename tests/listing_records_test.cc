@@ -9,18 +9,27 @@
 
 namespace {
 
-/// The records of `listing` read in chunks of `chunk_size`, one line of text
-/// each, and the warnings.
+/// How the records are read: from a source in chunks, or from the listing's
+/// text in memory, as a mapped listing file is.
+enum class Reading { from_source, from_memory };
+
+/// The records of `listing` read in chunks of `chunk_size` and parts of
+/// `part_size`, one line of text each, and the warnings.
 std::vector<std::string> records_of(const std::string& listing, std::size_t chunk_size,
-                                    std::vector<std::string>* warnings = nullptr) {
+                                    std::vector<std::string>* warnings = nullptr,
+                                    std::size_t part_size = ListingRecordOptions::DEFAULT_PART_SIZE,
+                                    Reading reading = Reading::from_source) {
   ListingRecordOptions options;
   options.listing = "cd.txt";
   options.disc_name = "cd";
   options.chunk_size = chunk_size;
+  options.part_size = part_size;
   options.warn = [&](std::string_view warning) {
     if (warnings) warnings->emplace_back(warning);
   };
-  ListingRecords records(MemorySource{listing}, options);
+  ListingRecords records = reading == Reading::from_source
+                               ? ListingRecords(MemorySource{listing}, options)
+                               : ListingRecords(std::string_view(listing), options);
   std::vector<std::string> lines;
   while (const std::optional<Record> record = records.next()) {
     if (const Disc* disc = std::get_if<Disc>(&*record)) {
@@ -80,6 +89,52 @@ TEST(ListingRecords, ReadsTheSameRecordsAtEveryChunkSize) {
                                                   "4,523,008 bytes; 1 file of 4,523,008 bytes "
                                                   "were read"}))
         << chunk_size;
+  }
+}
+
+// A listing read in parts as small as one line: a folder's heading, its
+// entries and its summary in parts of their own; a long name told in one
+// part for a heading in another; entries ahead of the first heading, one
+// with no valid date; the end marker, and a Ctrl-Z, after a part's start.
+TEST(ListingRecords, ReadsTheSameRecordsInPartsOfEverySizeFromSourceOrMemory) {
+  const std::size_t second_folder = LISTING.find(" Directory of D:\\ARTISTS");
+  const std::string listing =
+      "03/14/2004  10:30 PM         9 ahead.mp3\r\n\r\n"
+      "13/14/2004  10:30 PM         9 ahead too.mp3\r\n\r\n" +
+      LISTING.substr(0, second_folder) +
+      " Directory of D:\\EXTRA\r\n\r\n"
+      "FIRST~1  MP3         1,000  03-14-99 10:30p First.mp3\r\n\r\n"
+      "         1 file(s)          1,000 bytes\r\n\r\n" +
+      LISTING.substr(second_folder);
+  std::vector<std::string> expected_warnings;
+  const std::vector<std::string> expected =
+      records_of(listing, ListingReader::DEFAULT_CHUNK_SIZE, &expected_warnings);
+  ASSERT_EQ(expected.size(), 13u);
+  EXPECT_EQ(expected[1], "folder ");
+  EXPECT_EQ(expected[3], "entry ahead too.mp3 0 9  ");
+  EXPECT_EQ(expected[7], "folder D:\\EXTRA");
+  EXPECT_EQ(expected[8], "entry First.mp3 0 1000 FIRST~1.MP3  1999 3 14 22 30");
+  EXPECT_EQ(expected[9], "folder D:\\Artists");
+  EXPECT_EQ(expected_warnings,
+            (std::vector<std::string>{
+                "ahead too.mp3: 13/14/2004 10:30 PM is no valid date and time; it has no "
+                "modified value",
+                "D:\\Artists: the listing counts 2 files of 4,523,008 bytes; 1 file of 4,523,008 "
+                "bytes were read"}));
+  for (const Reading reading : {Reading::from_source, Reading::from_memory}) {
+    for (const std::size_t part_size : {1, 2, 16, 100, 4096}) {
+      std::vector<std::string> warnings;
+      EXPECT_EQ(records_of(listing, 64, &warnings, part_size, reading), expected)
+          << part_size << " " << static_cast<int>(reading);
+      EXPECT_EQ(warnings, expected_warnings) << part_size << " " << static_cast<int>(reading);
+    }
+  }
+  // What follows a Ctrl-Z is not read, in memory too.
+  const std::string ended = listing.substr(0, 120) + "\x1a" + listing.substr(120);
+  for (const std::size_t part_size : {1, 64, 4096}) {
+    EXPECT_EQ(records_of(ended, 64, nullptr, part_size, Reading::from_memory),
+              records_of(ended, 64, nullptr, part_size, Reading::from_source))
+        << part_size;
   }
 }
 
