@@ -138,6 +138,44 @@ TEST(ListingRecords, ReadsTheSameRecordsInPartsOfEverySizeFromSourceOrMemory) {
   }
 }
 
+// The order of day and month that a listing's dates take, read in parts of
+// one line too, where later parts pass over the dates once the order is found.
+TEST(ListingRecords, FindsTheOrderOfDatesInPartsOfEverySize) {
+  const auto listing = [](std::vector<std::string> dates) {
+    std::string text = " Directory of D:\\\r\n\r\n";
+    for (const std::string& date : dates) {
+      text += date + "  10:30 PM             9 a.mp3\r\n\r\n";
+    }
+    return text;
+  };
+  struct Case {
+    std::vector<std::string> dates;
+    std::string first_entry;  // the first entry's record, which shows the order taken
+    std::size_t warnings;
+  };
+  const Case cases[] = {
+      // Month first, as the first date's separator says, found by the first
+      // part; a later date that fits neither order alike does not change it.
+      {{"03-04-99", "12-14-99", "03-05-99", "13-01-99"}, "entry a.mp3 0 9   1999 3 4 22 30", 1},
+      // Only day first fits every date, though the separator says month first.
+      {{"03-04-99", "04-03-99", "14-03-99", "03-05-99"}, "entry a.mp3 0 9   1999 4 3 22 30", 0},
+      // Dots say day first, but only month first fits every date.
+      {{"03.04.99", "04.03.99", "03.14.99"}, "entry a.mp3 0 9   1999 3 4 22 30", 0},
+      // Dots, and a later date that rules out month first: day first.
+      {{"03.04.99", "14.03.99", "03.05.99"}, "entry a.mp3 0 9   1999 4 3 22 30", 0},
+  };
+  for (const Case& test : cases) {
+    const std::string text = listing(test.dates);
+    for (const std::size_t part_size : {1, 30, 4096}) {
+      std::vector<std::string> warnings;
+      const std::vector<std::string> records = records_of(text, 64, &warnings, part_size);
+      ASSERT_EQ(records.size(), test.dates.size() + 3) << text;
+      EXPECT_EQ(records[2], test.first_entry) << text << part_size;
+      EXPECT_EQ(warnings.size(), test.warnings) << text << part_size;
+    }
+  }
+}
+
 TEST(ListingRecords, AListingWithoutLinesIsADiscWithoutFolders) {
   EXPECT_EQ(records_of("", 64), (std::vector<std::string>{"disc cd ", "end"}));
   EXPECT_EQ(records_of("\x1a 03/14/2004  10:30 PM  9 hidden.mp3\r\n", 64),

@@ -326,8 +326,8 @@ bool write_mapped_listing_records(const File& listing_file, const FileName& list
                                  : command.code_page;
   ListingRecords records(bytes->substr(byte_order_mark_size(encoding, head)),
                          record_options(listing, argument, command, code_page));
-  entries = records.entries_found();
   write_listing_records(records, writer, page);  // text in memory never fails to read
+  entries = records.entries_found();
   return true;
 }
 
@@ -389,9 +389,9 @@ bool write_saved_listing(File& listing_file, const FileName& listing, const std:
   ListingRecordOptions options = record_options(listing, argument, command, code_page);
   options.size_hint = listing_file.disk_size();
   ListingRecords records(source, std::move(options));
-  entries = records.entries_found();
   if (records.failed()) return false;
   write_listing_records(records, writer, page);
+  entries = records.entries_found();
   return true;
 }
 

@@ -110,6 +110,9 @@ class ListingLineReader {
   /// tables in `code_page` as read_listing_line reads them.
   ListingLine read(std::string_view line, const CodePage& code_page = CodePage());
 
+  /// Follows the listing's tables through a line that is not read.
+  void pass_over(std::string_view line) { place(line); }
+
  private:
   /// Where a line stands: in a table, in the rule of one (its column header,
   /// dash line or closing blank line), or outside.

@@ -194,6 +194,7 @@ void ListingRecords::PartReader::read(const Part& part) {
         begin_folder(batch_.text.keep(records_.folder_path(line.text, at)));
         break;
       case LineKind::entry: {
+        ++batch_.entry_lines;
         const std::string_view name = raw_name(line, short_name_);
         if (name == "." || name == "..") break;  // the . and .. folders are no entries
         if (!in_folder_) begin_folder({});
@@ -314,14 +315,28 @@ std::vector<ListingRecords::Survey> ListingRecords::survey_parts() {
   const std::vector<std::size_t> ends =
       part_ends(text_, std::max<std::size_t>(options_.part_size, 1));
   std::vector<Survey> surveys(ends.size());
+  // The first part first, whose first date tells the order that the other
+  // parts' dates are read for.
+  survey(std::string_view(text_.data(), ends[0]), 0, order_found_, surveys[0]);
+  order_found_.where_both_fit =
+      options_.date_order ? options_.date_order
+      : surveys[0].first_separator == 0
+          ? std::nullopt
+          : std::optional<DateOrder>(surveys[0].first_separator == '.' ? DateOrder::day_first
+                                                                       : DateOrder::month_first);
+  if (order_found_.where_both_fit) {
+    const bool day_first = *order_found_.where_both_fit == DateOrder::day_first;
+    order_found_.found = !(day_first ? surveys[0].month_first_fits : surveys[0].day_first_fits);
+  }
   std::string_view heading;  // the last one so far
   std::size_t heading_at = 0;
   bool in_folder = false;
   work_in_order(
       ends.size(), ends.size(),
       [&](std::size_t part, std::size_t) {
-        const std::size_t begin = part == 0 ? 0 : ends[part - 1];
-        survey(std::string_view(text_.data(), ends[part]), begin, surveys[part]);
+        if (part == 0) return;
+        survey(std::string_view(text_.data(), ends[part]), ends[part - 1], order_found_,
+               surveys[part]);
       },
       [&](std::size_t part, std::size_t) {
         const Survey& found = surveys[part];
@@ -352,29 +367,38 @@ void ListingRecords::Survey::take(const Survey& later) {
   day_first_fits = day_first_fits && later.day_first_fits;
   month_first_fits = month_first_fits && later.month_first_fits;
   if (first_separator == 0) first_separator = later.first_separator;
-  entries += later.entries;
 }
 
 /// Surveys the lines of `text` from `begin` on, up to its end marker or its
-/// first Ctrl-Z.
-void ListingRecords::survey(std::string_view text, std::size_t begin, Survey& survey) {
+/// first Ctrl-Z. Once the part has a heading and the listing's order of dates
+/// is found, a line that begins with no blank can tell nothing more but an
+/// end marker or a folder's long name: the others are passed over.
+void ListingRecords::survey(std::string_view text, std::size_t begin, DateOrderFound& order,
+                            Survey& survey) {
   const std::size_t ctrl_z = text.find('\x1a', begin);
   if (ctrl_z != std::string_view::npos) text = text.substr(0, survey.listing_end = ctrl_z);
+  constexpr std::string_view END_MARKER = "listed:";
   ListingLineReader reader;
   TextLines lines(text, begin);
   for (std::size_t at = begin; const std::optional<std::string_view> line = lines.next();
        at = lines.at()) {
+    if (!survey.last_heading.empty() && order.found && !line->empty() &&
+        !is_blank_line(line->substr(0, 1)) && line->find('<') == std::string_view::npos &&
+        line->find(END_MARKER) == std::string_view::npos) {
+      reader.pass_over(*line);
+      continue;
+    }
     const ListingLine read = reader.read(*line);
     if (read.kind == LineKind::end_marker) {
       survey.listing_end = at;
       return;
     }
-    survey_line(read, *line, at, survey);
+    survey_line(read, *line, at, order, survey);
   }
 }
 
 void ListingRecords::survey_line(const ListingLine& line, std::string_view text, std::size_t at,
-                                 Survey& found) {
+                                 DateOrderFound& order, Survey& found) {
   switch (line.kind) {
     case LineKind::volume:
       if (!found.has_volume) {
@@ -399,7 +423,6 @@ void ListingRecords::survey_line(const ListingLine& line, std::string_view text,
       if (found.summary_code_page == 0) found.summary_code_page = summary_code_page(text);
       break;
     case LineKind::entry: {
-      ++found.entries;
       std::string short_name;
       const std::string_view name = raw_name(line, short_name);
       if (name != "." && name != "..") {
@@ -411,7 +434,7 @@ void ListingRecords::survey_line(const ListingLine& line, std::string_view text,
                               line.short_extension, line.has_short_extension, line.name});
         }
       }
-      if (line.date.empty()) break;
+      if (line.date.empty() || order.found) break;
       const DateFields fields = read_date_fields(line.date);
       if (fields.first_digits == 4) break;
       const bool day_first = date_in_order(fields, DateOrder::day_first).has_value();
@@ -420,6 +443,10 @@ void ListingRecords::survey_line(const ListingLine& line, std::string_view text,
       if (found.first_separator == 0) found.first_separator = fields.separator;
       found.day_first_fits = found.day_first_fits && day_first;
       found.month_first_fits = found.month_first_fits && month_first;
+      if (order.where_both_fit &&
+          (*order.where_both_fit == DateOrder::day_first ? !month_first : !day_first)) {
+        order.found = true;
+      }
       break;
     }
     default:
@@ -443,7 +470,9 @@ void ListingRecords::choose_code_page() {
 /// The order that all dates allow; where they allow both or neither, the one
 /// given, else the one that the first date's separator stands for.
 void ListingRecords::choose_date_order() {
-  if (survey_.day_first_fits != survey_.month_first_fits) {
+  if (order_found_.found) {
+    date_order_ = *order_found_.where_both_fit;
+  } else if (survey_.day_first_fits != survey_.month_first_fits) {
     date_order_ = survey_.day_first_fits ? DateOrder::day_first : DateOrder::month_first;
   } else if (options_.date_order) {
     date_order_ = *options_.date_order;
@@ -550,6 +579,7 @@ std::optional<Folder> ListingRecords::take(const BatchMark& mark) {
 void ListingRecords::take_end(const RecordBatch& batch) {
   folder_files_ += batch.files_read;
   folder_bytes_ += batch.bytes_read;
+  entries_found_ += batch.entry_lines;
 }
 
 void ListingRecords::take_summary(const BatchMark& summary) {

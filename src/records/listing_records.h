@@ -10,6 +10,7 @@
 #ifndef CDLISTPAGE_RECORDS_LISTING_RECORDS_H_
 #define CDLISTPAGE_RECORDS_LISTING_RECORDS_H_
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -75,8 +76,9 @@ class ListingRecords {
   /// True when reading the listing failed; the source knows why.
   bool failed() const { return failed_; }
 
-  /// How many entries the listing holds, `.` and `..` included.
-  std::size_t entries_found() const { return survey_.entries; }
+  /// How many entries the listing holds, `.` and `..` included, among the
+  /// parts taken so far: all of them once the DiscEnd is taken.
+  std::size_t entries_found() const { return entries_found_; }
 
  private:
   /// A Windows 95/98 folder's entry line in its parent's part, which gives
@@ -102,7 +104,6 @@ class ListingRecords {
     bool day_first_fits = true;    // every date allows day first
     bool month_first_fits = true;  // every date allows month first
     char first_separator = 0;      // of the first date with day and month
-    std::size_t entries = 0;       // `.` and `..` included
     /// Where the listing ends in the part: its end marker's line, or its first Ctrl-Z.
     std::size_t listing_end = std::string::npos;
     std::string_view last_heading;    // the part's last heading, as the line has it
@@ -122,13 +123,23 @@ class ListingRecords {
     bool in_folder;            // some folder holds the part's first entries
   };
 
+  /// What lets the survey of a part pass over the dates of its entries: the
+  /// order that a listing's dates take where they allow both (given, or told
+  /// by its first date's separator), once a date has ruled out the other one,
+  /// is its order whatever the other dates allow.
+  struct DateOrderFound {
+    std::optional<DateOrder> where_both_fit;
+    std::atomic<bool> found{false};
+  };
+
   class PartReader;
 
   void survey_text();
   std::vector<Survey> survey_parts();
-  static void survey(std::string_view text, std::size_t begin, Survey& survey);
+  static void survey(std::string_view text, std::size_t begin, DateOrderFound& order,
+                     Survey& survey);
   static void survey_line(const ListingLine& line, std::string_view text, std::size_t at,
-                          Survey& survey);
+                          DateOrderFound& order, Survey& survey);
   void choose_code_page();
   void choose_date_order();
   void find_long_paths(const std::vector<Survey>& parts);
@@ -144,7 +155,9 @@ class ListingRecords {
   Survey survey_;
   std::vector<Part> parts_;  // up to the end marker
   CodePage code_page_;
+  DateOrderFound order_found_;
   DateOrder date_order_ = DateOrder::month_first;
+  std::size_t entries_found_ = 0;
   std::string label_;  // in UTF-8
   /// The long paths of the folders of a Windows 95/98 listing, by their short
   /// paths, as the entry lines of their parents tell them: each with where

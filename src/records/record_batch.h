@@ -55,12 +55,14 @@ struct RecordBatch {
   std::vector<BatchMark> marks;
   std::uint64_t files_read = 0;  // as a mark's, for the entries after the last mark
   std::uint64_t bytes_read = 0;
+  std::size_t entry_lines = 0;  // the part's entry lines, `.` and `..` included
   TextArena text;
 
   void clear() {
     entries.clear();
     marks.clear();
     files_read = bytes_read = 0;
+    entry_lines = 0;
     text.clear();
   }
 };
