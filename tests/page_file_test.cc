@@ -1,5 +1,6 @@
 // End-to-end tests of how the page is written: aside, then put in the old
 // page's place whole, or not at all.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,22 @@ TEST_F(PageFileTest, ReadErrorLeavesTheOldPage) {
   EXPECT_EQ(result.err, "cdlistpage: /proc/self/mem: Input/output error\n");
   EXPECT_EQ(read_file("page.htm"), OLD_PAGE);
   EXPECT_EQ(temporary_files("."), std::vector<std::string>{});
+}
+
+// The room set aside for a page as it is written, a step ahead of it, is
+// given back: the page takes no more blocks than its size needs.
+TEST_F(PageFileTest, APageKeepsNoRoomBeyondItsEnd) {
+  write_file("big.txt", long_listing());
+  for (const char* format : {"classic", "csv"}) {
+    const RunResult result = run("", {"--format", format, "-o", "page", "big.txt"});
+    ASSERT_EQ(result.status, 0) << format;
+    struct stat page;
+    ASSERT_EQ(stat("page", &page), 0);
+    EXPECT_GT(page.st_size, 256 * 1024) << format;
+    EXPECT_LE(static_cast<std::uint64_t>(page.st_blocks) * 512,
+              static_cast<std::uint64_t>(page.st_size) + 64 * 1024)
+        << format;
+  }
 }
 
 // A full disk, on a small tmpfs where the test may mount one.

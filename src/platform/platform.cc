@@ -1,4 +1,5 @@
 // The part of the file and console layer that is the same on every system.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -56,7 +57,23 @@ bool PageFile::open_standard_output() {
   return file_.open_standard_output() || fail(file_.error());
 }
 
+bool PageFile::write(std::string_view bytes) {
+  // A temporary file's room is set aside a step ahead of its writes, each
+  // step as large as what is written so far, from 1 MiB up to 64 MiB.
+  if (!temporary_.empty() && sets_aside_ && written_ + bytes.size() > set_aside_) {
+    const std::uint64_t step =
+        std::min<std::uint64_t>(std::max<std::uint64_t>(written_, 1 << 20), 64 << 20) +
+        bytes.size();
+    sets_aside_ = set_aside(set_aside_, step);
+    if (sets_aside_) set_aside_ += step;
+  }
+  if (!file_.write(bytes)) return fail(file_.error());
+  written_ += bytes.size();
+  return true;
+}
+
 bool PageFile::commit() {
+  if (set_aside_ > written_) give_back_room();
   if (!file_.close()) {
     fail(file_.error());
   } else if (temporary_.empty() || rename_temporary()) {

@@ -142,7 +142,7 @@ class PageFile {
   bool open(const std::string& name);
 
   /// Writes all of `bytes`; false when they could not all be written.
-  bool write(std::string_view bytes) { return file_.write(bytes) || fail(file_.error()); }
+  bool write(std::string_view bytes);
 
   /// Closes the file and puts a temporary file in the page's place; false
   /// when that failed, once the temporary file is removed.
@@ -173,11 +173,21 @@ class PageFile {
   static void remove_on_interrupt(const char* name);
   void discard();
   bool fail(int error);
+  /// Where the system lets a file's room be set aside ahead of its writes,
+  /// sets aside `size` bytes of the temporary file from `from` on, its size
+  /// unchanged: its blocks are then found at once as the page is written,
+  /// not one by one. False where it cannot.
+  bool set_aside(std::uint64_t from, std::uint64_t size);
+  /// Gives back the room set aside beyond the page's end.
+  void give_back_room();
 
   File file_;
   std::string temporary_;  // the temporary file, or empty when the page is written in place
   std::string page_;       // the file that the temporary file replaces
   int error_ = 0;
+  std::uint64_t written_ = 0;    // the bytes written to the file
+  std::uint64_t set_aside_ = 0;  // the room set aside, from the file's start
+  bool sets_aside_ = true;       // the system lets room be set aside
 };
 
 /// Standard input as the dialogue reads it: one byte per read, so that

@@ -253,6 +253,23 @@ bool PageFile::rename_temporary() {
   return rename(temporary_.c_str(), page_.c_str()) == 0 || fail(errno);
 }
 
+bool PageFile::set_aside(std::uint64_t from, std::uint64_t size) {
+#if defined(FALLOC_FL_KEEP_SIZE)
+  return fallocate(file_.descriptor_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(from),
+                   static_cast<off_t>(size)) == 0;
+#else
+  (void)from;
+  (void)size;
+  return false;
+#endif
+}
+
+void PageFile::give_back_room() {
+  // Cut to the size it has, the file keeps no block beyond its end; where
+  // that fails, the page is whole all the same.
+  static_cast<void>(ftruncate(file_.descriptor_, static_cast<off_t>(written_)));
+}
+
 void PageFile::remove_temporary() {
   unlink(temporary_.c_str());
 }

@@ -352,6 +352,12 @@ bool PageFile::rename_temporary() {
          fail(errno_of(GetLastError()));
 }
 
+bool PageFile::set_aside(std::uint64_t, std::uint64_t) {
+  return false;  // NTFS finds a file's clusters as it grows
+}
+
+void PageFile::give_back_room() {}
+
 void PageFile::remove_temporary() {
   DeleteFileW(to_utf16(temporary_).c_str());
 }
