@@ -176,6 +176,24 @@ TEST(ListingRecords, FindsTheOrderOfDatesInPartsOfEverySize) {
   }
 }
 
+// Parts beyond a listing's end are surveyed at once with the others: what
+// their dates say does not count.
+TEST(ListingRecords, DatesBeyondTheEndDoNotCount) {
+  std::string after;
+  for (int i = 0; i < 200; ++i) after += "03/14/2021  22:30             9 b.mp3\r\n\r\n";
+  const std::string listing = " Directory of D:\\\r\n\r\n14/03/2021  22:30             9 a.mp3\r\n";
+  for (const std::string& end : {std::string("\x1a"), std::string("  Total Files listed:\r\n")}) {
+    for (const Reading reading : {Reading::from_source, Reading::from_memory}) {
+      for (const std::size_t part_size : {1, 30}) {
+        EXPECT_EQ(records_of(listing + end + after, 64, nullptr, part_size, reading),
+                  (std::vector<std::string>{"disc cd ", "folder D:\\",
+                                            "entry a.mp3 0 9   2021 3 14 22 30", "end"}))
+            << part_size;
+      }
+    }
+  }
+}
+
 TEST(ListingRecords, AListingWithoutLinesIsADiscWithoutFolders) {
   EXPECT_EQ(records_of("", 64), (std::vector<std::string>{"disc cd ", "end"}));
   EXPECT_EQ(records_of("\x1a 03/14/2004  10:30 PM  9 hidden.mp3\r\n", 64),

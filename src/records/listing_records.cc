@@ -326,7 +326,9 @@ std::vector<ListingRecords::Survey> ListingRecords::survey_parts() {
                                                                        : DateOrder::month_first);
   if (order_found_.where_both_fit) {
     const bool day_first = *order_found_.where_both_fit == DateOrder::day_first;
-    order_found_.found = !(day_first ? surveys[0].month_first_fits : surveys[0].day_first_fits);
+    if (!(day_first ? surveys[0].month_first_fits : surveys[0].day_first_fits)) {
+      order_found_.found_by(0);
+    }
   }
   std::string_view heading;  // the last one so far
   std::size_t heading_at = 0;
@@ -335,6 +337,7 @@ std::vector<ListingRecords::Survey> ListingRecords::survey_parts() {
       ends.size(), ends.size(),
       [&](std::size_t part, std::size_t) {
         if (part == 0) return;
+        surveys[part].part = part;
         survey(std::string_view(text_.data(), ends[part]), ends[part - 1], order_found_,
                surveys[part]);
       },
@@ -382,7 +385,7 @@ void ListingRecords::survey(std::string_view text, std::size_t begin, DateOrderF
   TextLines lines(text, begin);
   for (std::size_t at = begin; const std::optional<std::string_view> line = lines.next();
        at = lines.at()) {
-    if (!survey.last_heading.empty() && order.found && !line->empty() &&
+    if (!survey.last_heading.empty() && order.found_for(survey.part) && !line->empty() &&
         !is_blank_line(line->substr(0, 1)) && line->find('<') == std::string_view::npos &&
         line->find(END_MARKER) == std::string_view::npos) {
       reader.pass_over(*line);
@@ -434,7 +437,7 @@ void ListingRecords::survey_line(const ListingLine& line, std::string_view text,
                               line.short_extension, line.has_short_extension, line.name});
         }
       }
-      if (line.date.empty() || order.found) break;
+      if (line.date.empty() || order.found_for(found.part)) break;
       const DateFields fields = read_date_fields(line.date);
       if (fields.first_digits == 4) break;
       const bool day_first = date_in_order(fields, DateOrder::day_first).has_value();
@@ -445,7 +448,7 @@ void ListingRecords::survey_line(const ListingLine& line, std::string_view text,
       found.month_first_fits = found.month_first_fits && month_first;
       if (order.where_both_fit &&
           (*order.where_both_fit == DateOrder::day_first ? !month_first : !day_first)) {
-        order.found = true;
+        order.found_by(found.part);
       }
       break;
     }
@@ -470,7 +473,7 @@ void ListingRecords::choose_code_page() {
 /// The order that all dates allow; where they allow both or neither, the one
 /// given, else the one that the first date's separator stands for.
 void ListingRecords::choose_date_order() {
-  if (order_found_.found) {
+  if (order_found_.found_in < parts_.size()) {  // by a part of the listing
     date_order_ = *order_found_.where_both_fit;
   } else if (survey_.day_first_fits != survey_.month_first_fits) {
     date_order_ = survey_.day_first_fits ? DateOrder::day_first : DateOrder::month_first;

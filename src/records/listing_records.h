@@ -109,6 +109,7 @@ class ListingRecords {
     std::string_view last_heading;    // the part's last heading, as the line has it
     std::size_t last_heading_at = 0;  // where its line begins
     bool opens_folder = false;        // the part holds a heading, or an entry that needs a folder
+    std::size_t part = 0;             // which part of the listing it is
     std::vector<FolderEntryLine> folder_entries;
 
     /// Adds what a later part of the listing tells.
@@ -126,10 +127,19 @@ class ListingRecords {
   /// What lets the survey of a part pass over the dates of its entries: the
   /// order that a listing's dates take where they allow both (given, or told
   /// by its first date's separator), once a date has ruled out the other one,
-  /// is its order whatever the other dates allow.
+  /// is its order whatever the other dates allow. Parts are surveyed at once,
+  /// and those beyond the listing's end too: a part trusts only what the
+  /// parts before it, or its own dates, have found.
   struct DateOrderFound {
     std::optional<DateOrder> where_both_fit;
-    std::atomic<bool> found{false};
+    std::atomic<std::size_t> found_in{SIZE_MAX};  // the first part known to have found it
+
+    bool found_for(std::size_t part) const { return found_in <= part; }
+    void found_by(std::size_t part) {
+      std::size_t first = found_in;
+      while (part < first && !found_in.compare_exchange_weak(first, part)) {
+      }
+    }
   };
 
   class PartReader;
