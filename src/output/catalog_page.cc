@@ -58,6 +58,13 @@ char* put_size_span(std::uint64_t bytes, char* out) {
   return copy_text("</span>", out);
 }
 
+/// "2 files, <size>": a count of files and their size, as every total writes it.
+char* put_files_and_size(std::uint64_t files, std::uint64_t bytes, char* out) {
+  out = put_count(files, "file", "files", out);
+  out = copy_text(", ", out);
+  return put_size_span(bytes, out);
+}
+
 /// Whether `folder` is a subfolder of `parent`, by their paths: `parent`'s
 /// path, less a separator at its end, and a separator after it.
 bool is_subfolder(std::string_view folder, std::string_view parent) {
@@ -233,14 +240,10 @@ void CatalogWriter::close_folder() {
   }
   char totals[2 * ROW_MARKUP_ROOM];
   char* out = copy_text("</details><p class=\"totals\">", totals);
-  out = put_count(folder.files, "file", "files", out);
-  out = copy_text(", ", out);
-  out = put_size_span(folder.bytes, out);
+  out = put_files_and_size(folder.files, folder.bytes, out);
   if (folder.has_subfolders) {
     out = copy_text("; with subfolders ", out);
-    out = put_count(tree_files, "file", "files", out);
-    out = copy_text(", ", out);
-    out = put_size_span(tree_bytes, out);
+    out = put_files_and_size(tree_files, tree_bytes, out);
   }
   out = copy_text("</p></div>\n", out);
   page_.write({totals, static_cast<std::size_t>(out - totals)});
@@ -255,9 +258,7 @@ void CatalogWriter::write(const DiscEnd&) {
   char* out = copy_text("<p class=\"disc-totals\">", totals);
   out = put_count(disc_folders_, "folder", "folders", out);
   out = copy_text(", ", out);
-  out = put_count(disc_files_, "file", "files", out);
-  out = copy_text(", ", out);
-  out = put_size_span(disc_bytes_, out);
+  out = put_files_and_size(disc_files_, disc_bytes_, out);
   out = copy_text("</p>\n</section>\n", out);
   page_.write({totals, static_cast<std::size_t>(out - totals)});
 }
@@ -336,9 +337,7 @@ void CatalogWriter::end() {
   out = copy_text(", ", out);
   out = put_count(page_folders_, "folder", "folders", out);
   out = copy_text(", ", out);
-  out = put_count(page_files_, "file", "files", out);
-  out = copy_text(", ", out);
-  out = put_size_span(page_bytes_, out);
+  out = put_files_and_size(page_files_, page_bytes_, out);
   page_.write({start, static_cast<std::size_t>(out - start)});
   page_.write("</p></footer>\n</body>\n</html>\n");
 }
