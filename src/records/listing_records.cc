@@ -433,8 +433,7 @@ void ListingRecords::survey_line(const ListingLine& line, std::string_view text,
         if (entry_type(line) == EntryType::folder && line.dos_columns &&
             !line.named_by_short_name) {
           found.folder_entries.push_back(
-              FolderEntryLine{at, found.last_heading, !found.last_heading.empty(), line.short_name,
-                              line.short_extension, line.has_short_extension, line.name});
+              FolderEntryLine{at, found.last_heading, !found.last_heading.empty(), line});
         }
       }
       if (line.date.empty() || order.found_for(found.part)) break;
@@ -488,18 +487,16 @@ void ListingRecords::choose_date_order() {
 /// name, in the order of those lines: a folder's own long path takes that of
 /// its parent.
 void ListingRecords::find_long_paths(const std::vector<Survey>& parts) {
-  std::string short_folder, short_name, name;
+  std::string short_folder, short_name, decoded_short_name, name;
   for (std::size_t part = 0; part < parts.size(); ++part) {
     for (const FolderEntryLine& line : parts[part].folder_entries) {
       int code_page;
       decode(without_heading_suffix(line.under_part_heading ? line.heading : parts_[part].heading,
                                     code_page),
              short_folder);
-      short_name.assign(line.short_name);
-      if (line.has_short_extension) (short_name += '.').append(line.short_extension);
-      std::string decoded_short_name;
+      compose_short_name(line.line, short_name);
       decode(short_name, decoded_short_name);
-      decode(line.name, name);
+      decode(line.line.name, name);
       long_paths_[joined_path(short_folder, decoded_short_name)].emplace_back(
           line.at, joined_path(long_path(short_folder, line.at), name));
     }

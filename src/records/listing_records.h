@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "listing/line_layout.h"
 #include "listing/listing_scanner.h"
 #include "records/record.h"
 #include "records/record_batch.h"
@@ -84,13 +85,10 @@ class ListingRecords {
   /// A Windows 95/98 folder's entry line in its parent's part, which gives
   /// the folder's long name beside its short one.
   struct FolderEntryLine {
-    std::size_t at;               // where the line is in the listing
-    std::string_view heading;     // the heading of the folder it is in
-    bool under_part_heading;      // that heading is in the same part; else in one before
-    std::string_view short_name;  // the columns of its short name
-    std::string_view short_extension;
-    bool has_short_extension;
-    std::string_view name;
+    std::size_t at;            // where the line is in the listing
+    std::string_view heading;  // the heading of the folder it is in
+    bool under_part_heading;   // that heading is in the same part; else in one before
+    ListingLine line;          // what the line says
   };
 
   /// What the whole listing, or a part of it, tells before its records are made.
