@@ -384,9 +384,13 @@ ListingLine ListingLineReader::read(std::string_view text, const CodePage& code_
   }
 }
 
+bool is_indented(std::string_view line) {
+  return !line.empty() && is_blank(line.front());
+}
+
 ListingLine read_listing_line(std::string_view text, const CodePage& code_page) {
   ListingLine line;
-  const bool indented = !text.empty() && is_blank(text.front());
+  const bool indented = is_indented(text);
   if (indented) {
     std::string_view words = text;
     while (!words.empty() && is_blank(words.front())) words.remove_prefix(1);

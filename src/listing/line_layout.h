@@ -92,6 +92,10 @@ std::optional<TableColumns> read_table_dashes(std::string_view line);
 /// True for a line of blanks only, or an empty one: the end of a table.
 bool is_blank_line(std::string_view line);
 
+/// True for a line that begins with a blank: only such a line can be a
+/// heading, a volume, serial number or summary line, or the totals' heading.
+bool is_indented(std::string_view line);
+
 /// Reads a line of a PowerShell table: an entry (a mode word, a date, a time
 /// with its markers, perhaps a length, and the name from the name column to
 /// the line end, cut at its NUL, trailing blanks dropped and, for a link, its

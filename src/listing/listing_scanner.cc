@@ -751,7 +751,8 @@ bool is_time_token(std::string_view token) {
 }
 
 bool is_end_marker(std::string_view token) {
-  return token.size() >= 7 && std::memcmp(token.data(), "listed:", 7) == 0;
+  return token.size() >= END_MARKER.size() &&
+         std::memcmp(token.data(), END_MARKER.data(), END_MARKER.size()) == 0;
 }
 
 bool is_clock_token(std::string_view token) {

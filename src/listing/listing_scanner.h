@@ -193,7 +193,10 @@ class ListingReader {
 /// case 'a' or 'p' last, such as 9:05a or 10:30p.
 bool is_time_token(std::string_view token);
 
-/// True for a token that begins with "listed:".
+/// What the end marker begins with.
+constexpr std::string_view END_MARKER = "listed:";
+
+/// True for a token that begins with END_MARKER.
 bool is_end_marker(std::string_view token);
 
 /// True for a clock on any `dir`: H:MM or HH:MM from 0:00 to 23:59, perhaps

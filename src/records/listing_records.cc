@@ -380,13 +380,12 @@ void ListingRecords::survey(std::string_view text, std::size_t begin, DateOrderF
                             Survey& survey) {
   const std::size_t ctrl_z = text.find('\x1a', begin);
   if (ctrl_z != std::string_view::npos) text = text.substr(0, survey.listing_end = ctrl_z);
-  constexpr std::string_view END_MARKER = "listed:";
   ListingLineReader reader;
   TextLines lines(text, begin);
   for (std::size_t at = begin; const std::optional<std::string_view> line = lines.next();
        at = lines.at()) {
     if (!survey.last_heading.empty() && order.found_for(survey.part) && !line->empty() &&
-        !is_blank_line(line->substr(0, 1)) && line->find('<') == std::string_view::npos &&
+        !is_indented(*line) && line->find('<') == std::string_view::npos &&
         line->find(END_MARKER) == std::string_view::npos) {
       reader.pass_over(*line);
       continue;
