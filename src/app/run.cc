@@ -305,6 +305,14 @@ void write_listing_records(ListingRecords& records, RecordWriter& writer, const 
              writer);
 }
 
+/// The code page of a listing's names: a listing that says its own encoding
+/// (a byte-order mark, or UTF-16) has UTF-8 names, whatever code page was
+/// named.
+CodePage names_code_page(ListingEncoding encoding, const CommandLine& command) {
+  return encoding == ListingEncoding::eight_bit ? command.code_page
+                                                : CodePage{CodePage::Kind::utf8, nullptr};
+}
+
 /// The records of a listing file on a disk in 8-bit or UTF-8 text, read from
 /// the file mapped into memory, as their parts are read at once; false, with
 /// nothing written, where it is no such file.
@@ -320,12 +328,9 @@ bool write_mapped_listing_records(const File& listing_file, const FileName& list
   if (encoding != ListingEncoding::eight_bit && encoding != ListingEncoding::utf8_with_mark) {
     return false;
   }
-  // A listing with a byte-order mark says its own encoding, as below.
-  const CodePage code_page = encoding == ListingEncoding::utf8_with_mark
-                                 ? CodePage{CodePage::Kind::utf8, nullptr}
-                                 : command.code_page;
-  ListingRecords records(bytes->substr(byte_order_mark_size(encoding, head)),
-                         record_options(listing, argument, command, code_page));
+  ListingRecords records(
+      bytes->substr(byte_order_mark_size(encoding, head)),
+      record_options(listing, argument, command, names_code_page(encoding, command)));
   write_listing_records(records, writer, page);  // text in memory never fails to read
   entries = records.entries_found();
   return true;
@@ -379,10 +384,7 @@ bool write_saved_listing(File& listing_file, const FileName& listing, const std:
                                    const ChunkPreparer& prepare) {
     return listing_text.read(buffer, size, next, prepare);
   };
-  // A listing with a byte-order mark or in UTF-16 says its own encoding: its
-  // names are UTF-8, whatever code page was named.
-  const CodePage code_page =
-      listing_text.is_unicode() ? CodePage{CodePage::Kind::utf8, nullptr} : command.code_page;
+  const CodePage code_page = names_code_page(listing_text.encoding(), command);
   if (command.format == OutputFormat::classic) {
     return write_classic_entries(source, page, code_page, entries);
   }
