@@ -25,6 +25,7 @@
 #include "listing/listing_languages.h"
 #include "listing/listing_scanner.h"
 #include "output/index_page.h"
+#include "record_line.h"
 #include "records/listing_records.h"
 #include "text/utf8_text.h"
 
@@ -456,32 +457,19 @@ std::vector<std::string> record_lines(ListingRecords& records, std::vector<std::
   while (const std::optional<Record> record = records.next()) {
     check(!ended, "nothing follows the DiscEnd");
     check(lines.empty() == std::holds_alternative<Disc>(*record), "the Disc comes first, once");
-    if (const Folder* folder = std::get_if<Folder>(&*record)) {
-      in_folder = true;
-      lines.push_back("folder " + std::string(folder->path));
-    } else if (const Entry* entry = std::get_if<Entry>(&*record)) {
+    if (std::holds_alternative<Folder>(*record)) in_folder = true;
+    if (std::holds_alternative<DiscEnd>(*record)) ended = true;
+    if (const Entry* entry = std::get_if<Entry>(&*record)) {
       check(in_folder, "a Folder comes ahead of every entry");
       check(!entry->size || entry->type == EntryType::file, "only files have sizes");
-      std::string line = "entry " + std::string(entry->name) + " " +
-                         std::to_string(static_cast<int>(entry->type)) + " " +
-                         std::to_string(entry->size.value_or(0)) + " " +
-                         std::string(entry->short_name) + " " + std::string(entry->target);
       if (const std::optional<Timestamp>& t = entry->modified) {
         check(t->month >= 1 && t->month <= 12 && t->day >= 1 && t->day <= 31 && t->hour >= 0 &&
                   t->hour <= 23 && t->minute >= 0 && t->minute <= 59,
               "a modified value is a real time");
-        for (const int field : {t->year, t->month, t->day, t->hour, t->minute}) {
-          line += " " + std::to_string(field);
-        }
       }
-      lines.push_back(line);
       names.emplace_back(entry->name);
-    } else if (const Disc* disc = std::get_if<Disc>(&*record)) {
-      lines.push_back("disc " + std::string(disc->name) + " " + std::string(disc->serial));
-    } else {
-      ended = true;
-      lines.push_back("end");
     }
+    lines.push_back(record_line(*record));
   }
   check(ended && !records.failed(), "the records end with a DiscEnd");
   return lines;

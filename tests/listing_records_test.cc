@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "memory_source.h"
+#include "record_line.h"
 
 namespace {
 
@@ -31,27 +32,7 @@ std::vector<std::string> records_of(const std::string& listing, std::size_t chun
                                ? ListingRecords(MemorySource{listing}, options)
                                : ListingRecords(std::string_view(listing), options);
   std::vector<std::string> lines;
-  while (const std::optional<Record> record = records.next()) {
-    if (const Disc* disc = std::get_if<Disc>(&*record)) {
-      lines.push_back("disc " + std::string(disc->name) + " " + std::string(disc->serial));
-    } else if (const Folder* folder = std::get_if<Folder>(&*record)) {
-      lines.push_back("folder " + std::string(folder->path));
-    } else if (const Entry* entry = std::get_if<Entry>(&*record)) {
-      std::string line = "entry " + std::string(entry->name) + " " +
-                         std::to_string(static_cast<int>(entry->type)) + " " +
-                         (entry->size ? std::to_string(*entry->size) : "-") + " " +
-                         std::string(entry->short_name) + " " + std::string(entry->target);
-      if (entry->modified) {
-        const Timestamp& t = *entry->modified;
-        for (const int field : {t.year, t.month, t.day, t.hour, t.minute}) {
-          line += " " + std::to_string(field);
-        }
-      }
-      lines.push_back(line);
-    } else {
-      lines.push_back("end");
-    }
-  }
+  while (const std::optional<Record> record = records.next()) lines.push_back(record_line(*record));
   EXPECT_FALSE(records.failed());
   return lines;
 }
