@@ -1,28 +1,29 @@
 #!/usr/bin/env python3
-"""Times cdlistpage against copying the listing and against `wc -w`.
+"""Times cdlistpage against copying its listing and against find.
 
 Builds the release program and the listing generator (CMake preset "bench"),
-writes a listing in the `dir /s` layout of the given size under build/bench/,
-then runs in turn, several times each: cdlistpage, `cat listing > page` (the
-floor for any program that reads the listing and writes a page) and `wc -w`.
-Prints the median times, both ratios, cdlistpage's throughput and its peak
-resident memory. Exits 1 when cdlistpage misses a target: at most 2 times the
-copy and at most 4 MiB of peak resident memory. The ratio to `wc -w` is
-printed against its target of 0.15 but does not set the exit status: on a
-busy machine it varies too much from run to run. The same listing saved in
-UTF-16 (as Windows PowerShell 5.1 saves it) is converted too: it must give
-the same page in at most 2 times as long. Then times the same listing
-as CSV, as JSON Lines and as the catalog page beside the copy: each at most 3
-times the copy, with at most the listing's size and 16 MiB of peak resident
-memory. Each page is
-removed once it is timed, so only the listing, which later runs reuse, stays
-in build/bench/out.
+writes listings of the given size under build/bench/out (once: later runs
+reuse them), and times, side by side in one run and several times each, on
+1 core (`taskset -c 0`), on 2 cores and on all of them:
 
-With --folder, times instead a folder read directly: a tree of 100,000 files
-in 5,000 folders (made once under build/bench/out/tree), read with the cache
-warm by cdlistpage into the classic page and into CSV, beside `find TREE
--printf '%p %s %T@\\n' > list.txt`, which writes a listing of the same tree.
-Exits 1 when the classic page takes longer than find.
+- the bench's Windows 98 listing and a listing of Windows XP and later
+  (`03/14/2004  10:30 PM  4,523,008 name`), each as the classic page, CSV,
+  JSON Lines and the catalog page, beside `cat listing > copy`;
+- the same tree as the XP listing saved as `dir /s /b`, `tree /f` and
+  `ls -lR`, in each format, where the program reads that kind (else a note);
+- a folder read directly: a tree of 100,000 files in 5,000 folders (made once
+  under build/bench/out/tree), in each format, beside
+  `find TREE -printf '%p %s %T@\\n' > list.txt`.
+
+Prints the median times, the ratio to the copy (or to find) and the peak
+resident memory of each, and the targets: on all cores the classic page at
+most 1.0 times the copy, CSV and the catalog at most 1.5, JSON Lines at most
+1.8; on 1 core the classic page at most 2 times; at most 16 MiB peak resident
+memory in every format; the folder's classic page at most 0.5 times find; the
+other kinds at most 1.5 times the XP listing. The Windows 98 listing saved in
+UTF-16 (as Windows PowerShell 5.1 saves it) must give the same page in at
+most 2 times as long. Exits 1 when a target is missed. Each output is removed
+once it is timed; what stays in build/bench/out is printed at the end.
 """
 import argparse
 import os
@@ -34,15 +35,29 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.join(ROOT, "build", "bench")
 OUT = os.path.join(BUILD, "out")
-MAX_COPY_RATIO = 2.0
-MAX_WC_RATIO = 0.15
-MAX_PEAK_MIB = 4.0
+PROGRAM = os.path.join(BUILD, "cdlistpage")
+FORMATS = ("classic", "csv", "jsonl", "catalog")
+# The most times the copy that each format may take on all cores.
+MAX_COPY_RATIO = {"classic": 1.0, "csv": 1.5, "jsonl": 1.8, "catalog": 1.5}
+MAX_ONE_CORE_CLASSIC_RATIO = 2.0
+MAX_PEAK_MIB = 16.0
 MAX_UTF16_RATIO = 2.0
-MAX_RECORDS_COPY_RATIO = 3.0
-RECORDS_PEAK_SLACK_MIB = 16.0
+MAX_FIND_RATIO = 0.5
+MAX_KIND_RATIO = 1.5  # of a kind's listing to the XP listing of the same tree
+KINDS = (("bare", "dir /s /b"), ("tree", "tree /f"), ("ls", "ls -lR"))
 TREE_ARTISTS = 50
 TREE_ALBUMS = 100  # in each artist's folder: 5,000 album folders
 TREE_SONGS = 20  # in each album's folder: 100,000 files
+
+
+def core_sets():
+    """The runs' processors: (label, taskset prefix) for 1, 2 and all cores."""
+    cores = os.cpu_count() or 1
+    sets = [("1 core", ["taskset", "-c", "0"])]
+    if cores > 2:
+        sets.append(("2 cores", ["taskset", "-c", "0,1"]))
+    sets.append((f"{cores} cores", []))
+    return sets
 
 
 def timed(argv, stdout_path=os.devnull):
@@ -51,11 +66,15 @@ def timed(argv, stdout_path=os.devnull):
 
     The peak comes from /usr/bin/time, which measures its own child: a child
     of this script would count the script's memory from before its exec.
+    taskset, given first, hands its processors on to /usr/bin/time's child.
     """
     peak_file = os.path.join(OUT, "peak")
+    prefix = []
+    while argv and argv[0] == "taskset":
+        prefix, argv = argv[:3], argv[3:]
     with open(stdout_path, "wb") as stdout:
         start = time.perf_counter()
-        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", peak_file] + argv, check=True,
+        subprocess.run(prefix + ["/usr/bin/time", "-f", "%M", "-o", peak_file] + argv, check=True,
                        stdin=subprocess.DEVNULL, stdout=stdout)
         seconds = time.perf_counter() - start
     with open(peak_file) as peak:
@@ -63,8 +82,8 @@ def timed(argv, stdout_path=os.devnull):
 
 
 def remove(path):
-    """A new page each time, as a user writes it, not a cut-down old one; and
-    no page left behind."""
+    """A new output each time, as a user writes it, not a cut-down old one;
+    and none left behind."""
     if os.path.exists(path):
         os.remove(path)
 
@@ -78,6 +97,14 @@ def same_bytes(first, second):
                 return False
             if not block_a:
                 return True
+
+
+def make_listing(path, size, seed, *extra):
+    """The generated listing at path, written once."""
+    if not os.path.exists(path):
+        subprocess.run([os.path.join(BUILD, "bench", "make_listing"), path, str(size), str(seed)]
+                       + list(extra), check=True)
+    return path
 
 
 def make_tree(tree):
@@ -95,126 +122,216 @@ def make_tree(tree):
     open(os.path.join(tree, "complete"), "wb").close()
 
 
+def program_commands(source, name):
+    """cdlistpage's command for each format on `source`: (what, argv, output)."""
+    commands = []
+    for out_format in FORMATS:
+        output = os.path.join(OUT, f"{name}.{out_format}")
+        commands.append((out_format, [PROGRAM, "--format", out_format, "-o", output, source],
+                         output))
+    return commands
+
+
+def measure(commands, runs, cores):
+    """Times each of `commands` (what, argv, output) on the processors of
+    `cores`, in turn within each run, after one run of each that warms the
+    cache; yields {what: (median seconds, peak MiB)}."""
+    times = {what: [] for what, _, _ in commands}
+    peaks = {what: [] for what, _, _ in commands}
+    for run in range(runs + 1):
+        for what, argv, output in commands:
+            stdout = output if argv[0] in ("cat", "find") else os.devnull
+            remove(output)
+            seconds, peak = timed(cores + argv, stdout)
+            remove(output)
+            if run:
+                times[what].append(seconds)
+                peaks[what].append(peak)
+    return {what: (statistics.median(times[what]), max(peaks[what]) / 1024) for what in times}
+
+
+class Table:
+    """The figures of one case for each set of processors, and the targets
+    they miss."""
+
+    def __init__(self, name, detail, base):
+        self.name, self.title = name, f"{name}, {detail}"
+        self.base, self.columns, self.misses = base, [], []
+
+    def add(self, label, figures):
+        self.columns.append((label, figures))
+
+    def ratio(self, label, what):
+        figures = dict(self.columns)[label]
+        return figures[what][0] / figures[self.base][0]
+
+    def check(self, met, text):
+        if not met:
+            self.misses.append(f"{self.name}: {text}")
+
+    def print(self):
+        print(f"\n{self.title}")
+        print(f"{'':<14}" + "".join(f"{label:^26}" for label, _ in self.columns))
+        print(f"{'':<14}" + "   seconds  ratio  peak MiB" * len(self.columns))
+        for what in self.columns[0][1]:
+            row = f"{what:<14}"
+            for label, figures in self.columns:
+                seconds, peak = figures[what]
+                row += f"{seconds:10.3f} {self.ratio(label, what):6.2f} {peak:9.1f}"
+            print(row)
+
+
+def listing_case(title, listing, name, args, extra_commands=()):
+    """Times the formats of `listing` beside its copy on each set of
+    processors; yields its table, with the copy targets checked."""
+    copy = os.path.join(OUT, "copy.txt")
+    table = Table(title, f"{os.path.getsize(listing) / 2**20:.0f} MiB ({listing})", "cat > copy")
+    for label, cores in core_sets():
+        commands = [("cat > copy", ["cat", listing], copy)] + program_commands(listing, name)
+        if not cores:
+            commands += list(extra_commands)
+        table.add(label, measure(commands, args.runs, cores))
+    one_core, all_cores = table.columns[0][0], table.columns[-1][0]
+    for out_format in FORMATS:
+        ratio = table.ratio(all_cores, out_format)
+        table.check(ratio <= MAX_COPY_RATIO[out_format],
+                    f"{out_format} {ratio:.2f} times the copy on {all_cores} "
+                    f"(target <= {MAX_COPY_RATIO[out_format]})")
+    ratio = table.ratio(one_core, "classic")
+    table.check(ratio <= MAX_ONE_CORE_CLASSIC_RATIO,
+                f"classic {ratio:.2f} times the copy on {one_core} "
+                f"(target <= {MAX_ONE_CORE_CLASSIC_RATIO})")
+    check_peaks(table)
+    return table
+
+
+def check_peaks(table):
+    for label, figures in table.columns:
+        for what, (_, peak) in figures.items():
+            if what in FORMATS:
+                table.check(peak <= MAX_PEAK_MIB,
+                            f"{what} peak {peak:.1f} MiB on {label} (target <= {MAX_PEAK_MIB})")
+
+
+def windows98_case(args):
+    listing = make_listing(os.path.join(OUT, f"listing-{args.size}MiB-{args.seed}.txt"),
+                           args.size, args.seed)
+    utf16_listing = make_listing(os.path.join(OUT, f"listing-{args.size}MiB-{args.seed}-utf16.txt"),
+                                 args.size, args.seed, "--utf16")
+    page, utf16_page = os.path.join(OUT, "page.htm"), os.path.join(OUT, "page-utf16.htm")
+    for source, output in ((listing, page), (utf16_listing, utf16_page)):
+        subprocess.run([PROGRAM, source, output], check=True)
+    same = same_bytes(page, utf16_page)
+    remove(page)
+    utf16 = ("classic UTF-16", [PROGRAM, utf16_listing, utf16_page], utf16_page)
+    table = listing_case("Windows 98 listing", listing, "records-98", args, [utf16])
+    table.check(same, f"the pages of {listing} and {utf16_listing} differ")
+    last = table.columns[-1][0]
+    ratio = dict(table.columns)[last]["classic UTF-16"][0] / dict(table.columns)[last]["classic"][0]
+    table.check(ratio <= MAX_UTF16_RATIO,
+                f"the UTF-16 listing {ratio:.2f} times the classic page (target <= "
+                f"{MAX_UTF16_RATIO})")
+    return [table]
+
+
+def kinds_case(args, xp_table):
+    """The XP listing's tree saved as the other kinds, each timed where the
+    program reads it."""
+    tables = []
+    for kind, command in KINDS:
+        sample = make_listing(os.path.join(OUT, f"sample-{kind}.txt"), 0, args.seed,
+                              f"--kind={kind}")
+        check = subprocess.run([PROGRAM, "--format", "csv", sample, "-"], capture_output=True)
+        remove(sample)
+        if check.returncode != 0 or b"no entries found" in check.stderr:
+            print(f"\n{command} listing: skipped, as cdlistpage does not read it yet "
+                  f"({check.stderr.decode(errors='replace').strip()})")
+            continue
+        listing = make_listing(os.path.join(OUT, f"listing-{args.size}MiB-{args.seed}-{kind}.txt"),
+                               args.size, args.seed, f"--kind={kind}")
+        table = listing_case(f"{command} listing", listing, f"records-{kind}", args)
+        for label, figures in table.columns:
+            xp = dict(xp_table.columns)[label]
+            for out_format in FORMATS:
+                ratio = figures[out_format][0] / xp[out_format][0]
+                table.check(ratio <= MAX_KIND_RATIO,
+                            f"{out_format} {ratio:.2f} times the XP listing on {label} "
+                            f"(target <= {MAX_KIND_RATIO})")
+        tables.append(table)
+    return tables
+
+
 def folder_case(args):
-    """Times the folder read directly against find; yields the exit status."""
+    """Times the folder read directly against find."""
     tree = os.path.join(OUT, "tree")
     make_tree(tree)
-    program = os.path.join(BUILD, "cdlistpage")
-    page = os.path.join(OUT, "tree.htm")
-    csv = os.path.join(OUT, "tree.csv")
     find_list = os.path.join(OUT, "list.txt")
-    commands = {
-        "cdlistpage": ([program, tree, page], os.devnull),
-        "cdlistpage csv": ([program, "--format", "csv", "-o", csv, tree], os.devnull),
-        "find -printf": (["find", tree, "-printf", "%p %s %T@\\n"], find_list),
-    }
-    times = {what: [] for what in commands}
-    peaks = {what: [] for what in commands}
-    for what, (argv, stdout) in commands.items():  # the cache warmed for each
-        timed(argv, stdout)
-    for _ in range(args.runs):
-        for what, (argv, stdout) in commands.items():
-            for output in (page, csv, find_list):
-                remove(output)
-            seconds, peak = timed(argv, stdout)
-            times[what].append(seconds)
-            peaks[what].append(peak)
-    entries = TREE_ARTISTS * (1 + TREE_ALBUMS * (1 + TREE_SONGS)) + 1
-    print(f"tree:           {tree} ({TREE_ARTISTS * TREE_ALBUMS:,} album folders, "
-          f"{TREE_ARTISTS * TREE_ALBUMS * TREE_SONGS:,} files), {os.cpu_count()} cores")
-    medians = {what: statistics.median(seconds) for what, seconds in times.items()}
-    for what, seconds in medians.items():
-        print(f"{what + ':':<16}{seconds:.3f} s median of {args.runs}, "
-              f"{entries / seconds / 1e3:.0f} thousand entries/s, "
-              f"peak resident {max(peaks[what]) / 1024:.2f} MiB")
-    ratio = medians["cdlistpage"] / medians["find -printf"]
-    print(f"find ratio:     {ratio:.2f} (target <= 1.0)")
-    return 0 if ratio <= 1.0 else 1
+    table = Table("folder read directly", f"{tree} ({TREE_ARTISTS * TREE_ALBUMS:,} album folders, "
+                  f"{TREE_ARTISTS * TREE_ALBUMS * TREE_SONGS:,} files)", "find -printf")
+    for label, cores in core_sets():
+        commands = [("find -printf", ["find", tree, "-printf", "%p %s %T@\\n"], find_list)]
+        table.add(label, measure(commands + program_commands(tree, "tree"), args.runs, cores))
+    all_cores = table.columns[-1][0]
+    ratio = table.ratio(all_cores, "classic")
+    table.check(ratio <= MAX_FIND_RATIO,
+                f"classic {ratio:.2f} times find on {all_cores} (target <= {MAX_FIND_RATIO})")
+    check_peaks(table)
+    return [table]
+
+
+def print_left_behind():
+    """What the bench keeps in build/bench/out for later runs."""
+    usage = subprocess.run(["du", "-s", "--block-size=1M", OUT], capture_output=True, text=True)
+    listings = sorted(name for name in os.listdir(OUT) if name.endswith(".txt"))
+    print(f"\nbuild/bench/out keeps {usage.stdout.split()[0]} MiB on the disk for later runs: "
+          f"{', '.join(listings)}" + (" and the folder tree" if os.path.isdir(
+              os.path.join(OUT, "tree")) else ""))
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--size", type=int, default=256, help="listing size in MiB (256)")
     parser.add_argument("--seed", type=int, default=1999, help="generator seed (1999)")
-    parser.add_argument("--runs", type=int, default=7, help="runs of each command (7)")
-    parser.add_argument("--folder", action="store_true",
-                        help="time a folder read directly against find, in place of the listing")
+    parser.add_argument("--runs", type=int, default=5, help="runs of each command (5)")
+    parser.add_argument("--only", choices=("listings", "kinds", "folder"),
+                        help="time only the listings of Windows 98 and XP, or these and the "
+                        "other kinds, or only the folder read directly")
     args = parser.parse_args()
 
     subprocess.run(["cmake", "--preset", "bench"], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", "--preset", "bench"], cwd=ROOT, check=True,
-                   stdout=subprocess.DEVNULL)
+    # Six build jobs at most: the machine is shared.
+    subprocess.run(["cmake", "--build", "--preset", "bench", "--parallel", "6"], cwd=ROOT,
+                   check=True, stdout=subprocess.DEVNULL)
     os.makedirs(OUT, exist_ok=True)
-    if args.folder:
-        return folder_case(args)
-    listing = os.path.join(OUT, f"listing-{args.size}MiB-{args.seed}.txt")
-    page = os.path.join(OUT, "page.htm")
-    copy = os.path.join(OUT, "copy.htm")
-    utf16_listing = os.path.join(OUT, f"listing-{args.size}MiB-{args.seed}-utf16.txt")
-    utf16_page = os.path.join(OUT, "page-utf16.htm")
-    for path, extra in ((listing, []), (utf16_listing, ["--utf16"])):
-        if not os.path.exists(path):
-            subprocess.run([os.path.join(BUILD, "bench", "make_listing"), path, str(args.size),
-                            str(args.seed)] + extra, check=True)
-    size = os.path.getsize(listing)
+    print(f"cdlistpage bench: {os.cpu_count()} cores, median of {args.runs} runs; "
+          "ratio: to the copy (to find for the folder)")
+    tables = []
 
-    ours, utf16, copies, words, peaks = [], [], [], [], []
-    for path in (page, utf16_page, copy):
-        remove(path)
+    def done(new_tables):
+        for table in new_tables:
+            table.print()
+        tables.extend(new_tables)
+
     try:
-        for _ in range(args.runs):
-            seconds, peak = timed([os.path.join(BUILD, "cdlistpage"), listing, page])
-            ours.append(seconds)
-            peaks.append(peak)
-            utf16.append(timed([os.path.join(BUILD, "cdlistpage"), utf16_listing, utf16_page])[0])
-            same = len(utf16) > 1 or same_bytes(page, utf16_page)  # the first run's pages
-            remove(page)
-            remove(utf16_page)
-            if not same:
-                print(f"the pages of {listing} and {utf16_listing} differ", file=sys.stderr)
-                return 1
-            copies.append(timed(["cat", listing], copy)[0])
-            remove(copy)
-            words.append(timed(["wc", "-w", listing])[0])
+        if args.only != "folder":
+            done(windows98_case(args))
+            xp = make_listing(os.path.join(OUT, f"listing-{args.size}MiB-{args.seed}-xp.txt"),
+                              args.size, args.seed, "--kind=xp")
+            done([listing_case("Windows XP listing", xp, "records-xp", args)])
+            if args.only != "listings":
+                done(kinds_case(args, tables[-1]))
+        if args.only in (None, "folder"):
+            done(folder_case(args))
     finally:
-        for path in (page, utf16_page, copy, os.path.join(OUT, "peak")):
-            remove(path)
-
-    ours, utf16, copies, words = (statistics.median(times)
-                                  for times in (ours, utf16, copies, words))
-    copy_ratio, wc_ratio, peak_mib = ours / copies, ours / words, max(peaks) / 1024
-    utf16_ratio = utf16 / ours
-    print(f"listing:        {listing} ({size / 2**20:.0f} MiB), {os.cpu_count()} cores")
-    for what, seconds in (("cdlistpage", ours), ("cat > page", copies), ("wc -w", words),
-                          ("UTF-16 listing", utf16)):
-        print(f"{what + ':':<16}{seconds:.3f} s median of {args.runs}, "
-              f"{size / 1e6 / seconds:.0f} MB/s")
-    print(f"copy ratio:     {copy_ratio:.2f} (target <= {MAX_COPY_RATIO})")
-    print(f"wc -w ratio:    {wc_ratio:.3f} (target <= {MAX_WC_RATIO}, not part of the exit status)")
-    print(f"peak resident:  {peak_mib:.2f} MiB (target <= {MAX_PEAK_MIB})")
-    print(f"UTF-16 ratio:   {utf16_ratio:.2f} (target <= {MAX_UTF16_RATIO}; the same listing, "
-          f"{os.path.getsize(utf16_listing) / 2**20:.0f} MiB in UTF-16)")
-    met = (copy_ratio <= MAX_COPY_RATIO and peak_mib <= MAX_PEAK_MIB
-           and utf16_ratio <= MAX_UTF16_RATIO)
-    most_peak_mib = size / 2**20 + RECORDS_PEAK_SLACK_MIB
-    for out_format in ("csv", "jsonl", "catalog"):
-        records = os.path.join(OUT, "records." + out_format)
-        times, peaks = [], []
-        for _ in range(args.runs):
-            remove(records)
-            seconds, peak = timed([os.path.join(BUILD, "cdlistpage"), "--format", out_format,
-                                   listing, records])
-            remove(records)
-            times.append(seconds)
-            peaks.append(peak)
-        remove(records)
-        seconds, peak = statistics.median(times), max(peaks) / 1024
-        print(f"{out_format + ':':<16}{seconds:.3f} s median of {args.runs}, "
-              f"{seconds / copies:.2f} times the copy (target <= {MAX_RECORDS_COPY_RATIO}), "
-              f"peak {peak:.1f} MiB (target <= {most_peak_mib:.0f})")
-        met = met and seconds / copies <= MAX_RECORDS_COPY_RATIO and peak <= most_peak_mib
-    remove(os.path.join(OUT, "peak"))
-    return 0 if met else 1
+        for name in os.listdir(OUT):
+            if not name.endswith(".txt") and name != "tree":
+                remove(os.path.join(OUT, name))
+        remove(os.path.join(OUT, "copy.txt"))
+        remove(os.path.join(OUT, "list.txt"))
+    misses = [miss for table in tables for miss in table.misses]
+    print("\ntargets: " + ("all met" if not misses else "missed:\n  " + "\n  ".join(misses)))
+    print_left_behind()
+    return 1 if misses else 0
 
 
 if __name__ == "__main__":
