@@ -1,8 +1,9 @@
 // End-to-end tests of the edges of a run: closed and broken standard streams,
 // a page that is standard output under another name, a file size limit,
 // folders that allow no temporary file, and names that hold control
-// characters. In each, the old page is compared byte for byte and the folder
-// is looked at for temporary files left behind.
+// characters, threads that cannot start and memory that cannot be had. In
+// each, the old page is compared byte for byte and the folder is looked at for
+// temporary files left behind.
 #include <fstream>
 #include <optional>
 #include <string>
@@ -220,6 +221,90 @@ TEST_F(EdgeCaseTest, FoldersThatAllowNoTemporaryFile) {
   }
   fs::permissions("ro", fs::perms::all);
 }
+
+/// True where the program runs under a sanitizer, whose shadow memory no
+/// limit on the address space leaves room for.
+constexpr bool program_is_sanitized() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return true;
+#elif defined(__has_feature)
+  return __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+  return false;
+#endif
+}
+
+/// A listing of `folders` folders of twelve files each, about 1 KiB a
+/// folder: enough parts for every helper of the records.
+void write_listing_of_folders(const fs::path& path, int folders) {
+  std::ofstream listing(path, std::ios::binary);
+  listing << "\r\n Volume in drive D is MP3_CD\r\n Volume Serial Number is 3F21-0A1C\r\n";
+  for (int folder = 0; folder < folders; ++folder) {
+    listing << "\r\n Directory of D:\\FOLDER" << folder << "\r\n\r\n";
+    for (int file = 0; file < 12; ++file) {
+      listing << "SONG" << file << "~1   MP3  4,523,008  07-04-99  8:15p Song number " << file
+              << " of folder " << folder << ".mp3\r\n";
+    }
+    listing << "       12 file(s)     54,276,096 bytes\r\n";
+  }
+}
+
+const std::vector<std::string> FORMATS = {"classic", "csv", "jsonl", "catalog"};
+
+// Where no helping thread can start (each thread's stack larger than the
+// address space allows), every format of a listing and of a folder is
+// written all the same, on the run's own thread, as without the limit.
+TEST_F(EdgeCaseTest, HelpingThreadsThatCannotStart) {
+  if (program_is_sanitized()) GTEST_SKIP() << "a sanitizer needs more address space";
+  write_listing_of_folders("many.txt", 2000);
+  fs::create_directories("folder/Album");
+  write_file("folder/Album/01 - Song.mp3", "song");
+  const std::string program = quote_path(CDLISTPAGE_PROGRAM);
+  const fs::path errors = root_ / "io" / "stderr";
+  for (const std::string listing : {"many.txt", "folder"}) {
+    for (const std::string& format : FORMATS) {
+      const std::string arguments = " --format " + format + " " + listing + " ";
+      ASSERT_EQ(run_command(program + arguments + "free.out"), 0) << format;
+      const int status = run_command("prlimit --stack=4000000000 --as=1000000000 " + program +
+                                     arguments + "limited.out 2> " + quote_path(errors));
+      EXPECT_EQ(status, 0) << listing << " " << format;
+      EXPECT_EQ(read_file(errors), "") << listing << " " << format;
+      EXPECT_TRUE(read_file("limited.out") == read_file("free.out")) << listing << " " << format;
+    }
+  }
+}
+
+// Under an address space smaller than a listing, each format either writes
+// the whole of its output, as without the limit, or fails in one line that
+// names the listing or the page: never an abort, the old page kept, no
+// temporary file left. (Today the records' formats fail, as they hold the
+// listing whole; the classic page needs a few MiB whatever the listing.)
+TEST_F(EdgeCaseTest, MemoryThatCannotBeHad) {
+  if (program_is_sanitized()) GTEST_SKIP() << "a sanitizer needs more address space";
+  write_listing_of_folders("many.txt", 24000);  // 24 MiB
+  const std::string program = quote_path(CDLISTPAGE_PROGRAM);
+  const fs::path errors = root_ / "io" / "stderr";
+  for (const std::string& format : FORMATS) {
+    const std::string arguments = " --format " + format + " many.txt ";
+    ASSERT_EQ(run_command(program + arguments + "free.out"), 0) << format;
+    write_file("page.htm", OLD_PAGE);
+    const int status = run_command("prlimit --as=20000000 " + program + arguments + "page.htm 2> " +
+                                   quote_path(errors));
+    const std::string error = read_file(errors);
+    if (status == 0) {
+      EXPECT_EQ(error, "") << format;
+      EXPECT_TRUE(read_file("page.htm") == read_file("free.out")) << format;
+    } else {
+      EXPECT_EQ(status, 1) << format;
+      EXPECT_TRUE(error == "cdlistpage: many.txt: Cannot allocate memory\n" ||
+                  error == "cdlistpage: page.htm: Cannot allocate memory\n")
+          << format << ": " << error;
+      EXPECT_EQ(read_file("page.htm"), OLD_PAGE) << format;
+    }
+    EXPECT_EQ(temporary_files("."), std::vector<std::string>{}) << format;
+  }
+}
+
 #endif
 
 #ifdef _WIN32

@@ -4,6 +4,9 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -16,11 +19,11 @@ TEST(WorkInOrder, TakesEveryPartInOrderFromItsSlot) {
       std::vector<std::size_t> results(slots);
       std::vector<std::atomic<int>> in_use(slots);
       std::vector<std::size_t> taken;
-      bool overlapped = false;
+      std::atomic<bool> overlapped{false};
       work_in_order(
           parts, slots,
           [&](std::size_t part, std::size_t slot) {
-            overlapped = overlapped || in_use[slot]++ != 0;
+            if (in_use[slot]++ != 0) overlapped = true;
             results[slot] = part * 3;
           },
           [&](std::size_t part, std::size_t slot) {
@@ -32,7 +35,7 @@ TEST(WorkInOrder, TakesEveryPartInOrderFromItsSlot) {
       std::vector<std::size_t> expected(parts);
       for (std::size_t i = 0; i < parts; ++i) expected[i] = i;
       EXPECT_EQ(taken, expected) << parts << " parts, " << slots << " slots";
-      EXPECT_FALSE(overlapped) << parts << " parts, " << slots << " slots";
+      EXPECT_FALSE(overlapped.load()) << parts << " parts, " << slots << " slots";
     }
   }
 }
@@ -50,6 +53,66 @@ TEST(WorkInOrder, StopsWhenATakeSaysNo) {
       });
   EXPECT_EQ(taken.size(), 10u);
   EXPECT_LE(worked.load(), 10u + 4u);
+}
+
+// Where the system starts no helper, or only some, every part is still
+// worked on and taken in order: by the helpers that started, else by the
+// calling thread alone.
+TEST(WorkInOrder, GoesOnWithTheHelpersThatStart) {
+  const std::thread::id caller = std::this_thread::get_id();
+  for (const std::size_t starts : {0, 1, 2}) {
+    std::atomic<std::size_t> started{0};
+    const ThreadStarter start = [&](const std::function<void()>& help) {
+      return started++ < starts ? std::thread(help) : std::thread();
+    };
+    std::atomic<std::size_t> on_caller{0};
+    std::vector<std::size_t> taken;
+    work_in_order(
+        100, 8,
+        [&](std::size_t, std::size_t) {
+          if (std::this_thread::get_id() == caller) ++on_caller;
+        },
+        [&](std::size_t part, std::size_t) {
+          taken.push_back(part);
+          return true;
+        },
+        start);
+    std::vector<std::size_t> expected(100);
+    for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = i;
+    EXPECT_EQ(taken, expected) << starts << " helpers started";
+    // With no helper the caller does all the work; with some, none of it.
+    EXPECT_EQ(on_caller.load(), starts == 0 ? 100u : 0u) << starts << " helpers started";
+  }
+}
+
+// What a part's work or a take throws reaches the caller once the helpers
+// have ended; the parts taken before it are the first ones, in order, and
+// none from the part that failed on.
+TEST(WorkInOrder, PassesOnWhatTheWorkThrows) {
+  for (const bool in_work : {true, false}) {
+    std::vector<std::size_t> taken;
+    const auto fail_at_part_50 = [](std::size_t part) {
+      if (part == 50) throw std::runtime_error("no memory");
+    };
+    EXPECT_THROW(work_in_order(
+                     1000, 8,
+                     [&](std::size_t part, std::size_t) {
+                       if (in_work) fail_at_part_50(part);
+                     },
+                     [&](std::size_t part, std::size_t) {
+                       if (!in_work) fail_at_part_50(part);
+                       taken.push_back(part);
+                       return true;
+                     }),
+                 std::runtime_error)
+        << (in_work ? "in the work" : "in a take");
+    // A failed work stops the taking at once, perhaps before parts already done.
+    EXPECT_LE(taken.size(), 50u);
+    if (!in_work) {
+      EXPECT_EQ(taken.size(), 50u);
+    }
+    for (std::size_t i = 0; i < taken.size(); ++i) EXPECT_EQ(taken[i], i);
+  }
 }
 
 }  // namespace

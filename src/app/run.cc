@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <variant>
@@ -419,21 +420,32 @@ bool write_output(const FileNames& names, OpenedListings& listings, const Comman
   }
   for (std::size_t i = 0; i < names.listings.size() && !page.failed(); ++i) {
     const FileName& listing = names.listings[i];
-    if (listings.walks[i]) {
-      write_walk_records(*listings.walks[i], page_files, writer, page, progress);
-      continue;
+    int error = 0;
+    // Memory that runs out while a listing is read is that listing's failure.
+    try {
+      if (listings.walks[i]) {
+        write_walk_records(*listings.walks[i], page_files, writer, page, progress);
+        continue;
+      }
+      File reopened;
+      File& listing_file = listings.kept[i] ? *listings.kept[i] : reopened;
+      if (!listings.kept[i] && !open_listing(listing, reopened)) return false;
+      std::size_t entries = 0;
+      if (!write_saved_listing(listing_file, listing, arguments[i], writer, page, command,
+                               entries)) {
+        error = listing_file.error();
+      } else if (entries == 0) {
+        report_warning(listing.name, NO_ENTRIES_WARNING);
+      }
+    } catch (const std::bad_alloc&) {
+      error = ENOMEM;
     }
-    File reopened;
-    File& listing_file = listings.kept[i] ? *listings.kept[i] : reopened;
-    if (!listings.kept[i] && !open_listing(listing, reopened)) return false;
-    std::size_t entries = 0;
-    if (!write_saved_listing(listing_file, listing, arguments[i], writer, page, command, entries)) {
+    if (error != 0) {
       page.flush();  // a page written in place keeps the entries read so far
       page_output.finish();
-      report_failure(listing.name, listing_file.error());
+      report_failure(listing.name, error);
       return false;
     }
-    if (entries == 0) report_warning(listing.name, NO_ENTRIES_WARNING);
   }
   std::visit([](auto& out) { out.end(); }, writer);
   if (page.flush() && page_output.finish() && page_file.commit()) return true;
@@ -452,9 +464,13 @@ int run(const CommandLine& command) {
   std::optional<OpenedListings> listings =
       open_listings(names->listings, listing_arguments(*names, command), progress);
   PageFile page_file;
-  if (!listings || !open_page(names->page, listings->identities, page_file) ||
-      !write_output(*names, *listings, command, page_file, progress)) {
-    return EXIT_FAILURE;
+  if (!listings || !open_page(names->page, listings->identities, page_file)) return EXIT_FAILURE;
+  // Memory that runs out outside the reading of a listing is the page's
+  // failure; the page file, not committed, leaves the old page as it was.
+  try {
+    return write_output(*names, *listings, command, page_file, progress) ? EXIT_SUCCESS
+                                                                         : EXIT_FAILURE;
+  } catch (const std::bad_alloc&) {
+    return report_failure(names->page.name, ENOMEM);
   }
-  return EXIT_SUCCESS;
 }

@@ -1,19 +1,9 @@
 #include "platform/background_io.h"
 
-#include <functional>
-#include <system_error>
+#include "platform/in_order.h"
 
+// A thread that cannot start leaves its reads or writes to be done when asked.
 namespace {
-
-/// Starts `work` on a thread of its own; no thread when the system refuses
-/// one, and the work is then done when asked for instead.
-std::thread start_thread(const std::function<void()>& work) {
-  try {
-    return std::thread(work);
-  } catch (const std::system_error&) {
-    return std::thread();
-  }
-}
 
 /// Tells a thread to stop, under the lock of the state it shares, and waits
 /// until it has.

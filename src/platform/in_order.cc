@@ -3,83 +3,187 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
-#include <thread>
+#include <new>
+#include <system_error>
 #include <vector>
+
+namespace {
+
+using PartWork = std::function<void(std::size_t part, std::size_t slot)>;
+using PartTake = std::function<bool(std::size_t part, std::size_t slot)>;
+
+/// Works on every part and takes each in turn on the calling thread alone.
+void work_on_one_thread(std::size_t parts, std::size_t slots, const PartWork& work,
+                        const PartTake& take) {
+  for (std::size_t part = 0; part < parts; ++part) {
+    work(part, part % slots);
+    if (!take(part, part % slots)) return;
+  }
+}
+
+/// The parts shared by the helpers that work on them and the calling thread
+/// that takes them. The parts' results are handed over through `done_` and
+/// `taken_`; the mutex and the condition variables are only for sleeping and
+/// waking, so that the taking thread seldom waits for the helpers' mutex.
+class PartsInOrder {
+ public:
+  PartsInOrder(std::size_t parts, std::size_t slots, const PartWork& work)
+      : parts_(parts), slots_(slots), work_(work), done_(slots) {}
+
+  /// What a helper does: works on the next free part until none is left or
+  /// the work stops.
+  void help() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      while (!stopping_ && next_ < parts_ && free_slots() == 0) {
+        ++helpers_asleep_;
+        slot_free_.wait(lock);
+        --helpers_asleep_;
+      }
+      if (stopping_ || next_ == parts_) return;
+      const std::size_t part = next_++;
+      lock.unlock();
+      try {
+        work_(part, part % slots_);
+      } catch (...) {
+        lock.lock();
+        fail(std::current_exception());
+        return;
+      }
+      done_[part % slots_] = true;
+      lock.lock();
+      if (taker_asleep_) part_done_.notify_one();
+    }
+  }
+
+  /// Takes each part in order once a helper has worked on it, until `take`
+  /// says no or the work fails.
+  void take_in_order(const PartTake& take) {
+    // A sleeping helper is woken once a few slots are free, not for each: a
+    // helper awake works on parts while any is free, and a wake-up is dear.
+    const std::size_t wake_at = std::max<std::size_t>(slots_ / 4, 1);
+    for (std::size_t part = 0; part < parts_; ++part) {
+      const std::size_t slot = part % slots_;
+      if (!done_[slot] && !wait_until_done(slot)) return;
+      const bool go_on = take(part, slot);
+      done_[slot] = false;
+      ++taken_;
+      if (!go_on) return;
+      if (helpers_asleep_ != 0) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (free_slots() >= wake_at) slot_free_.notify_one();
+      }
+    }
+  }
+
+  /// Stops the helpers: no part is started after this.
+  void stop() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+    slot_free_.notify_all();
+  }
+
+  /// Passes on what a helper's work threw, once every helper has ended.
+  void rethrow_failure() const {
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+ private:
+  /// Under the mutex: the slots that no part holds.
+  std::size_t free_slots() const { return taken_ + slots_ - next_; }
+
+  /// Waits until the part in `slot` is done; false when the work failed.
+  bool wait_until_done(std::size_t slot) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (helpers_asleep_ != 0 && free_slots() != 0) slot_free_.notify_all();
+    taker_asleep_ = true;
+    part_done_.wait(lock, [&] { return done_[slot].load() || failure_ != nullptr; });
+    taker_asleep_ = false;
+    return failure_ == nullptr;
+  }
+
+  /// Under the mutex: keeps the first failure and stops every thread.
+  void fail(std::exception_ptr failure) {
+    if (!failure_) failure_ = std::move(failure);
+    stopping_ = true;
+    slot_free_.notify_all();
+    part_done_.notify_all();
+  }
+
+  const std::size_t parts_, slots_;
+  const PartWork& work_;
+  std::vector<std::atomic<bool>> done_;  // the part in each slot is worked on
+  std::atomic<std::size_t> taken_{0};    // the parts taken so far
+  std::atomic<std::size_t> helpers_asleep_{0};
+  std::mutex mutex_;
+  std::condition_variable slot_free_;  // a helper may take the next part
+  std::condition_variable part_done_;  // the part to be taken next may be done
+  // Under the mutex:
+  std::size_t next_ = 0;  // the next part to work on
+  bool stopping_ = false;
+  bool taker_asleep_ = false;
+  std::exception_ptr failure_;  // what a helper's work threw, or null
+};
+
+/// The helpers that started, stopped and joined however the taking ends.
+class Helpers {
+ public:
+  explicit Helpers(PartsInOrder& parts) : parts_(parts) {}
+  Helpers(const Helpers&) = delete;
+  Helpers& operator=(const Helpers&) = delete;
+  ~Helpers() { stop(); }
+
+  /// Starts up to `count` helpers; as many as `start` can.
+  void start(std::size_t count, const ThreadStarter& start) {
+    threads_.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      std::thread thread = start([this] { parts_.help(); });
+      if (!thread.joinable()) return;
+      threads_.push_back(std::move(thread));
+    }
+  }
+
+  bool any() const { return !threads_.empty(); }
+
+  /// Stops the helpers and waits until each has ended.
+  void stop() {
+    parts_.stop();
+    for (std::thread& thread : threads_) thread.join();
+    threads_.clear();
+  }
+
+ private:
+  PartsInOrder& parts_;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace
 
 std::size_t helping_threads() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-void work_in_order(std::size_t parts, std::size_t slots,
-                   const std::function<void(std::size_t part, std::size_t slot)>& work,
-                   const std::function<bool(std::size_t part, std::size_t slot)>& take) {
+std::thread start_thread(const std::function<void()>& work) {
+  try {
+    return std::thread(work);
+  } catch (const std::system_error&) {
+    return std::thread();
+  } catch (const std::bad_alloc&) {
+    return std::thread();
+  }
+}
+
+void work_in_order(std::size_t parts, std::size_t slots, const PartWork& work, const PartTake& take,
+                   const ThreadStarter& start) {
   slots = std::max<std::size_t>(slots, 1);
   const std::size_t threads = std::min({helping_threads(), parts, slots});
-  if (threads <= 1) {  // no thread is worth starting
-    for (std::size_t part = 0; part < parts; ++part) {
-      work(part, part % slots);
-      if (!take(part, part % slots)) return;
-    }
-    return;
-  }
-  // The parts' results are handed over through `done` and `taken`; the mutex
-  // and the condition variables are only for sleeping and waking, so that the
-  // taking thread seldom waits for the helpers' mutex.
-  std::vector<std::atomic<bool>> done(slots);  // the part in each slot is worked on
-  std::atomic<std::size_t> taken{0};           // the parts taken so far
-  std::atomic<std::size_t> helpers_asleep{0};
-  std::mutex mutex;
-  std::condition_variable slot_free;  // a helper may take the next part
-  std::condition_variable part_done;  // the part to be taken next may be done
-  // Under the mutex:
-  std::size_t next = 0;  // the next part to work on
-  bool stopping = false;
-  bool taker_asleep = false;
-  const auto free_slots = [&] { return taken + slots - next; };
-  auto help = [&] {
-    std::unique_lock<std::mutex> lock(mutex);
-    for (;;) {
-      while (!stopping && next < parts && free_slots() == 0) {
-        ++helpers_asleep;
-        slot_free.wait(lock);
-        --helpers_asleep;
-      }
-      if (stopping || next == parts) return;
-      const std::size_t part = next++;
-      lock.unlock();
-      work(part, part % slots);
-      done[part % slots] = true;
-      lock.lock();
-      if (taker_asleep) part_done.notify_one();
-    }
-  };
-  std::vector<std::thread> helpers;
-  for (std::size_t i = 0; i < threads; ++i) helpers.emplace_back(help);
-  // A sleeping helper is woken once a few slots are free, not for each: a
-  // helper awake works on parts while any is free, and a wake-up is dear.
-  const std::size_t wake_at = std::max<std::size_t>(slots / 4, 1);
-  for (std::size_t part = 0; part < parts; ++part) {
-    if (!done[part % slots]) {
-      std::unique_lock<std::mutex> lock(mutex);
-      if (helpers_asleep != 0 && free_slots() != 0) slot_free.notify_all();
-      taker_asleep = true;
-      part_done.wait(lock, [&] { return done[part % slots].load(); });
-      taker_asleep = false;
-    }
-    const bool go_on = take(part, part % slots);
-    done[part % slots] = false;
-    ++taken;
-    if (!go_on) break;
-    if (helpers_asleep != 0) {
-      std::lock_guard<std::mutex> lock(mutex);
-      if (free_slots() >= wake_at) slot_free.notify_one();
-    }
-  }
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    stopping = true;
-    slot_free.notify_all();
-  }
-  for (std::thread& helper : helpers) helper.join();
+  PartsInOrder in_order(parts, slots, work);
+  Helpers helpers(in_order);
+  if (threads > 1) helpers.start(threads, start);  // one thread is not worth starting
+  if (!helpers.any()) return work_on_one_thread(parts, slots, work, take);
+  in_order.take_in_order(take);
+  helpers.stop();
+  in_order.rethrow_failure();
 }
