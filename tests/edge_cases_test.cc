@@ -222,18 +222,6 @@ TEST_F(EdgeCaseTest, FoldersThatAllowNoTemporaryFile) {
   fs::permissions("ro", fs::perms::all);
 }
 
-/// True where the program runs under a sanitizer, whose shadow memory no
-/// limit on the address space leaves room for.
-constexpr bool program_is_sanitized() {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  return true;
-#elif defined(__has_feature)
-  return __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
-#else
-  return false;
-#endif
-}
-
 /// A listing of `folders` folders of twelve files each, about 1 KiB a
 /// folder: enough parts for every helper of the records.
 void write_listing_of_folders(const fs::path& path, int folders) {

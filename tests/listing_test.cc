@@ -225,9 +225,7 @@ TEST_F(ListingTest, FailedWriteOfAPageWrittenAsideIsReported) {
 // 256 MiB name fits in a 64 MiB address space. The sanitizers reserve more
 // address space than that on their own.
 TEST_F(ListingTest, HugeNameInLittleMemory) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_UNDEFINED__)
-  GTEST_SKIP() << "sanitizer build";
-#endif
+  if (program_is_sanitized()) GTEST_SKIP() << "sanitizer build";
   const std::size_t name_size = std::size_t{256} << 20;
   {
     std::ofstream listing("huge.txt", std::ios::binary);

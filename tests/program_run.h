@@ -28,6 +28,18 @@ extern const std::string EXAMPLE_PAGE;
 /// What the tests write as a page that a run must leave as it is.
 inline const std::string OLD_PAGE = "the old page";
 
+/// True where the program runs under a sanitizer, whose shadow memory no
+/// small limit on the address space leaves room for.
+constexpr bool program_is_sanitized() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_UNDEFINED__) || defined(__SANITIZE_THREAD__)
+  return true;
+#elif defined(__has_feature)
+  return __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+  return false;
+#endif
+}
+
 /// The hidden files in `folder`: temporary pages left behind.
 std::vector<std::string> temporary_files(const fs::path& folder);
 
