@@ -173,9 +173,13 @@ class Table:
         print(f"\n{self.title}")
         print(f"{'':<14}" + "".join(f"{label:^26}" for label, _ in self.columns))
         print(f"{'':<14}" + "   seconds  ratio  peak MiB" * len(self.columns))
-        for what in self.columns[0][1]:
+        rows = dict.fromkeys(what for _, figures in self.columns for what in figures)
+        for what in rows:
             row = f"{what:<14}"
             for label, figures in self.columns:
+                if what not in figures:  # timed on all cores only
+                    row += f"{'-':>10} {'-':>6} {'-':>9}"
+                    continue
                 seconds, peak = figures[what]
                 row += f"{seconds:10.3f} {self.ratio(label, what):6.2f} {peak:9.1f}"
             print(row)
