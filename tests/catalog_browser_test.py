@@ -253,7 +253,7 @@ def check_catalog(check, driver, page_path, axe_source):
     check.true("summary and index under the heading, above the search",
                heading.location["y"] < summary.location["y"] < index.location["y"]
                < search.location["y"])
-    check.equal("index", [[c.text for c in page.all("th, td", row)]
+    check.equal("index", [[c.get_attribute("textContent").strip() for c in page.all("th, td", row)]
                           for row in page.all(".index tbody tr")][1],
                 ["accents · no volume label", "", "cds/accents.txt", "4", "8", "2.8 GB",
                  "64% of 4.7 GB"])
@@ -512,9 +512,14 @@ def check_widths(check, work, page_path):
     """At a phone's, half a laptop's and a desktop's width: nothing past the
     right edge, no line over another, the totals on their own line."""
     for width in (390, 683, 1366):
-        driver = catalog_pages.chromium_driver(work, width=width, height=900)
+        driver = catalog_pages.chromium_driver(work, width=max(width, 800), height=900)
         try:
+            # The window's own width has a floor; the page's is set as a phone's is.
+            driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                "width": width, "height": 900, "deviceScaleFactor": 1, "mobile": width < 600})
             page = Page(driver, page_path)
+            check.equal(f"width {width}: the page's width", driver.execute_script(
+                "return innerWidth"), width)
             for query in ("", "live"):
                 page.type(query)
                 what = f"width {width}, search {query!r}"

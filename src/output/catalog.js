@@ -447,7 +447,7 @@ document.documentElement.classList.add("js");
         + " found on more than one disc, the same name and size" : "No file is on more than one disc"));
       return line;
     }
-    line.append(element("span", "", "Sort the matches by"));
+    line.append(element("span", "", "Sort by"));
     [["name", "Name"], ["size", "Size"], ["date", "Modified"]].forEach(function (key) {
       var button = element("button", "sort", key[1]);
       button.type = "button";
