@@ -350,6 +350,44 @@ TEST(CatalogPage, DiscIndexAndSummary) {
   }
 }
 
+TEST(CatalogPage, ADiscOfNothingIsLeftOut) {
+  Disc walked{"/media/cd", "cd", "", ""};
+  walked.is_folder = true;
+  const struct {
+    Disc disc;
+    std::vector<std::pair<std::string, std::vector<Entry>>> folders;
+    bool left_out;
+  } cases[] = {
+      {{"notes.txt", "notes", "", ""}, {}, true},
+      {{"labelled.txt", "labelled", "LABEL", ""}, {}, false},
+      {{"serial.txt", "serial", "", "1234-ABCD"}, {}, false},
+      {{"heading.txt", "heading", "", ""}, {{"D:\\", {}}}, false},
+      {{"entries.txt", "entries", "", ""}, {{"(none)", {file("a.mp3", 1)}}}, false},
+      {walked, {}, false},
+  };
+  for (const auto& c : cases) {
+    std::string file;
+    PageStream page(appending_to(file));
+    CatalogWriter writer(page, std::nullopt, 2);
+    writer.begin();
+    writer.write(DISC);
+    writer.write(DiscEnd{});
+    writer.write(c.disc);
+    for (const auto& [path, entries] : c.folders) {
+      if (path != "(none)") writer.write(Folder{path});
+      for (const Entry& entry : entries) writer.write(entry);
+    }
+    writer.write(DiscEnd{});
+    EXPECT_EQ(writer.left_out_last_disc(), c.left_out) << c.disc.listing;
+    writer.end();
+    ASSERT_TRUE(page.flush());
+    const std::size_t discs = c.left_out ? 1 : 2;
+    EXPECT_EQ(data_of(file).size(), discs) << c.disc.listing;
+    EXPECT_EQ(index_of(file).size(), discs) << c.disc.listing;
+    EXPECT_NE(file.find(c.left_out ? "<p>1 disc, " : "<p>2 discs, "), std::string::npos);
+  }
+}
+
 TEST(CatalogPage, TitleAndHeading) {
   for (const auto& [discs, title] : std::vector<std::pair<std::size_t, const char*>>{
            {1, "MP3s on this CD"}, {2, "MP3s on these CDs"}}) {

@@ -271,6 +271,8 @@ void CatalogWriter::write(const Disc& disc) {
   open_.clear();
   paths_.clear();
   in_disc_ = true;
+  disc_begun_ = false;
+  label_ = disc.label;
   DiscTotals totals;
   totals.name = disc.name;
   totals.serial = disc.serial;
@@ -278,10 +280,16 @@ void CatalogWriter::write(const Disc& disc) {
   totals.has_label = !disc.label.empty();
   totals.is_folder = disc.is_folder;
   discs_.push_back(std::move(totals));
+}
+
+void CatalogWriter::begin_disc() {
+  if (disc_begun_) return;
+  disc_begun_ = true;
+  const DiscTotals& disc = discs_.back();
   page_.write("<script type=\"application/json\" class=\"disc-data\">[");
   write_string(disc.name);
   page_.write(",");
-  write_string(disc.label);
+  write_string(label_);
   page_.write(",");
   write_string(disc.serial);
   page_.write(",");
@@ -290,6 +298,7 @@ void CatalogWriter::write(const Disc& disc) {
 }
 
 void CatalogWriter::write(const Folder& folder) {
+  begin_disc();
   while (!open_.empty()) {
     const std::size_t begin = open_.size() == 1 ? 0 : open_[open_.size() - 2];
     if (is_subfolder(folder.path, std::string_view(paths_).substr(begin, open_.back() - begin))) {
@@ -322,6 +331,7 @@ void CatalogWriter::write_rows(std::string_view rows, const Entry* entries, std:
 }
 
 void CatalogWriter::begin_rows() {
+  begin_disc();
   if (open_.empty()) write(Folder{});  // entries ahead of every folder
 }
 
@@ -334,6 +344,13 @@ void CatalogWriter::count(const Entry& entry) {
 void CatalogWriter::write(const DiscEnd&) {
   if (!in_disc_) return;
   in_disc_ = false;
+  const DiscTotals& disc = discs_.back();
+  left_out_last_disc_ = !disc_begun_ && !disc.has_label && disc.serial.empty() && !disc.is_folder;
+  if (left_out_last_disc_) {
+    discs_.pop_back();
+    return;
+  }
+  begin_disc();
   page_.write("]</script>\n");
 }
 

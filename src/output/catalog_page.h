@@ -45,7 +45,8 @@ std::int64_t minutes_since_1970(const Timestamp& time);
 /// draws from it only the lines on the screen. The disc index, whose totals
 /// are known only at the end, is written last as markup, and the page's
 /// style shows it at the top; it is what the page shows without JavaScript.
-/// Nothing is held but the open folders' paths and each disc's totals.
+/// Nothing is held but the open folders' paths and each disc's totals. A
+/// disc of nothing (no entry, folder, label or serial number) is left out.
 class CatalogWriter {
  public:
   /// The rows of one folder's entries, written on any thread.
@@ -73,6 +74,10 @@ class CatalogWriter {
   /// Writes the rows of the current folder's `count` entries, which its Rows wrote.
   void write_rows(std::string_view rows, const Entry* entries, std::size_t count);
 
+  /// Whether the last disc was left out of the page: a listing in which
+  /// nothing of a listing was found (no entry, volume line or heading).
+  bool left_out_last_disc() const { return left_out_last_disc_; }
+
  private:
   /// What the disc index tells of a disc.
   struct DiscTotals {
@@ -81,6 +86,8 @@ class CatalogWriter {
     std::uint64_t folders = 0, files = 0, bytes = 0;
   };
 
+  /// Writes the start of the disc's data, once it holds something.
+  void begin_disc();
   /// Opens a folder for entries ahead of every folder where none is open.
   void begin_rows();
   /// Adds the entry to the disc's counts.
@@ -99,7 +106,10 @@ class CatalogWriter {
   // The disc being written: the ends of the open folders' paths in paths_.
   std::vector<std::size_t> open_;  // outermost first
   std::string paths_;
-  bool in_disc_ = false;
+  bool in_disc_ = false;     // between its Disc and its DiscEnd
+  bool disc_begun_ = false;  // its data begun
+  std::string label_;        // its label, until its data begins
+  bool left_out_last_disc_ = false;
   std::string spill_;  // a row longer than the page buffer holds
 
   std::vector<DiscTotals> discs_;
