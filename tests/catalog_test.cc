@@ -43,6 +43,23 @@ TEST_F(CatalogTest, OneListingOrSeveral) {
   EXPECT_TRUE(holds(both, "<p>2 discs, 1 folder, 2 files, "));
 }
 
+TEST_F(CatalogTest, AFileWithNothingOfAListingIsNoDisc) {
+  write_file("notes.txt", "Remember to buy\r\nmore blank CDs\r\n");
+  write_file("empty.txt", " Volume in drive D is EMPTY\r\n Directory of D:\\\r\n\r\n");
+  write_file("cd.txt", "03/14/2004  10:30 PM  2 two.mp3\r\n");
+  const RunResult result =
+      run("", {"--format", "catalog", "-o", "all.html", "notes.txt", "empty.txt", "cd.txt"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err,
+            "cdlistpage: notes.txt: nothing of a dir listing found; left out of the catalog\n"
+            "cdlistpage: empty.txt: no entries found; is it a saved dir listing?\n");
+  const std::string page = read_file("all.html");
+  EXPECT_FALSE(holds(page, "notes"));
+  EXPECT_TRUE(holds(page, "<tr id=\"disc-1\"><th scope=\"row\">EMPTY<td>"));
+  EXPECT_TRUE(holds(page, "<tr id=\"disc-2\"><th scope=\"row\">cd<span"));
+  EXPECT_TRUE(holds(page, "<p>2 discs, 1 folder, 1 file, "));
+}
+
 TEST_F(CatalogTest, TitleAndStandardStreams) {
   RunResult result = run("03/14/2004  10:30 PM  1 piped.mp3\r\n",
                          {"--format", "catalog", "--title", "<b>Mine</b> & co", "-o", "-", "-"});
