@@ -229,8 +229,8 @@ def main():
             print(f"catalog: search {query!r}: {ms:.0f} ms ({shown or 'all shown'})")
         if max(times) > most_key:
             failed.append(f"a keystroke took {max(times):.0f} ms")
-        ms, found = find_time(driver, "Cafe d")
-        print(f"catalog: the browser's find 'Cafe d': {ms:.0f} ms (found: {found})")
+        ms, found = find_time(driver, "Blue")
+        print(f"catalog: the browser's find 'Blue': {ms:.0f} ms (found: {found})")
         if ms > 500:
             failed.append(f"the browser's find took {ms:.0f} ms")
         down, back, last = scroll_time(driver)
@@ -253,8 +253,8 @@ def main():
             else:
                 print(f"classic: first content {classic_first:.2f} s, loaded {classic_load:.2f} "
                       f"s, drawn after the load {classic_frame:.2f} s")
-                ms, found = find_time(driver, "Cafe d")
-                print(f"classic: the browser's find 'Cafe d': {ms:.0f} ms (found: {found})")
+                ms, found = find_time(driver, "Blue")
+                print(f"classic: the browser's find 'Blue': {ms:.0f} ms (found: {found})")
                 print(f"classic: renderer memory {renderer_memory(driver) / 2**20:.0f} MiB")
     finally:
         driver.quit()
