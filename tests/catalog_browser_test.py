@@ -544,6 +544,26 @@ def check_widths(check, work, page_path):
                     }
                     return out;""")
                 check.equal(f"{what}: lines and their parts within their boxes", overlaps, [])
+            # Shift+Tab from the end: the focus never under the sticky bars.
+            page.type("")
+            driver.execute_script("window.scrollTo(0, document.documentElement.scrollHeight)")
+            page.frame()
+            driver.execute_script("arguments[0].focus()", page.all(".drawn a")[-1])
+            from selenium.webdriver.common.action_chains import ActionChains
+            from selenium.webdriver.common.keys import Keys
+            under = []
+            for _ in range(70):  # past every line to the top
+                ActionChains(driver).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(
+                    Keys.SHIFT).perform()
+                page.frame()
+                under += driver.execute_script("""
+                    const focused = document.activeElement;
+                    if (!focused.closest('.drawn')) return [];
+                    const bars = [...document.querySelectorAll('.search, .disc-bar')]
+                      .filter(b => !b.hidden).map(b => b.getBoundingClientRect().bottom);
+                    const top = focused.getBoundingClientRect().top;
+                    return top < Math.max(...bars) - 1 ? [focused.textContent] : [];""")
+            check.equal(f"width {width}: Shift+Tab: focus under the sticky bars", under, [])
             if width == 390:
                 page.type("")
                 entry = page.one(".drawn .entry")

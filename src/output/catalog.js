@@ -459,7 +459,7 @@ document.documentElement.classList.add("js");
     return line;
   }
 
-  var pending = false, linesMade = 0, drawnFor = -1, drawnLines = new Map();
+  var pending = false, linesMade = 0, drawnFor = -1, drawnLines = new Map(), barWasHidden = null;
   function draw() {
     pending = false;
     var ratio = scale();
@@ -514,9 +514,16 @@ document.documentElement.classList.add("js");
     } else {
       discBar.hidden = true;
     }
+    if (discBar.hidden !== barWasHidden) { barWasHidden = discBar.hidden; padScroll(); }
   }
   function redraw() {
     if (!pending) { pending = true; requestAnimationFrame(draw); }
+  }
+  /** Keeps what has the focus clear of the sticky bars. */
+  function padScroll() {
+    var bars = document.querySelector(".search").getBoundingClientRect().height
+      + discBar.getBoundingClientRect().height;
+    document.documentElement.style.scrollPaddingTop = Math.ceil(bars + 8) + "px";
   }
   function stickyHeight() {
     return document.querySelector(".search").getBoundingClientRect().height
@@ -707,7 +714,12 @@ document.documentElement.classList.add("js");
     main.append(tools(), discBar, space, detail);
     measure();
     window.addEventListener("scroll", redraw, { passive: true });
-    window.addEventListener("resize", function () { measure(); measureTops(); redraw(); });
+    window.addEventListener("resize", function () {
+      measure();
+      measureTops();
+      padScroll();
+      redraw();
+    });
     window.addEventListener("hashchange", route);
     if (location.hash) route(); else show("folders");
     // The search's text of the names, and the duplicates, once the page shows.
