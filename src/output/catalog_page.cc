@@ -202,9 +202,28 @@ CatalogWriter::CatalogWriter(PageStream& page, std::optional<std::string> title,
                              std::size_t disc_count)
     : page_(page), title_(std::move(title)), disc_count_(disc_count) {}
 
+namespace {
+
+/// Whether a byte of a name goes into a data string as it is.
+bool is_plain_in_string(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\' && byte != '<' && byte != '>' &&
+         byte != '&';
+}
+
+}  // namespace
+
 char* write_catalog_string(std::string_view text, char* out) {
   *out++ = '"';
   while (!text.empty()) {
+    // The usual name is plain ASCII, copied a run at a time.
+    std::size_t plain = 0;
+    while (plain < text.size() && is_plain_in_string(text[plain])) ++plain;
+    if (plain != 0) {
+      out = copy_text(text.substr(0, plain), out);
+      text.remove_prefix(plain);
+      continue;
+    }
     const auto byte = static_cast<unsigned char>(text.front());
     std::size_t taken = 1;
     if (byte < 0x20 || byte == 0x7F) {
