@@ -166,7 +166,8 @@ def scroll_time(driver):
         window.scrollTo(0, document.documentElement.scrollHeight);
         requestAnimationFrame(() => setTimeout(() => {
           const end = performance.now() - start;
-          const last = document.querySelector('.drawn').lastElementChild.textContent;
+          const name = document.querySelector('.drawn').lastElementChild.querySelector('.name');
+          const last = name ? name.textContent : '';
           window.scrollTo(0, 0);
           requestAnimationFrame(() => setTimeout(() => done([end, performance.now() - start, last]), 0));
         }, 0));""")
@@ -236,6 +237,8 @@ def main():
         down, back, last = scroll_time(driver)
         print(f"catalog: scrolled to the end in {down:.0f} ms ({last[:40]!r}), and back, "
               f"{back:.0f} ms")
+        if last != discs[-1].folders[-1].entries[-1].name:
+            failed.append(f"the end of the page shows {last!r}")
         memory = renderer_memory(driver)
         print(f"catalog: renderer memory {memory / 2**20:.0f} MiB")
         if memory > 2**30:

@@ -341,7 +341,7 @@ document.documentElement.classList.add("js");
 
   // The lines on the screen.
   var main, space, drawn, discBar, detail, field, matchesOut, summaryLine;
-  var MOST_HEIGHT = 16000000;  // below the tallest box a browser lays out
+  var MOST_HEIGHT = 30000000;  // below the tallest box a browser lays out (2^25 px)
   function scale() {
     var height = tops[lineCount], screen = window.innerHeight;
     if (height <= MOST_HEIGHT) return 1;
