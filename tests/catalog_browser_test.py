@@ -512,11 +512,13 @@ def check_widths(check, work, page_path):
     """At a phone's, half a laptop's and a desktop's width: nothing past the
     right edge, no line over another, the totals on their own line."""
     for width in (390, 683, 1366):
-        driver = catalog_pages.chromium_driver(work, width=max(width, 800), height=900)
+        # A screen lower than every line of the page, so that each disc comes
+        # under the sticky bars in turn.
+        driver = catalog_pages.chromium_driver(work, width=max(width, 800), height=600)
         try:
             # The window's own width has a floor; the page's is set as a phone's is.
             driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-                "width": width, "height": 900, "deviceScaleFactor": 1, "mobile": width < 600})
+                "width": width, "height": 600, "deviceScaleFactor": 1, "mobile": width < 600})
             page = Page(driver, page_path)
             check.equal(f"width {width}: the page's width", driver.execute_script(
                 "return innerWidth"), width)
@@ -544,6 +546,28 @@ def check_widths(check, work, page_path):
                     }
                     return out;""")
                 check.equal(f"{what}: lines and their parts within their boxes", overlaps, [])
+            # The disc of the first line under the sticky bars stays in sight,
+            # wherever the page is scrolled to.
+            page.type("")
+            seen = []
+            for where in ("document.querySelector('.space').offsetTop + 150",
+                          "document.documentElement.scrollHeight"):
+                driver.execute_script(f"window.scrollTo(0, {where})")
+                page.frame()
+                bar, line = driver.execute_script("""
+                    const bar = document.querySelector('.disc-bar');
+                    const bottom = Math.max(...[...document.querySelectorAll('.search, .disc-bar')]
+                      .map(b => b.getBoundingClientRect().bottom));
+                    // (a top folder's line has no link; the line after it is of its disc)
+                    const line = [...document.querySelectorAll('.drawn > .line')].find(
+                      l => l.getBoundingClientRect().bottom > bottom + 1 && l.querySelector('a[href]'));
+                    const disc = href => href.match(/#disc=\\d+/)[0];
+                    return [bar.hidden ? null : disc(bar.querySelector('a').getAttribute('href')),
+                            disc(line.querySelector('a[href]').getAttribute('href'))];""")
+                check.equal(f"width {width}: the disc's label stays on the screen", bar, line)
+                seen.append(line)
+            check.equal(f"width {width}: the label of each disc in turn", seen,
+                        ["#disc=1", "#disc=2"])
             # Shift+Tab from the end: the focus never under the sticky bars.
             page.type("")
             driver.execute_script("window.scrollTo(0, document.documentElement.scrollHeight)")
