@@ -395,6 +395,16 @@ def check_catalog(check, driver, page_path, axe_source):
     page.one("button[data-tool=open]").click()
     check.equal("expanded again", comparable(page.all_lines()), expected_lines(DISCS))
 
+    # A click on a name on the screen shows its details where it is.
+    driver.execute_script("window.scrollTo(0, 40)")
+    page.frame()
+    before = driver.execute_script("return scrollY")
+    next(a for a in page.all(".drawn .entry .name a") if a.text == "playlist.m3u").click()
+    page.frame()
+    check.equal("a click on a name: the page stays, the details show",
+                [driver.execute_script("return scrollY"),
+                 page.one(".detail").text.splitlines()[0]], [before, "playlist.m3u"])
+
     # A folder entry is a link to its folder; a folder's address opens it.
     driver.execute_script("window.scrollTo(0, 0)")
     page.frame()

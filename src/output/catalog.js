@@ -529,12 +529,16 @@ document.documentElement.classList.add("js");
     return document.querySelector(".search").getBoundingClientRect().height
       + (discBar.hidden ? 0 : discBar.getBoundingClientRect().height);
   }
-  /** Scrolls so that line `i` is on the screen, under the sticky bars. */
-  function scrollToLine(i) {
+  /** Scrolls so that line `i` is on the screen, under the sticky bars, where
+      it is not; `before` lines before it show too. */
+  function scrollToLine(i, before) {
     var spaceTop = space.getBoundingClientRect().top + window.scrollY;
     var ratio = scale();
+    var top = spaceTop + tops[i] / ratio - window.scrollY;
+    if (top >= stickyHeight() && top + heights[kinds[i]] <= window.innerHeight) return;
     var bar = document.querySelector(".search").getBoundingClientRect().height + 48;
-    window.scrollTo(0, Math.max(0, spaceTop + tops[i] / ratio - bar));
+    var from = Math.max(0, i - before);
+    window.scrollTo(0, Math.max(0, spaceTop + tops[from] / ratio - bar));
     draw();
   }
   function measure() {
@@ -594,13 +598,14 @@ document.documentElement.classList.add("js");
     var e = f >= 0 && params.has("entry") ? fFirst[f] + Number(params.get("entry")) : -1;
     if (f >= 0) {
       openTo(f);
-      if (e >= fFirst[f] && e < fEnd[f]) fOpen[f] = 1; else e = -1;
+      fOpen[f] = 1;
+      if (!(e >= fFirst[f] && e < fEnd[f])) e = -1;
     }
     marked = e;
     show("folders");
     var wanted = e >= 0 ? ENTRY : f >= 0 ? FOLDER : DISC, value = e >= 0 ? e : f >= 0 ? f : disc;
     for (var i = 0; i < lineCount; i++) {
-      if (kinds[i] === wanted && lines[i] === value) { scrollToLine(e >= 0 ? Math.max(0, i - 3) : i); break; }
+      if (kinds[i] === wanted && lines[i] === value) { scrollToLine(i, e >= 0 ? 3 : 0); break; }
     }
     if (e >= 0) showDetail(e);
   }
