@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Parses catalog pages with an HTML5 parser (html5lib, as a browser parses)
 and checks them: no parse error; only the elements and attributes that the
-page writes; every folder's path and every entry's name, size and date there
-as text, in order; the page's Content-Security-Policy naming the hashes of its
-own script and style; and the page's text in UTF-8.
+page writes; one script that runs, and each disc's data in a block of JSON
+that no browser runs, which holds every folder's path and depth and every
+entry's name, size, date and target, in order, and which no name can end; the
+disc index with each disc's totals; the page's Content-Security-Policy naming
+the hashes of its own script and style; and the page's text in UTF-8.
 
 usage: catalog_markup_test.py CATALOG_FEED [CDLISTPAGE EXAMPLES_DIR]
 
@@ -15,7 +17,9 @@ without it the test is skipped (exit status 77), except under CI=true.
 """
 
 import base64
+import datetime
 import hashlib
+import json
 import os
 import pathlib
 import random
@@ -31,20 +35,61 @@ from catalog_pages import Disc, Entry, Folder  # noqa: E402
 # Each element the page writes, with the attributes it may have.
 ELEMENTS = {
     "html": {"lang"}, "head": set(), "meta": {"charset", "name", "content", "http-equiv"},
-    "title": set(), "style": set(), "script": set(), "body": set(), "header": set(),
-    "h1": set(), "div": {"class", "role"}, "label": {"for"},
+    "title": set(), "style": set(), "script": {"type", "class"}, "body": set(), "header": set(),
+    "h1": set(), "p": {"class"}, "div": {"class", "role"}, "label": {"for"},
     "input": {"type", "id", "autocomplete", "spellcheck"},
-    "output": {"id", "for", "aria-live"}, "main": set(),
-    "section": {"class", "aria-labelledby"}, "h2": {"id"}, "p": {"class", "id"},
-    "button": {"type", "data-all"}, "details": {"open"}, "summary": set(),
-    "span": {"class", "title"}, "table": set(), "thead": set(), "tbody": set(),
-    "tr": {"class"}, "th": {"scope"}, "td": {"title"}, "footer": {"class"},
+    "output": {"id", "for", "aria-live"}, "main": {"id"},
+    "section": {"class", "aria-labelledby"}, "h2": {"id"}, "table": {"aria-labelledby"},
+    "thead": set(), "tbody": set(), "tr": {"id"}, "th": {"scope"}, "td": set(),
+    "span": {"class", "title"}, "meter": {"aria-hidden", "value"}, "footer": {"class"},
 }
 
 
 def text_of(element):
     return (element.text or "") + "".join(text_of(child) + (child.tail or "")
                                           for child in element)
+
+
+def minutes(modified):
+    """A date as the page's data holds it: minutes since 1970 began."""
+    if not modified:
+        return None
+    moment = datetime.datetime.strptime(modified, "%Y-%m-%dT%H:%M")
+    return int((moment - datetime.datetime(1970, 1, 1)).total_seconds()) // 60
+
+
+def folders_of(values):
+    """A disc's data read as the page's script reads it: its names, and each
+    folder as its depth, path and entries (name, size, minutes, target)."""
+    folders, i = [], 5
+    while i < len(values):
+        if isinstance(values[i], int):
+            folders.append((values[i], values[i + 1], []))
+            i += 2
+        else:
+            link = values[i + 1] == -3
+            folders[-1][2].append(tuple(values[i:i + 3]) + ((values[i + 3],) if link else ("",)))
+            i += 4 if link else 3
+    return values[:5], folders
+
+
+def expected_folders(disc, shown=lambda text: text):
+    """What a disc's data should hold: its names, and its folders."""
+    folders, open_paths = [], []
+    for folder in disc.folders:
+        # The depth: how many of the folders open before it hold it.
+        while open_paths and not (folder.path.startswith(open_paths[-1].rstrip("\\/"))
+                                  and folder.path[len(open_paths[-1].rstrip("\\/")):][:1]
+                                  in ("\\", "/")
+                                  and len(folder.path) > len(open_paths[-1].rstrip("\\/")) + 1):
+            open_paths.pop()
+        entries = [(SHOWN_NAMES.get(e.name, e.name),
+                    {"folder": -2, "link": -3}.get(e.kind, -1 if e.size is None else e.size),
+                    minutes(e.modified), e.target if e.kind == "link" else "")
+                   for e in folder.entries]
+        folders.append((len(open_paths), folder.path, entries))
+        open_paths.append(folder.path)
+    return [shown(disc.name), shown(disc.label), disc.serial, shown(disc.listing), 0], folders
 
 
 def check_page(check, html5lib, page, discs, what, only_with_entries=False):
@@ -62,41 +107,41 @@ def check_page(check, html5lib, page, discs, what, only_with_entries=False):
         elif not set(element.attrib) <= allowed:
             check.true(f"{what}: attributes {sorted(set(element.attrib) - allowed)} on "
                        f"<{element.tag}>", False)
-    check.equal(f"{what}: scripts", len(root.findall(".//script")), 1)
+    scripts = root.findall(".//script")
+    running = [s for s in scripts if "type" not in s.attrib]
+    blocks = [s for s in scripts if s.get("type") == "application/json"]
+    check.equal(f"{what}: scripts", (len(running), len(blocks)), (1, len(discs)))
 
     # The policy allows the page's own script and style by their hashes, and nothing else.
     def sha256(text):
         return base64.b64encode(hashlib.sha256(text.encode("utf-8")).digest()).decode()
     policy = root.find(".//meta[@http-equiv='Content-Security-Policy']").get("content")
     check.equal(f"{what}: policy", policy,
-                f"default-src 'none'; script-src 'sha256-{sha256(root.find('.//script').text)}'; "
+                f"default-src 'none'; script-src 'sha256-{sha256(running[0].text)}'; "
                 f"style-src 'sha256-{sha256(root.find('.//style').text)}'; base-uri 'none'; "
                 "form-action 'none'")
 
-    sections = root.findall(".//section")
-    check.equal(f"{what}: discs", len(sections), len(discs))
-    for section, disc in zip(sections, discs):
-        check.equal(f"{what}: disc name", text_of(section.find("h2")),
-                    SHOWN_NAMES.get(disc.name, disc.name))
-        folders = section.findall(".//div[@class='folder']")
+    rows = root.findall(".//section[@class='index']//tbody/tr")
+    check.equal(f"{what}: discs in the index", len(rows), len(discs))
+    for block, row, disc in zip(blocks, rows, discs):
+        # The block's text is JSON whatever the names hold: < and & never in it.
+        check.true(f"{what}: no markup in the data of {disc.name!r}",
+                   "<" not in block.text and "&" not in block.text)
+        names, folders = folders_of(json.loads(block.text))
+        expected_names, expected = expected_folders(disc, lambda t: SHOWN_NAMES.get(t, t))
         if only_with_entries:  # `discs` name only the folders with entries
-            folders = [f for f in folders if f.find("details/table") is not None]
-        check.equal(f"{what}: folders", [text_of(f.find("details/summary/span")) for f in folders],
-                    [f.path for f in disc.folders])
-        for element, folder in zip(folders, disc.folders):
-            files = [e for e in folder.entries if e.kind == "file"]
-            check.equal(f"{what}: totals of {folder.path}",
-                        text_of(element.find("p[@class='totals']")).split(";")[0],
-                        f"{len(files)} file{'' if len(files) == 1 else 's'}, "
-                        + catalog_pages.shown_size(sum(e.size or 0 for e in files)))
-            rows = element.findall("details/table/tbody/tr")
-            # Each row ends with a line end, in its last cell.
-            cells = [[text_of(td).removesuffix("\n") for td in row.findall("td")] for row in rows]
-            check.equal(f"{what}: rows of {folder.path}", cells,
-                        [shown_cells(e) for e in folder.entries])
-            check.equal(f"{what}: names of {folder.path}",
-                        [row.find("td").text or "" for row in rows],
-                        [SHOWN_NAMES.get(e.name, e.name) for e in folder.entries])
+            folders = [f for f in folders if f[2]]
+            check.equal(f"{what}: folders of {disc.name}", [f[1:] for f in folders],
+                        [f[1:] for f in expected])
+        else:
+            check.equal(f"{what}: names of {disc.name!r}", names, expected_names)
+            check.equal(f"{what}: folders of {disc.name!r}", folders, expected)
+        folders = disc.folders
+        files = [e for f in folders for e in f.entries if e.kind == "file"]
+        cells = [text_of(cell) for cell in row]
+        check.equal(f"{what}: index row of {disc.name!r}", cells[3:6],
+                    [str(sum(1 for f in folders if f.path)) if not only_with_entries else cells[3],
+                     str(len(files)), catalog_pages.shown_size(sum(e.size or 0 for e in files))])
 
 
 def random_discs(seed):

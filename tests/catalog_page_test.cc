@@ -151,105 +151,241 @@ std::string page_of(const std::vector<TestDisc>& discs,
   return file;
 }
 
-/// The page's folder tree: each folder as its path, nested in brackets.
-std::string tree_of(const std::string& page) {
+/// One value of a disc's data: a string (unescaped) or a number's text.
+struct DataValue {
+  bool is_string;
+  std::string text;
+};
+
+/// The values of each disc's data block, in the page's order.
+std::vector<std::vector<DataValue>> data_of(const std::string& page) {
+  std::vector<std::vector<DataValue>> discs;
+  const std::string open = "<script type=\"application/json\" class=\"disc-data\">[";
+  for (std::size_t at = page.find(open); at != std::string::npos; at = page.find(open, at)) {
+    at += open.size();
+    const std::size_t end = page.find("]</script>", at);
+    std::vector<DataValue> values;
+    for (std::size_t i = at; i < end;) {
+      if (page[i] == ',' || page[i] == '\n') {
+        ++i;
+      } else if (page[i] == '"') {
+        std::string text;
+        for (++i; page[i] != '"'; ++i) {
+          if (page[i] != '\\') {
+            text += page[i];
+          } else if (page[++i] == 'u') {
+            text += "\\u" + page.substr(i + 1, 4);  // kept as written
+            i += 4;
+          } else {
+            text += page[i];
+          }
+        }
+        ++i;
+        values.push_back({true, text});
+      } else {
+        const std::size_t next = page.find_first_of(",\n]", i);
+        values.push_back({false, page.substr(i, std::min(next, end) - i)});
+        i = std::min(next, end);
+      }
+    }
+    discs.push_back(values);
+  }
+  return discs;
+}
+
+/// A disc's folder tree from its data: each folder as its depth and path.
+std::string tree_of(const std::vector<DataValue>& disc) {
   std::string tree;
-  const std::regex tag(
-      R"(<div class="folder"><details open><summary><span class="path">([^<]*)</span>|</p></div>)");
-  for (std::sregex_iterator it(page.begin(), page.end(), tag), end; it != end; ++it) {
-    tree += (*it)[0].str() == "</p></div>" ? "]" : "[" + (*it)[1].str();
+  for (std::size_t i = 5; i < disc.size();) {
+    if (!disc[i].is_string) {
+      tree += "[" + disc[i].text + "]" + disc[i + 1].text;
+      i += 2;
+    } else {
+      i += disc[i + 1].text == "-3" ? 4 : 3;
+    }
   }
   return tree;
 }
 
-/// The text of each folder's totals, in the order the folders end.
-std::vector<std::string> totals_of(const std::string& page) {
-  std::vector<std::string> totals;
-  const std::regex folder_totals("<p class=\"totals\">(.*?)</p>");
+/// The page's disc index: each row's cells as text.
+std::vector<std::string> index_of(const std::string& page) {
+  std::vector<std::string> rows;
+  const std::regex row("<tr id=\"disc-[0-9]+\">(.*)\n");
   const std::regex tag("<[^>]*>");
-  for (std::sregex_iterator it(page.begin(), page.end(), folder_totals), end; it != end; ++it) {
-    totals.push_back(std::regex_replace((*it)[1].str(), tag, ""));
+  for (std::sregex_iterator it(page.begin(), page.end(), row), end; it != end; ++it) {
+    const std::string cells = std::regex_replace((*it)[1].str(), std::regex("<td>"), "|");
+    rows.push_back(std::regex_replace(std::regex_replace(cells, tag, ""), std::regex("\\| "), "|"));
   }
-  return totals;
+  return rows;
 }
 
 const Disc DISC{"cd.txt", "CD", "CD", "1234-ABCD"};
+
+std::string catalog_string(const std::string& text) {
+  std::string out(catalog_string_room(text.size()), '\0');
+  out.resize(write_catalog_string(text, out.data()) - out.data());
+  return out;
+}
+
+TEST(CatalogPage, DataStringsCannotEndTheirBlock) {
+  const struct {
+    std::string text, written;
+  } cases[] = {
+      {"", "\"\""},
+      {"plain name.mp3", "\"plain name.mp3\""},
+      {"</script><!--", "\"\\u003c/script\\u003e\\u003c!--\""},
+      {"a & b", "\"a \\u0026 b\""},
+      {"\"quoted\" \\ back", "\"\\\"quoted\\\" \\\\ back\""},
+      {"tab\there\x01\x1f\x7f", "\"tab\xE2\x90\x89here\xE2\x90\x81\xE2\x90\x9F\xE2\x90\xA1\""},
+      {"line\xE2\x80\xA8para\xE2\x80\xA9", "\"line\\u2028para\\u2029\""},
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5",
+       "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5\""},
+      // Not UTF-8: a stray byte, a cut sequence, a surrogate, overlong forms,
+      // beyond U+10FFFF; each byte that begins none as U+FFFD.
+      {"\xFF", "\"\xEF\xBF\xBD\""},
+      {"a\xC3", "\"a\xEF\xBF\xBD\""},
+      {"\xC3<", "\"\xEF\xBF\xBD\\u003c\""},
+      {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
+      {"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
+      {"\xE0\x80\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
+      {"\xF4\x90\x80\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(catalog_string(c.text), c.written) << c.text;
+  // The most room a text can take: every byte a control or a < .
+  EXPECT_LE(catalog_string(std::string(10, '<')).size(), catalog_string_room(10));
+}
+
+TEST(CatalogPage, MinutesSince1970) {
+  const struct {
+    Timestamp time;
+    std::int64_t minutes;
+  } cases[] = {
+      {{1970, 1, 1, 0, 0}, 0},
+      {{1970, 1, 1, 0, 1}, 1},
+      {{1969, 12, 31, 23, 59}, -1},
+      {{1980, 1, 1, 0, 0}, 3652 * 1440},
+      {{1999, 8, 19, 11, 48}, 10822 * 1440 + 11 * 60 + 48},
+      {{2000, 2, 29, 12, 0}, 11016 * 1440 + 12 * 60},
+      {{2000, 3, 1, 0, 0}, 11017 * 1440},
+      {{2100, 3, 1, 0, 0}, 47541 * 1440},  // 2100 is no leap year
+      {{1601, 1, 1, 0, 0}, -134774LL * 1440},
+  };
+  for (const auto& c : cases) EXPECT_EQ(minutes_since_1970(c.time), c.minutes) << c.time.year;
+}
 
 TEST(CatalogPage, FolderTreeFromThePaths) {
   const struct {
     std::vector<std::string> paths;
     const char* tree;
   } cases[] = {
-      {{"D:\\", "D:\\A", "D:\\A\\B", "D:\\C"}, "[D:\\[D:\\A[D:\\A\\B]][D:\\C]]"},
+      {{"D:\\", "D:\\A", "D:\\A\\B", "D:\\C"}, "[0]D:\\[1]D:\\A[2]D:\\A\\B[1]D:\\C"},
       // A missing folder between: the nearest listed one is the parent.
-      {{"D:\\", "D:\\A\\B\\C", "D:\\A\\D"}, "[D:\\[D:\\A\\B\\C][D:\\A\\D]]"},
+      {{"D:\\", "D:\\A\\B\\C", "D:\\A\\D"}, "[0]D:\\[1]D:\\A\\B\\C[1]D:\\A\\D"},
       // A name that only begins like a sibling's; a child listed ahead of its
       // parent stays where it comes; the same folder twice.
-      {{"D:\\A", "D:\\A\\B", "D:\\AB"}, "[D:\\A[D:\\A\\B]][D:\\AB]"},
-      {{"D:\\A\\B", "D:\\A", "D:\\AB"}, "[D:\\A\\B][D:\\A][D:\\AB]"},
-      {{"D:\\A", "D:\\A\\", "D:\\A\\B"}, "[D:\\A][D:\\A\\[D:\\A\\B]]"},
+      {{"D:\\A", "D:\\A\\B", "D:\\AB"}, "[0]D:\\A[1]D:\\A\\B[0]D:\\AB"},
+      {{"D:\\A\\B", "D:\\A", "D:\\AB"}, "[0]D:\\A\\B[0]D:\\A[0]D:\\AB"},
+      {{"D:\\A", "D:\\A\\", "D:\\A\\B"}, "[0]D:\\A[0]D:\\A\\[1]D:\\A\\B"},
       // Folders read on Linux, from the root.
-      {{"/", "/home", "/home/music", "/srv"}, "[/[/home[/home/music]][/srv]]"},
-      {{"/media/cd/", "/media/cd/Jazz"}, "[/media/cd/[/media/cd/Jazz]]"},
+      {{"/", "/home", "/home/music", "/srv"}, "[0]/[1]/home[2]/home/music[1]/srv"},
+      {{"/media/cd/", "/media/cd/Jazz"}, "[0]/media/cd/[1]/media/cd/Jazz"},
       // A network share, and two discs' worth of drives.
       {{"\\\\server\\share", "\\\\server\\share\\Jazz", "E:\\Jazz"},
-       "[\\\\server\\share[\\\\server\\share\\Jazz]][E:\\Jazz]"},
+       "[0]\\\\server\\share[1]\\\\server\\share\\Jazz[0]E:\\Jazz"},
   };
   for (const auto& c : cases) {
     TestDisc disc{DISC, {}};
     for (const std::string& path : c.paths) disc.folders.push_back({path, {}});
-    EXPECT_EQ(tree_of(page_of({disc})), c.tree) << c.paths.front();
+    const auto discs = data_of(page_of({disc}));
+    ASSERT_EQ(discs.size(), 1u);
+    EXPECT_EQ(tree_of(discs[0]), c.tree) << c.paths.front();
   }
+  // A thousand levels deep: each one level below the one before.
+  TestDisc deep{DISC, {}};
+  std::string path = "D:";
+  std::string expected;
+  for (int depth = 0; depth < 1000; ++depth) {
+    path += "\\d";
+    deep.folders.push_back({path, {file("x.mp3", 1)}});
+    expected += "[" + std::to_string(depth) + "]" + path;
+  }
+  EXPECT_EQ(tree_of(data_of(page_of({deep}))[0]), expected);
 }
 
-TEST(CatalogPage, FolderTotalsCountTheirSubfolders) {
+TEST(CatalogPage, DiscIndexAndSummary) {
   const TestDisc disc{DISC,
                       {{"D:\\",
                         {of_type("A", EntryType::folder), file("one", 1024),
                          of_type("link", EntryType::link, "D:\\one")}},
                        {"D:\\A", {file("two", 2048), file("three", 3072)}},
-                       {"D:\\A\\B", {file("four", 1ull << 40)}},
+                       {"D:\\A\\B", {file("four", 1ull << 30)}},
                        {"D:\\C", {}}}};
-  EXPECT_EQ(totals_of(page_of({disc})), (std::vector<std::string>{
-                                            "1 file, 1.0 TB",  // D:\A\B
-                                            "2 files, 5.0 KB; with subfolders 3 files, 1.0 TB",
-                                            "0 files, 0 B",  // D:\C
-                                            "1 file, 1.0 KB; with subfolders 4 files, 1.0 TB",
-                                        }));
-  const std::string page = page_of({disc});
-  EXPECT_NE(
-      page.find(
-          "<p class=\"facts\" id=\"disc-1-facts\">Serial number 1234-ABCD · Listing cd.txt</p>"),
-      std::string::npos);
-  EXPECT_NE(page.find("<p class=\"disc-totals\">4 folders, 4 files, <span "
-                      "title=\"1,099,511,633,920 bytes\">1.0 TB</span></p>\n</section>"),
+  const TestDisc unlabelled{{"b<i>.txt", "b<i>", "", ""}, {{"", {file("ahead", 7)}}}};
+  const std::string page = page_of({disc, unlabelled});
+  EXPECT_EQ(index_of(page), (std::vector<std::string>{
+                                "CD|1234-ABCD|cd.txt|4|4|1.0 GB|23% of 4.7 GB",
+                                "b&lt;i&gt; · no volume label||b&lt;i&gt;.txt|0|1|7 B|0% of 650 MB",
+                            }));
+  EXPECT_NE(page.find("<meter aria-hidden=\"true\" value=\"0.228\"></meter>"), std::string::npos);
+  EXPECT_NE(page.find("<footer class=\"summary\"><p>2 discs, 4 folders, 5 files, <span "
+                      "title=\"1,073,747,975 bytes\">1.0 GB</span></p></footer>"),
             std::string::npos);
-  EXPECT_NE(page.find("<footer class=\"summary\"><p>1 disc, 4 folders, 4 files, "),
-            std::string::npos);
-  // An empty folder has no table.
-  EXPECT_NE(page.find("D:\\C</span></summary>\n</details><p class=\"totals\">0 files, "),
-            std::string::npos);
+  // How full: against the smallest kind of disc that holds it.
+  const struct {
+    std::uint64_t bytes;
+    const char* shown;
+  } kinds[] = {
+      {0, "0% of 650 MB"},
+      {681984000, "100% of 650 MB"},
+      {681984001, "93% of 700 MB"},
+      {737280001, "16% of 4.7 GB"},
+      {8543666176, "100% of 8.5 GB"},
+      {25025314816, "100% of 25 GB"},
+      {25025314817, "more than 25 GB"},
+  };
+  for (const auto& kind : kinds) {
+    const std::string one = page_of({{DISC, {{"D:\\", {file("x", kind.bytes)}}}}});
+    const std::string row = index_of(one).at(0);
+    EXPECT_EQ(row.substr(row.rfind('|') + 1), kind.shown) << kind.bytes;
+  }
 }
 
-TEST(CatalogPage, Rows) {
-  Entry undated = file("undated & <sized>", 731);
-  undated.modified.reset();
-  Entry unsized = file("unsized", 0);
-  unsized.size.reset();
-  const std::string page = page_of(
-      {{DISC,
-        {{"D:\\",
-          {file("Song.mp3", 4523008), undated, unsized, of_type("Dir", EntryType::folder),
-           of_type("To <x>", EntryType::link, "C:\\<y>"), of_type("Bare", EntryType::link)}}}}});
-  const std::string rows = page.substr(page.find("<tbody>\n") + 8);
-  EXPECT_EQ(
-      rows.substr(0, rows.find("</tbody>")),
-      "<tr><td>Song.mp3<td title=\"4,523,008 bytes\">4.3 MB<td>1999-08-19 11:48\n"
-      "<tr><td>undated &amp; &lt;sized&gt;<td title=\"731 bytes\">731 B<td>\n"
-      "<tr><td>unsized<td><td>1999-08-19 11:48\n"
-      "<tr class=\"d\"><td>Dir<td>folder<td>\n"
-      "<tr class=\"l\"><td>To &lt;x&gt;<span class=\"t\"> → C:\\&lt;y&gt;</span><td>link<td>\n"
-      "<tr class=\"l\"><td>Bare<td>link<td>\n");
+TEST(CatalogPage, ADiscOfNothingIsLeftOut) {
+  Disc walked{"/media/cd", "cd", "", ""};
+  walked.is_folder = true;
+  const struct {
+    Disc disc;
+    std::vector<std::pair<std::string, std::vector<Entry>>> folders;
+    bool left_out;
+  } cases[] = {
+      {{"notes.txt", "notes", "", ""}, {}, true},
+      {{"labelled.txt", "labelled", "LABEL", ""}, {}, false},
+      {{"serial.txt", "serial", "", "1234-ABCD"}, {}, false},
+      {{"heading.txt", "heading", "", ""}, {{"D:\\", {}}}, false},
+      {{"entries.txt", "entries", "", ""}, {{"(none)", {file("a.mp3", 1)}}}, false},
+      {walked, {}, false},
+  };
+  for (const auto& c : cases) {
+    std::string file;
+    PageStream page(appending_to(file));
+    CatalogWriter writer(page, std::nullopt, 2);
+    writer.begin();
+    writer.write(DISC);
+    writer.write(DiscEnd{});
+    writer.write(c.disc);
+    for (const auto& [path, entries] : c.folders) {
+      if (path != "(none)") writer.write(Folder{path});
+      for (const Entry& entry : entries) writer.write(entry);
+    }
+    writer.write(DiscEnd{});
+    EXPECT_EQ(writer.left_out_last_disc(), c.left_out) << c.disc.listing;
+    writer.end();
+    ASSERT_TRUE(page.flush());
+    const std::size_t discs = c.left_out ? 1 : 2;
+    EXPECT_EQ(data_of(file).size(), discs) << c.disc.listing;
+    EXPECT_EQ(index_of(file).size(), discs) << c.disc.listing;
+    EXPECT_NE(file.find(c.left_out ? "<p>1 disc, " : "<p>2 discs, "), std::string::npos);
+  }
 }
 
 TEST(CatalogPage, TitleAndHeading) {
@@ -278,6 +414,36 @@ TEST(CatalogPage, TitleAndHeading) {
   EXPECT_NE(file.find("<h1>&lt;/title&gt;&lt;script&gt;  \"x\"</h1>"), std::string::npos);
 }
 
+TEST(CatalogPage, Rows) {
+  Entry undated = file("undated & <sized>", 731);
+  undated.modified.reset();
+  Entry unsized = file("unsized", 0);
+  unsized.size.reset();
+  const std::string page = page_of(
+      {{DISC,
+        {{"D:\\",
+          {file("Song.mp3", 4523008), undated, unsized, of_type("Dir", EntryType::folder),
+           of_type("To <x>", EntryType::link, "C:\\<y>"), of_type("Bare", EntryType::link),
+           file("exact", 1ull << 53), file("beyond", (1ull << 53) + 1), file("most", ~0ull)}}}}});
+  const std::string start = ",0,\"D:\\\\\"";
+  const std::string rows = page.substr(page.find(start) + start.size());
+  const std::string minutes = std::to_string(minutes_since_1970({1999, 8, 19, 11, 48}));
+  EXPECT_EQ(rows.substr(0, rows.find("]</script>")),
+            ",\"Song.mp3\",4523008," + minutes + "\n" +
+                ",\"undated \\u0026 \\u003csized\\u003e\",731,null\n"
+                ",\"unsized\",-1," +
+                minutes + "\n" +
+                ",\"Dir\",-2,null\n"
+                ",\"To \\u003cx\\u003e\",-3,null,\"C:\\\\\\u003cy\\u003e\"\n"
+                ",\"Bare\",-3,null,\"\"\n"
+                ",\"exact\",9007199254740992," +
+                minutes + "\n" + ",\"beyond\",\"9007199254740993\"," + minutes + "\n" +
+                ",\"most\",\"18446744073709551615\"," + minutes + "\n");
+  // The disc's names lead its data.
+  EXPECT_NE(page.find("class=\"disc-data\">[\"CD\",\"CD\",\"1234-ABCD\",\"cd.txt\",0,0,"),
+            std::string::npos);
+}
+
 TEST(CatalogPage, SameBytesThroughAnyBuffer) {
   const std::string long_name(70000, 'n');
   const std::string long_target(30000, '<');
@@ -292,23 +458,20 @@ TEST(CatalogPage, SameBytesThroughAnyBuffer) {
   for (std::size_t buffer : {1, 7, 255, 4096, 65536}) {
     EXPECT_EQ(page_of(discs, buffer), page) << buffer;
   }
-  EXPECT_NE(page.find("<tr><td>" + long_name + "<td title=\"5 bytes\">"), std::string::npos);
-  // Entries with no Folder ahead of them, and a folder with an empty path.
-  EXPECT_EQ(std::count(page.begin(), page.end(), '\n') > 0, true);
-  EXPECT_EQ(totals_of(page), (std::vector<std::string>{"1 file, 1 B", "1 file, 1 B",
-                                                       "1 file, 5 B; with subfolders 2 files, 6 B",
-                                                       "1 file, 2 B", "0 files, 0 B"}));
-  EXPECT_NE(
-      page.find(
-          "<h2 id=\"disc-2\">second</h2>\n<p class=\"facts\" id=\"disc-2-facts\">No volume label · "
-          "Listing second.txt</p>"),
-      std::string::npos);
-  EXPECT_NE(page.find("<p class=\"disc-totals\">1 folder, 1 file, "), std::string::npos);
+  const auto data = data_of(page);
+  ASSERT_EQ(data.size(), 2u);
+  // Entries with no Folder ahead of them are in a folder with an empty path.
+  EXPECT_EQ(tree_of(data[0]), "[0][0]D:\\[1]D:\\A");
+  EXPECT_EQ(tree_of(data[1]), "[0][0]E:\\");
+  ASSERT_EQ(data[0].size(), 24u);
+  EXPECT_TRUE(data[0][12].text == long_name);
+  std::string target;
+  for (int i = 0; i < 30000; ++i) target += "\\u003c";
+  EXPECT_TRUE(data[0][18].text == target);
+  EXPECT_EQ(index_of(page), (std::vector<std::string>{
+                                "CD|1234-ABCD|cd.txt|2|3|7 B|0% of 650 MB",
+                                "second · no volume label||second.txt|1|1|2 B|0% of 650 MB"}));
   EXPECT_NE(page.find("<p>2 discs, 3 folders, 4 files, "), std::string::npos);
-  // The second disc holds nothing of the first.
-  EXPECT_EQ(tree_of(page),
-            "[(ahead of the first folder)][D:\\[D:\\A]]"
-            "[(ahead of the first folder)][E:\\]");
 }
 
 TEST(CatalogPage, LongNamesBeyondAsciiKeepTheirCharacters) {
@@ -319,9 +482,10 @@ TEST(CatalogPage, LongNamesBeyondAsciiKeepTheirCharacters) {
     const std::vector<TestDisc> discs = {{{name, name, name, ""}, {{name, {file(name, 1)}}}}};
     const std::string page = page_of(discs);
     EXPECT_EQ(page.find("\xEF\xBF\xBD"), std::string::npos);
-    EXPECT_NE(page.find("<h2 id=\"disc-1\">" + name + "</h2>"), std::string::npos);
-    EXPECT_NE(page.find("<span class=\"path\">" + name + "</span>"), std::string::npos);
-    EXPECT_NE(page.find("<tr><td>" + name + "<td"), std::string::npos);
+    EXPECT_NE(page.find("[\"" + name + "\",\"" + name + "\",\"\",\"" + name + "\",0,0,\"" + name +
+                        "\",\"" + name + "\",1,"),
+              std::string::npos);
+    EXPECT_NE(page.find("<th scope=\"row\">" + name + "<td>"), std::string::npos);
     for (std::size_t buffer : {1, 2, 3, 5, 4099}) EXPECT_EQ(page_of(discs, buffer), page) << buffer;
   }
 }

@@ -3,9 +3,11 @@
 
 usage: catalog_screenshot.py PAGE PNG [--search TEXT] [--dark]
 
-Make the page first, for instance of the example listings:
+Make the page first, for instance of the example listings (a shelf of 17
+discs), and show its index and a search:
   build/cdlistpage --format catalog -o build/examples.html examples/*.txt
-  /usr/bin/python3 tests/catalog_screenshot.py build/examples.html docs/catalog.png
+  /usr/bin/python3 tests/catalog_screenshot.py build/examples.html docs/catalog.png \
+    --search live
 Run it with Debian's /usr/bin/python3 (python3-selenium, chromium, chromium-driver).
 """
 
@@ -26,7 +28,7 @@ def main():
     parser.add_argument("--search", help="text typed into the search field first")
     parser.add_argument("--dark", action="store_true", help="dark colours")
     parser.add_argument("--width", type=int, default=1000)
-    parser.add_argument("--height", type=int, default=760)
+    parser.add_argument("--height", type=int, default=900)
     args = parser.parse_args()
     missing = catalog_pages.browser_missing()
     if missing:
@@ -42,6 +44,9 @@ def main():
             if args.search:
                 from selenium.webdriver.common.by import By
                 driver.find_element(By.ID, "search").send_keys(args.search)
+            # The frame after, where the page has drawn what it shows.
+            driver.execute_async_script("const done = arguments[0];"
+                                        "requestAnimationFrame(() => setTimeout(done, 0));")
             args.png.parent.mkdir(parents=True, exist_ok=True)
             driver.save_screenshot(str(args.png))
         finally:

@@ -260,9 +260,9 @@ TEST_F(FolderListingTest, SeveralFoldersAndListingsInOneRun) {
   // The catalog names each disc's source: a folder as a folder, a saved listing as a listing.
   const std::string catalog =
       run("", {"--format", "catalog", "-o", "-", with_separators(tree_.u8string()), "cd.txt"}).out;
-  EXPECT_NE(catalog.find("Folder " + with_separators(tree_.u8string()) + "</p>"),
+  EXPECT_NE(catalog.find("<td>Folder " + with_separators(tree_.u8string()) + "<td>"),
             std::string::npos);
-  EXPECT_NE(catalog.find("Listing cd.txt</p>"), std::string::npos);
+  EXPECT_NE(catalog.find("<td>cd.txt<td>"), std::string::npos);
 }
 
 #ifndef _WIN32

@@ -30,6 +30,8 @@
 namespace {
 
 constexpr std::string_view NO_ENTRIES_WARNING = "no entries found; is it a saved dir listing?";
+constexpr std::string_view NOT_A_DISC_WARNING =
+    "nothing of a dir listing found; left out of the catalog";
 
 /// The page buffer of the records' formats.
 constexpr std::size_t RECORDS_BUFFER_SIZE = 1 << 20;
@@ -366,6 +368,13 @@ RecordWriter make_writer(const CommandLine& command, PageStream& page, std::size
   }
 }
 
+/// The warning for a listing without entries: the catalog leaves one in which
+/// nothing of a listing is found out.
+std::string_view no_entries_warning(const RecordWriter& writer) {
+  const auto* catalog = std::get_if<CatalogWriter>(&writer);
+  return catalog && catalog->left_out_last_disc() ? NOT_A_DISC_WARNING : NO_ENTRIES_WARNING;
+}
+
 /// The entries of a saved listing, as lines of the classic page or as records
 /// through the writer; false when reading the listing failed.
 bool write_saved_listing(File& listing_file, const FileName& listing, const std::string& argument,
@@ -435,7 +444,7 @@ bool write_output(const FileNames& names, OpenedListings& listings, const Comman
                                entries)) {
         error = listing_file.error();
       } else if (entries == 0) {
-        report_warning(listing.name, NO_ENTRIES_WARNING);
+        report_warning(listing.name, no_entries_warning(writer));
       }
     } catch (const std::bad_alloc&) {
       error = ENOMEM;
