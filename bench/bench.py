@@ -203,7 +203,7 @@ def main():
         for _ in range(args.runs):
             remove(records)
             seconds, peak = timed([os.path.join(BUILD, "cdlistpage"), "--format", out_format,
-                                   listing, records])
+                                   "-o", records, listing])
             remove(records)
             times.append(seconds)
             peaks.append(peak)

@@ -10,6 +10,7 @@
 
 #include "app/dialogue.h"
 #include "app/report.h"
+#include "app/saved_listing_check.h"
 #include "app/walk_progress.h"
 #include "listing/listing_encoding.h"
 #include "listing/listing_scanner.h"
@@ -169,8 +170,11 @@ std::optional<OpenedListings> open_listings(const std::vector<FileName>& listing
 
 /// Opens the page; false, once reported, when it cannot be opened. A page
 /// that leads to one of the listings, however its name is spelled, is
-/// refused before anything is written.
-bool open_page(const FileName& page, const std::vector<FileIdentity>& listings, PageFile& file) {
+/// refused before anything is written; so is, with `refuse_saved_listing`
+/// (a page named without -o), one that is a saved listing: a second listing
+/// named by mistake.
+bool open_page(const FileName& page, const std::vector<FileIdentity>& listings,
+               bool refuse_saved_listing, PageFile& file) {
   const std::optional<FileIdentity> identity =
       page.is_standard_stream ? File::standard_output().identity() : identity_of(page.name);
   for (const FileIdentity& listing : listings) {
@@ -178,6 +182,10 @@ bool open_page(const FileName& page, const std::vector<FileIdentity>& listings, 
       report_failure(page.name, "is the input file itself");
       return false;
     }
+  }
+  if (refuse_saved_listing && !page.is_standard_stream && is_saved_listing(page.name)) {
+    report_failure(page.name, "is a saved listing, not a page; name another output");
+    return false;
   }
   if (page.is_standard_stream ? file.open_standard_output() : file.open(page.name)) return true;
   report_failure(page.name, file.error());
@@ -452,7 +460,7 @@ int run(const CommandLine& command) {
   std::optional<OpenedListings> listings =
       open_listings(names->listings, listing_arguments(*names, command), progress);
   PageFile page_file;
-  if (!listings || !open_page(names->page, listings->identities, page_file) ||
+  if (!listings || !open_page(names->page, listings->identities, !command.output, page_file) ||
       !write_output(*names, *listings, command, page_file, progress)) {
     return EXIT_FAILURE;
   }

@@ -233,6 +233,9 @@ void write_error_line(std::string_view line);
 /// without opening it (which may wait, for a FIFO); 0 when it seems to open.
 int error_opening_for_reading(const std::string& name);
 
+/// True when `name` leads to a file on a disk, found without opening it.
+bool is_disk_file(const std::string& name);
+
 /// The identity of the file that `name` leads to, found without opening it for
 /// reading or writing; nullopt when there is none.
 std::optional<FileIdentity> identity_of(const std::string& name);

@@ -433,6 +433,12 @@ void write_error_line(std::string_view line) {
   }
 }
 
+bool is_disk_file(const std::string& name) {
+  const DWORD attributes = GetFileAttributesW(to_utf16(name).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         is_disk_file_or_missing(name);
+}
+
 std::optional<FileIdentity> identity_of(const std::string& name) {
   const HANDLE handle = look_at(name);
   if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
