@@ -30,7 +30,8 @@ class Dialogue {
   /// nullopt, once the reason is reported, when there is none.
   std::optional<std::string> ask(std::string_view prompt, std::string_view which_file);
 
-  /// Checks that the listing `name` can be opened, as soon as it is named,
+  /// Checks that the listing `name`, a file or a folder, can be opened, as
+  /// soon as it is named,
   /// so that a mistyped name is not followed by a prompt for the page; false,
   /// once reported, when it cannot.
   bool check_listing(const std::string& name);
@@ -66,6 +67,9 @@ class Dialogue {
   std::string last_answer_;
   bool line_ended_ = true;
   bool at_start_ = true;  // nothing has been read yet
+  /// Standard input ended: a terminal's one end of input (Ctrl-D) ends the
+  /// dialogue, and nothing typed after it is read.
+  bool input_ended_ = false;
   std::string held_;      // bytes read but not yet taken
 };
 
