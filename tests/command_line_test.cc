@@ -91,11 +91,12 @@ TEST_F(CommandLineTest, HelpAndVersion) {
 }
 
 // Names read through a code page are written as ASCII with character
-// references; without --codepage, or with raw, their bytes are as they are.
+// references, without --codepage in the listing's own (437 for one that tells
+// none); with raw, their bytes are as they are.
 TEST_F(CommandLineTest, CodePages) {
   write_file("accents.txt", "SONG MP3 1 03-14-99 10:30p Caf\x82 & Mot\x94rhead \x9B\xD5.mp3\r\n");
   const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{}, "Caf\x82 &amp; Mot\x94rhead \x9B\xD5.mp3"},
+      {{}, "Caf&#233; &amp; Mot&#246;rhead &#162;&#9554;.mp3"},
       {{"--codepage", "raw"}, "Caf\x82 &amp; Mot\x94rhead \x9B\xD5.mp3"},
       {{"--codepage", "437"}, "Caf&#233; &amp; Mot&#246;rhead &#162;&#9554;.mp3"},
       {{"--codepage=CP850"}, "Caf&#233; &amp; Mot&#246;rhead &#248;&#305;.mp3"},

@@ -26,6 +26,7 @@
 #include "records/folder_walk.h"
 #include "records/listing_records.h"
 #include "records/record_batch.h"
+#include "text/utf8_text.h"
 
 namespace {
 
@@ -204,21 +205,64 @@ std::string disc_name(const FileName& listing) {
   return name;
 }
 
+/// The code page that the language of a listing's first lines, `head`,
+/// tells, as its records take it; 437 where they tell none.
+CodePage code_page_told_by(std::string_view head) {
+  return ListingRecords(head, ListingRecordOptions{}).code_page();
+}
+
+/// The longest name whose bytes are held to tell whether it is UTF-8; the
+/// rest of a longer one is read in the listing's code page.
+constexpr std::size_t HELD_NAME_LIMIT = 4096;
+
 /// The entries of one listing, found by the scan, as lines of the classic
 /// page; false when reading the listing failed. The page's hot path: the scan
-/// and the line writing are compiled into it whole.
+/// and the line writing are compiled into it whole. With `code_page` told by
+/// the listing (`told`), each name that is valid UTF-8 is read as UTF-8, any
+/// other in the code page that the listing's first chunk tells.
 [[gnu::flatten]] bool write_classic_entries(const ListingSource& source, PageStream& page,
-                                            const CodePage& code_page, std::size_t& entries) {
-  ListingReader listing(source);
+                                            const CodePage& code_page, bool told,
+                                            std::size_t& entries) {
+  std::optional<CodePage> told_code_page;
+  ListingReader listing(
+      [&](char* buffer, std::size_t size, char* next, const ChunkPreparer& prepare) {
+        const std::ptrdiff_t count = source(buffer, size, next, prepare);
+        if (told && !told_code_page && count > 0) {
+          told_code_page = code_page_told_by({buffer, static_cast<std::size_t>(count)});
+        }
+        return count;
+      });
   listing.read_names_in(code_page);
-  std::optional<NameDecoder> decoder;  // none for raw names
+  std::optional<NameDecoder> decoder, utf8_decoder;  // none for raw names
   if (code_page.kind != CodePage::Kind::raw) decoder.emplace(code_page);
+  std::string held;  // a name told by the listing, held to tell its code page
   // Each name goes from the listing to the page in pieces; a failed page write
   // stops the run at once.
   while (!page.failed() && listing.scan_for_entry() == ScanResult::time_token) {
-    EntryLine entry(page, decoder ? &*decoder : nullptr);
     std::optional<std::string_view> piece;
-    while (!page.failed() && (piece = listing.read_name_piece())) entry.write(*piece);
+    if (!told) {
+      EntryLine entry(page, decoder ? &*decoder : nullptr);
+      while (!page.failed() && (piece = listing.read_name_piece())) entry.write(*piece);
+      entry.end();
+      continue;
+    }
+    if (!decoder) {
+      decoder.emplace(told_code_page.value_or(*find_code_page("437")));
+      utf8_decoder.emplace(CodePage{CodePage::Kind::utf8, nullptr});
+    }
+    // An ASCII name, as most are, goes to the page as it is; from its first
+    // piece beyond ASCII on, its bytes are held to tell their code page.
+    EntryLine entry(page);
+    while (!page.failed() && (piece = listing.read_name_piece()) && is_ascii(*piece)) {
+      entry.write(*piece);
+    }
+    if (piece) {
+      held = *piece;
+      while (held.size() < HELD_NAME_LIMIT && (piece = listing.read_name_piece())) held += *piece;
+      entry.read_rest_through(is_multibyte_utf8(held) ? &*utf8_decoder : &*decoder);
+      entry.write(held);
+      while (!page.failed() && (piece = listing.read_name_piece())) entry.write(*piece);
+    }
     entry.end();
   }
   entries = listing.entries_found();
@@ -394,7 +438,11 @@ bool write_saved_listing(File& listing_file, const FileName& listing, const std:
   };
   const CodePage code_page = names_code_page(listing_text.encoding(), command);
   if (command.format == OutputFormat::classic) {
-    return write_classic_entries(source, page, code_page, entries);
+    // Without --codepage, an 8-bit listing's names are in the code page of
+    // its language, or in UTF-8.
+    const bool told =
+        !command.code_page_name && listing_text.encoding() == ListingEncoding::eight_bit;
+    return write_classic_entries(source, page, code_page, told, entries);
   }
   ListingRecordOptions options = record_options(listing, argument, command, code_page);
   options.size_hint = listing_file.disk_size();

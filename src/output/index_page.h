@@ -97,6 +97,10 @@ class EntryLine {
   /// Writes the next piece of the name.
   void write(std::string_view name_piece);
 
+  /// Reads the rest of the name through `decoder`, or as it is without one;
+  /// what is written so far must be whole characters, as ASCII is.
+  void read_rest_through(NameDecoder* decoder) { decoder_ = decoder; }
+
   /// Ends the line once the whole name is written, where a UTF-8 sequence
   /// that the name cut short is written as a replacement character.
   void end() {

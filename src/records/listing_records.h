@@ -81,6 +81,10 @@ class ListingRecords {
   /// parts taken so far: all of them once the DiscEnd is taken.
   std::size_t entries_found() const { return entries_found_; }
 
+  /// The code page of the listing's names: the one given, or the one that
+  /// its language tells.
+  const CodePage& code_page() const { return code_page_; }
+
  private:
   /// A Windows 95/98 folder's entry line in its parent's part, which gives
   /// the folder's long name beside its short one.
