@@ -1,5 +1,6 @@
 #include "app/run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
@@ -76,6 +77,36 @@ int answer_without_converting(const CommandLine& command) {
     default:
       return report_usage_error(command.problem);
   }
+}
+
+/// The command line with each listing's name that holds a wildcard replaced
+/// by the files it matches; nullopt, once reported, when a name matches none,
+/// or the classic page gets more than one listing so, with the exit status
+/// in `status`.
+std::optional<CommandLine> with_wildcards_expanded(const CommandLine& command, int& status) {
+  const std::size_t listings =
+      command.output ? command.names.size() : std::min<std::size_t>(command.names.size(), 1);
+  CommandLine expanded = command;
+  expanded.names.clear();
+  for (std::size_t i = 0; i < command.names.size(); ++i) {
+    const std::string& name = command.names[i];
+    if (i >= listings || name == "-") {
+      expanded.names.push_back(name);
+      continue;
+    }
+    const std::vector<std::string> files = files_named_by(name);
+    if (files.empty()) {
+      status = report_failure(name, ENOENT);
+      return std::nullopt;
+    }
+    if (!command.output && files.size() > 1) {
+      status = report_usage_error("one name too many: '" + files[1] +
+                                  "' (with several listings, name the output with -o)");
+      return std::nullopt;
+    }
+    expanded.names.insert(expanded.names.end(), files.begin(), files.end());
+  }
+  return expanded;
 }
 
 /// The names from the command line, with those it lacks asked for; nullopt,
@@ -500,8 +531,12 @@ bool write_output(const FileNames& names, OpenedListings& listings, const Comman
 
 }  // namespace
 
-int run(const CommandLine& command) {
-  if (command.action != CommandLine::Action::convert) return answer_without_converting(command);
+int run(const CommandLine& given) {
+  if (given.action != CommandLine::Action::convert) return answer_without_converting(given);
+  int status = EXIT_SUCCESS;
+  const std::optional<CommandLine> expanded = with_wildcards_expanded(given, status);
+  if (!expanded) return status;
+  const CommandLine& command = *expanded;
   const std::optional<FileNames> names = gather_names(command);
   if (!names) return EXIT_FAILURE;
   WalkProgress progress;

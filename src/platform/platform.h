@@ -225,6 +225,15 @@ class AnswerInput {
 /// UTF-16 command line.
 std::vector<std::string> command_line_arguments(int argc, char* argv[]);
 
+/// The files that the listing name `name` stands for. On Windows, whose
+/// shell hands a wildcard to the program as it was typed, a name whose last
+/// component holds '*' or '?' and that names no file as it is stands for the
+/// files that match it, hidden and system files and folders left out, sorted
+/// by name as dir sorts them (case aside), each with the folder part as typed;
+/// none when nothing matches. Any other name, and every name elsewhere, stands
+/// for itself.
+std::vector<std::string> files_named_by(const std::string& name);
+
 /// Writes one error line to standard error in one write; on a Windows console
 /// as the characters it holds.
 void write_error_line(std::string_view line);

@@ -333,6 +333,11 @@ int error_opening_for_reading(const std::string& name) {
   return faccessat(AT_FDCWD, name.c_str(), R_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
+// The shell has expanded every wildcard.
+std::vector<std::string> files_named_by(const std::string& name) {
+  return {name};
+}
+
 bool is_disk_file(const std::string& name) {
   struct stat status;
   return stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode);

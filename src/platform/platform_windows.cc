@@ -433,6 +433,34 @@ void write_error_line(std::string_view line) {
   }
 }
 
+std::vector<std::string> files_named_by(const std::string& name) {
+  const std::size_t folder_end = name.find_last_of("\\/:") + 1;  // 0 for none
+  const std::wstring wide = to_utf16(name);
+  if (name.find_first_of("*?", folder_end) == std::string::npos ||
+      GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    return {name};
+  }
+  std::vector<std::wstring> matches;
+  WIN32_FIND_DATAW found;
+  const HANDLE search =
+      FindFirstFileExW(wide.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+  if (search != INVALID_HANDLE_VALUE) {
+    constexpr DWORD LEFT_OUT =
+        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    do {
+      if (!(found.dwFileAttributes & LEFT_OUT)) matches.emplace_back(found.cFileName);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  std::sort(matches.begin(), matches.end(), [](const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_LESS_THAN;
+  });
+  std::vector<std::string> files;
+  for (const std::wstring& match : matches)
+    files.push_back(name.substr(0, folder_end) + to_utf8(match));
+  return files;
+}
+
 bool is_disk_file(const std::string& name) {
   const DWORD attributes = GetFileAttributesW(to_utf16(name).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
