@@ -26,6 +26,13 @@ bool is_white_space(char byte) {
 
 }  // namespace
 
+void wait_for_enter() {
+  File::standard_output().write(CLOSE_PROMPT);
+  AnswerInput input;
+  char byte = 0;
+  while (input.read(byte) == 1 && byte != '\n') continue;
+}
+
 Dialogue::Dialogue() : output_(File::standard_output()) {}
 
 bool Dialogue::check_listing(const std::string& name) {

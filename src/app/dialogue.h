@@ -12,6 +12,13 @@
 constexpr std::string_view LISTING_PROMPT = "Please enter the name of the input file: ";
 constexpr std::string_view PAGE_PROMPT = "Please enter the name of the output file: ";
 
+/// What a console window of the program's own shows as the run ends.
+constexpr std::string_view CLOSE_PROMPT = "Press Enter to close this window.";
+
+/// Shows CLOSE_PROMPT and waits until Enter is pressed (or standard input
+/// ends).
+void wait_for_enter();
+
 /// The longest answer taken: the longest path that Windows allows.
 constexpr std::size_t MAX_ANSWER_SIZE = 32767;
 
@@ -70,7 +77,7 @@ class Dialogue {
   /// Standard input ended: a terminal's one end of input (Ctrl-D) ends the
   /// dialogue, and nothing typed after it is read.
   bool input_ended_ = false;
-  std::string held_;      // bytes read but not yet taken
+  std::string held_;  // bytes read but not yet taken
 };
 
 #endif  // CDLISTPAGE_DIALOGUE_H_

@@ -27,6 +27,7 @@
 #include "records/folder_walk.h"
 #include "records/listing_records.h"
 #include "records/record_batch.h"
+#include "text/record_text.h"
 #include "text/utf8_text.h"
 
 namespace {
@@ -422,13 +423,15 @@ bool write_mapped_listing_records(const File& listing_file, const FileName& list
 /// The records of the folder that `walk` reads, through the writer, with the
 /// files of the page left out; the progress line meanwhile.
 void write_walk_records(FolderWalk& walk, const std::vector<FileIdentity>& left_out,
-                        RecordWriter& writer, const PageStream& page, WalkProgress& progress) {
+                        RecordWriter& writer, const PageStream& page, WalkProgress& progress,
+                        std::size_t& entries) {
   for (const FileIdentity& file : left_out) walk.leave_out(file);
   progress.start();
   std::optional<Record> record;
   while (!page.failed() && (record = walk.next())) {
     std::visit([&](auto& out) { std::visit([&](const auto& r) { out.write(r); }, *record); },
                writer);
+    entries += std::holds_alternative<Entry>(*record);
     progress.update(walk.folders_read(), walk.files_read());
   }
   progress.clear();
@@ -487,7 +490,7 @@ bool write_saved_listing(File& listing_file, const FileName& listing, const std:
 /// Writes the page or the records of every listing; false, once reported,
 /// when reading a listing or writing the page failed.
 bool write_output(const FileNames& names, OpenedListings& listings, const CommandLine& command,
-                  PageFile& page_file, WalkProgress& progress) {
+                  PageFile& page_file, WalkProgress& progress, std::size_t& entries_written) {
   WriteBehind page_output(page_file);
   // The records' rows go to the page in larger blocks: fewer hand-overs to
   // the writing thread, which then keeps up with them.
@@ -507,7 +510,7 @@ bool write_output(const FileNames& names, OpenedListings& listings, const Comman
   for (std::size_t i = 0; i < names.listings.size() && !page.failed(); ++i) {
     const FileName& listing = names.listings[i];
     if (listings.walks[i]) {
-      write_walk_records(*listings.walks[i], page_files, writer, page, progress);
+      write_walk_records(*listings.walks[i], page_files, writer, page, progress, entries_written);
       continue;
     }
     File reopened;
@@ -521,6 +524,7 @@ bool write_output(const FileNames& names, OpenedListings& listings, const Comman
       return false;
     }
     if (entries == 0) report_warning(listing.name, NO_ENTRIES_WARNING);
+    entries_written += entries;
   }
   std::visit([](auto& out) { out.end(); }, writer);
   if (page.flush() && page_output.finish() && page_file.commit()) return true;
@@ -529,10 +533,8 @@ bool write_output(const FileNames& names, OpenedListings& listings, const Comman
   return false;
 }
 
-}  // namespace
-
-int run(const CommandLine& given) {
-  if (given.action != CommandLine::Action::convert) return answer_without_converting(given);
+/// The listings converted, and what was written told in `done`.
+int convert(const CommandLine& given, std::string& done) {
   int status = EXIT_SUCCESS;
   const std::optional<CommandLine> expanded = with_wildcards_expanded(given, status);
   if (!expanded) return status;
@@ -543,9 +545,30 @@ int run(const CommandLine& given) {
   std::optional<OpenedListings> listings =
       open_listings(names->listings, listing_arguments(*names, command), progress);
   PageFile page_file;
+  std::size_t entries = 0;
   if (!listings || !open_page(names->page, listings->identities, !command.output, page_file) ||
-      !write_output(*names, *listings, command, page_file, progress)) {
+      !write_output(*names, *listings, command, page_file, progress, entries)) {
     return EXIT_FAILURE;
   }
+  char count[32];
+  done = "wrote " +
+         (names->page.is_standard_stream ? names->page.name : full_path(names->page.name)) + " (" +
+         std::string(count, write_grouped_number(entries, count)) +
+         (entries == 1 ? " entry)" : " entries)");
   return EXIT_SUCCESS;
+}
+
+}  // namespace
+
+int run(const CommandLine& command) {
+  if (command.action != CommandLine::Action::convert) return answer_without_converting(command);
+  std::string done;
+  const int status = convert(command, done);
+  // A window that closes as the program ends shows what happened until the
+  // user has read it: the error line, or what was written.
+  if (console_window_is_own()) {
+    if (!done.empty()) report_failure(done);
+    wait_for_enter();
+  }
+  return status;
 }

@@ -254,8 +254,20 @@ std::optional<FileIdentity> identity_of(const std::string& name);
 /// takes its place, in the one direction it is not used in, so that using it
 /// fails with EBADF; and all three carry bytes unchanged. A write past the
 /// file size limit is made to fail as a write to a full disk does, rather
-/// than end the program.
+/// than end the program. On Windows, a console event (Ctrl-C, Ctrl-Break, the
+/// window closed) ends the program with STATUS_CONTROL_C_EXIT, once a
+/// temporary page is removed.
 void prepare_standard_files();
+
+/// True when the program's console window is its own, and closes as the
+/// program ends: on Windows, one that it was started in from Explorer (a
+/// double-click, or files dropped onto it), with standard input and output on
+/// it. Elsewhere false.
+bool console_window_is_own();
+
+/// The full path of `name`, made from the current folder; `name` itself
+/// where the system makes none.
+std::string full_path(const std::string& name);
 
 /// True when standard error is a terminal, or on Windows a console.
 bool standard_error_is_terminal();

@@ -333,6 +333,18 @@ int error_opening_for_reading(const std::string& name) {
   return faccessat(AT_FDCWD, name.c_str(), R_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
+bool console_window_is_own() {
+  return false;  // a terminal's window belongs to the terminal
+}
+
+std::string full_path(const std::string& name) {
+  if (!name.empty() && name[0] == '/') return name;
+  std::string folder(4096, '\0');
+  if (getcwd(folder.data(), folder.size()) == nullptr) return name;
+  folder.resize(std::char_traits<char>::length(folder.c_str()));
+  return folder + (folder.back() == '/' ? "" : "/") + name;
+}
+
 // The shell has expanded every wildcard.
 std::vector<std::string> files_named_by(const std::string& name) {
   return {name};

@@ -87,12 +87,15 @@ constexpr char CTRL_Z = '\x1a';
 /// its own and can reach nothing else.
 std::atomic<const char*> temporary_page{nullptr};
 
-/// Removes the temporary page, then leaves the event to the system's own
-/// handler, which ends the program with the usual status.
-BOOL WINAPI remove_temporary_page(DWORD) {
+/// Removes the temporary page and ends the program with the status of an
+/// interrupted one, whatever console event came (Ctrl-C, Ctrl-Break, the
+/// window closed): the system's own handler, left to itself, may end it with
+/// 0, as Wine's does, and the run was not complete.
+BOOL WINAPI end_on_console_event(DWORD) {
   // The page was opened with FILE_SHARE_DELETE, so it goes even while open.
   if (const char* name = temporary_page.load()) DeleteFileW(to_utf16(name).c_str());
-  return FALSE;
+  TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+  return TRUE;
 }
 
 /// The part of `path` up to and including its last separator; "" for none.
@@ -362,9 +365,9 @@ void PageFile::remove_temporary() {
   DeleteFileW(to_utf16(temporary_).c_str());
 }
 
+// The console's events are taken from the start (prepare_standard_files).
 void PageFile::remove_on_interrupt(const char* name) {
   temporary_page.store(name);
-  if (name) SetConsoleCtrlHandler(remove_temporary_page, TRUE);
 }
 
 AnswerInput::AnswerInput() : file_(File::standard_input()), console_(console_of(0) != nullptr) {}
@@ -431,6 +434,24 @@ void write_error_line(std::string_view line) {
   } else {
     File::standard_error().write(line);
   }
+}
+
+bool console_window_is_own() {
+  // The tests, whose program never has a console of its own, ask for one so.
+  if (GetEnvironmentVariableW(L"CDLISTPAGE_TEST_OWN_CONSOLE", nullptr, 0) > 0) return true;
+  if (!console_of(0) || !console_of(1)) return false;
+  DWORD processes[2];
+  return GetConsoleProcessList(processes, 2) == 1;
+}
+
+std::string full_path(const std::string& name) {
+  const std::wstring wide = to_utf16(name);
+  const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return name;
+  std::wstring full(size, L'\0');
+  const DWORD length = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return name;
+  return to_utf8(full.data(), length);
 }
 
 std::vector<std::string> files_named_by(const std::string& name) {
@@ -506,6 +527,7 @@ void prepare_standard_files() {
     }
     _setmode(descriptor, _O_BINARY);
   }
+  SetConsoleCtrlHandler(end_on_console_event, TRUE);
 }
 
 bool standard_error_is_terminal() {
