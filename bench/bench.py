@@ -16,7 +16,7 @@ as CSV, as JSON Lines and as the catalog page beside the copy: each at most 3
 times the copy, with at most the listing's size and 16 MiB of peak resident
 memory. Each page is
 removed once it is timed, so only the listing, which later runs reuse, stays
-in build/bench/out.
+in build/bench/out; the last line tells how much that is.
 
 With --folder, times instead a folder read directly: a tree of 100,000 files
 in 5,000 folders (made once under build/bench/out/tree), read with the cache
@@ -95,6 +95,17 @@ def make_tree(tree):
     open(os.path.join(tree, "complete"), "wb").close()
 
 
+def tell_what_is_left():
+    """Prints how much the runs leave in build/bench/out for later ones."""
+    files, size = 0, 0
+    for folder, _, names in os.walk(OUT):
+        for name in names:
+            files += 1
+            size += os.path.getsize(os.path.join(folder, name))
+    print(f"left in {os.path.relpath(OUT)}: {files:,} files, {size / 2**20:,.0f} MiB, "
+          f"reused by later runs (remove the folder to free the space)")
+
+
 def folder_case(args):
     """Times the folder read directly against find; yields the exit status."""
     tree = os.path.join(OUT, "tree")
@@ -129,6 +140,9 @@ def folder_case(args):
               f"peak resident {max(peaks[what]) / 1024:.2f} MiB")
     ratio = medians["cdlistpage"] / medians["find -printf"]
     print(f"find ratio:     {ratio:.2f} (target <= 1.0)")
+    for output in (page, csv, find_list, os.path.join(OUT, "peak")):
+        remove(output)
+    tell_what_is_left()
     return 0 if ratio <= 1.0 else 1
 
 
@@ -214,6 +228,7 @@ def main():
               f"peak {peak:.1f} MiB (target <= {most_peak_mib:.0f})")
         met = met and seconds / copies <= MAX_RECORDS_COPY_RATIO and peak <= most_peak_mib
     remove(os.path.join(OUT, "peak"))
+    tell_what_is_left()
     return 0 if met else 1
 
 

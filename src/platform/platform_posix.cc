@@ -266,8 +266,10 @@ bool PageFile::set_aside(std::uint64_t from, std::uint64_t size) {
 
 void PageFile::give_back_room() {
   // Cut to the size it has, the file keeps no block beyond its end; where
-  // that fails, the page is whole all the same.
-  static_cast<void>(ftruncate(file_.descriptor_, static_cast<off_t>(written_)));
+  // that fails, the page is whole all the same, and only its room is kept.
+  // (The result is held, as _FORTIFY_SOURCE asks, though nothing depends on it.)
+  const int cut = ftruncate(file_.descriptor_, static_cast<off_t>(written_));
+  static_cast<void>(cut);
 }
 
 void PageFile::remove_temporary() {
