@@ -468,6 +468,40 @@ TEST(ListingLanguages, EastAsianVolumeAndSummaryLinesTellTheirCodePage) {
   EXPECT_EQ(marker_ahead_of_time("PM"), 0);
 }
 
+// A line under a table's columns that holds a mode and a date but does not
+// fit them is no entry, and is reported with its table; the count of lines
+// holds at every chunk size, the heading where it is in the chunk.
+TEST(ListingScanner, ReportsTableLinesThatTheColumnsCannotRead) {
+  const std::string header =
+      "Mode                 LastWriteTime         Length Name\r\n"
+      "----                 -------------         ------ ----\r\n";
+  const std::string listing =
+      "\r\n    Directory: D:\\Music\r\n\r\n" + header +
+      "-a---          13.03.2021    07:12        4523008 Fits.mp3\r\n"
+      "-a---         13.03.2021    07:12        4523008 One column off.mp3\r\n"  // line 7
+      "-a---          13.03.2021    07:12  4523008 Too far left.mp3\r\n"
+      "a line of no table row\r\n"
+      "\r\n    Directory: D:\\Rock\r\n\r\n" +
+      header +
+      "d----          14.03.2021    22:30                Jazz\r\n"
+      "\r\n    Directory: D:\\Pop\r\n\r\n" +
+      header + "-a---          13.03.2021  4523008 no time.mp3\r\n";  // line 21
+  for (const std::size_t chunk_size : {std::size_t{16}, std::size_t{100}, std::size_t{4096}}) {
+    ListingReader reader(MemorySource{listing}, chunk_size);
+    EXPECT_EQ(entries_found_by(reader), (std::vector<std::string>{"Fits.mp3", "Jazz"}));
+    const std::vector<UnreadTable>& unread = reader.unread_tables();
+    ASSERT_EQ(unread.size(), 2u) << chunk_size;
+    EXPECT_EQ(unread[0].lines, 2u) << chunk_size;
+    EXPECT_EQ(unread[0].first_line, 7u) << chunk_size;
+    EXPECT_EQ(unread[1].lines, 1u) << chunk_size;
+    EXPECT_EQ(unread[1].first_line, 21u) << chunk_size;
+    if (chunk_size == 4096) {
+      EXPECT_EQ(unread[0].heading, "D:\\Music");
+      EXPECT_EQ(unread[1].heading, "D:\\Pop");
+    }
+  }
+}
+
 TEST(ListingScanner, ReportsEndMarkerThenNothingElse) {
   ListingReader reader(MemorySource{"a 10:30p A\nTotal files listed: 9:05a B\n"});
   EXPECT_EQ(reader.scan_for_entry(), ScanResult::time_token);

@@ -70,6 +70,28 @@ TEST_F(ListingTest, ConvertsAListingOfEachKind) {
   }
 }
 
+// A PowerShell table whose lines do not fit its columns loses none of them in
+// silence: one warning for the table, and the run goes on.
+TEST_F(ListingTest, TableLinesThatDoNotFitTheColumnsAreReported) {
+  std::string table =
+      "\r\n    Directory: D:\\Music\r\n\r\n"
+      "Mode                 LastWriteTime         Length Name\r\n"
+      "----                 -------------         ------ ----\r\n"
+      "d----          14.03.2021    22:30                Jazz\r\n";
+  for (const char* name :
+       {"Mot\xC3\xB6rhead.mp3", "Two.mp3", "Three.mp3", "Four.mp3", "Five.mp3"}) {
+    table += "-a---         13.03.2021    07:12        4523008 " + std::string(name) + "\r\n";
+  }
+  write_file("list.txt",
+             table + "-a---          13.03.2021    07:12        4523008 Fits.mp3\r\n\r\n");
+  const RunResult result = run("", {"list.txt", "page.htm"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err,
+            "cdlistpage: list.txt: 5 lines of the table under D:\\Music could not be read by its "
+            "columns; the first is line 7\n");
+  EXPECT_EQ(read_file("page.htm"), page_with({"Jazz", "Fits.mp3"}));
+}
+
 // Without --codepage, a page of names beyond ASCII is the one that their own
 // code page makes; --codepage raw writes their bytes as they are, and an
 // ASCII listing's page is the same either way.

@@ -243,6 +243,17 @@ CodePage code_page_told_by(std::string_view head) {
   return ListingRecords(head, ListingRecordOptions{}).code_page();
 }
 
+/// The warning for a table whose lines its columns could not all read.
+std::string unread_table_warning(const UnreadTable& table) {
+  const std::string under = table.heading.empty() ? "" : " under " + table.heading;
+  const std::string first = std::to_string(table.first_line);
+  if (table.lines == 1) {
+    return "1 line of the table" + under + " could not be read by its columns: line " + first;
+  }
+  return std::to_string(table.lines) + " lines of the table" + under +
+         " could not be read by its columns; the first is line " + first;
+}
+
 /// The longest name whose bytes are held to tell whether it is UTF-8; the
 /// rest of a longer one is read in the listing's code page.
 constexpr std::size_t HELD_NAME_LIMIT = 4096;
@@ -252,8 +263,8 @@ constexpr std::size_t HELD_NAME_LIMIT = 4096;
 /// and the line writing are compiled into it whole. With `code_page` told by
 /// the listing (`told`), each name that is valid UTF-8 is read as UTF-8, any
 /// other in the code page that the listing's first chunk tells.
-[[gnu::flatten]] bool write_classic_entries(const ListingSource& source, PageStream& page,
-                                            const CodePage& code_page, bool told,
+[[gnu::flatten]] bool write_classic_entries(const ListingSource& source, const FileName& name,
+                                            PageStream& page, const CodePage& code_page, bool told,
                                             std::size_t& entries) {
   std::optional<CodePage> told_code_page;
   ListingReader listing(
@@ -298,6 +309,8 @@ constexpr std::size_t HELD_NAME_LIMIT = 4096;
     entry.end();
   }
   entries = listing.entries_found();
+  for (const UnreadTable& table : listing.unread_tables())
+    report_warning(name.name, unread_table_warning(table));
   return !listing.failed();
 }
 
@@ -476,7 +489,7 @@ bool write_saved_listing(File& listing_file, const FileName& listing, const std:
     // its language, or in UTF-8.
     const bool told =
         !command.code_page_name && listing_text.encoding() == ListingEncoding::eight_bit;
-    return write_classic_entries(source, page, code_page, told, entries);
+    return write_classic_entries(source, listing, page, code_page, told, entries);
   }
   ListingRecordOptions options = record_options(listing, argument, command, code_page);
   options.size_hint = listing_file.disk_size();

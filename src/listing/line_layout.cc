@@ -342,9 +342,20 @@ ListingLine read_table_line(std::string_view text, const TableColumns& columns) 
     if (count < MOST_WORDS) ahead[count] = word;
     ++count;
   }
-  if (name_at == std::string_view::npos || is_blank_line(text.substr(name_at)) ||
-      count > MOST_WORDS || !read_table_columns(ahead, count, line)) {
-    return ListingLine();
+  // The name column must begin a word: one that cuts a word shows a line
+  // that is not laid out by the columns.
+  const bool name_begins_word =
+      name_at != std::string_view::npos && name_at > 0 && is_blank(text[name_at - 1]);
+  if (!name_begins_word || is_blank_line(text.substr(name_at)) || count > MOST_WORDS ||
+      !read_table_columns(ahead, count, line)) {
+    // A line that holds a mode and a date is a row all the same.
+    Words row{text};
+    std::string_view mode, date;
+    line = ListingLine();
+    if (row.next(mode) && row.next(date) && is_mode_word(mode) && is_date_token(date)) {
+      line.kind = LineKind::unread_table_row;
+    }
+    return line;
   }
   line.kind = LineKind::entry;
   line.table_columns = true;

@@ -14,14 +14,15 @@
 
 /// What a line is.
 enum class LineKind {
-  other,       // nothing the records take: a blank line, the free-space line, ...
-  entry,       // a file or folder
-  end_marker,  // a word that begins with "listed:": nothing after it is read
-  heading,     // a folder's heading, " Directory of D:\COUNTRY"
-  volume,      // the volume line with the disc's label
-  serial,      // the line with the volume's serial number
-  summary,     // a count of files and their bytes, "2 File(s)  9,347,328 bytes"
-  totals,      // the heading of the closing block, "Total Files Listed:"
+  other,             // nothing the records take: a blank line, the free-space line, ...
+  entry,             // a file or folder
+  end_marker,        // a word that begins with "listed:": nothing after it is read
+  heading,           // a folder's heading, " Directory of D:\COUNTRY"
+  volume,            // the volume line with the disc's label
+  serial,            // the line with the volume's serial number
+  summary,           // a count of files and their bytes, "2 File(s)  9,347,328 bytes"
+  totals,            // the heading of the closing block, "Total Files Listed:"
+  unread_table_row,  // a table's line with a mode and a date that its columns cannot read
 };
 
 /// What one line says. Its views are into the line.
@@ -100,7 +101,9 @@ bool is_indented(std::string_view line);
 /// with its markers, perhaps a length, and the name from the name column to
 /// the line end, cut at its NUL, trailing blanks dropped and, for a link, its
 /// " -> target" cut off), an end marker among the words ahead of the name
-/// column, or nothing (other).
+/// column, an unread_table_row where a mode and a date begin a line that the
+/// columns cannot read (its words do not fit them, or the name column cuts a
+/// word), or nothing (other).
 ListingLine read_table_line(std::string_view line, const TableColumns& columns);
 
 /// Reads a listing's lines in order: each as read_listing_line does, but
