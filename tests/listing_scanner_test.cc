@@ -146,7 +146,7 @@ const ListingCase LISTING_CASES[] = {
      "0p Name\n",
      {}},
     {"NUL cuts a token for its tests", "a 10:30p\0junk Name\n"s, {"Name"}},
-    {"NUL cuts a name", "a 10:30p Na\0me 9:05a x\nb 9:06a B\n"s, {"Na", "B"}},
+    {"NUL stays in a name", "a 10:30p Na\0me 9:05a x\nb 9:06a B\n"s, {"Na\0me 9:05a x"s, "B"}},
     {"NUL cuts an end marker", "li\0sted: 10:30p A\n"s, {"A"}},
     {"an 8-byte token that begins with a time", "a 110:30px Name\n", {}},
     {"a long token ending in a time", std::string(144, 'x') + "10:30p Name\n", {}},
@@ -298,10 +298,10 @@ const ListingCase LISTING_CASES[] = {
      "---- ------------- ------ ----\n"
      "d---- 14.03.2021 22:30    w\n",
      {"1 x", "y", "z", "w"}},
-    {"a table's names cut at a NUL",
+    {"a table's names with a NUL kept whole",
      "Mode LastWriteTime Length Name\n---- ------------- ------ ----\n"
      "d---- 14.03.2021 22:30    Na\0me  \nd---- 14.03.2021 22:30    x\n"s,
-     {"Na", "x"}},
+     {"Na\0me"s, "x"}},
     {"a table's columns in characters of UTF-8 text",
      "Mode   LastWriteTime Length Name\n"
      "----   ---------- --------------- ----\n"
@@ -611,7 +611,9 @@ TEST(ListingScanner, ReadsUnicodeListings) {
       {"0D 0A bytes in a unit end no line",
        le + utf16("a 10:30p ") + "\x0D\x0A" + utf16("x\n"),
        {"\xE0\xA8\x8Dx"}},
-      {"U+0000 cuts a name", le + utf16("a 10:30p Na"s + '\0' + "me\nb 9:05a B"), {"Na", "B"}},
+      {"U+0000 stays in a name",
+       le + utf16("a 10:30p Na"s + '\0' + "me\nb 9:05a B"),
+       {"Na\0me"s, "B"}},
       {"a mark alone", le, {}},
       {"a UTF-8 mark alone", "\xEF\xBB\xBF", {}},
       {"a UTF-8 mark is dropped only at the start",

@@ -11,6 +11,7 @@
 namespace {
 
 using ListingTest = ProgramTest;
+using namespace std::string_literals;
 
 struct ExampleCase {
   const char* listing;  // in examples/
@@ -90,6 +91,26 @@ TEST_F(ListingTest, TableLinesThatDoNotFitTheColumnsAreReported) {
             "cdlistpage: list.txt: 5 lines of the table under D:\\Music could not be read by its "
             "columns; the first is line 7\n");
   EXPECT_EQ(read_file("page.htm"), page_with({"Jazz", "Fits.mp3"}));
+}
+
+// A NUL in a name keeps the name whole, in the page and in the records, as
+// U+FFFD; the page's run warns once.
+TEST_F(ListingTest, NamesWithANulAreKeptWhole) {
+  write_file("list.txt",
+             "SONG     MP3  1,024  07-04-99  8:15p Na\0me.mp3\r\n"
+             "03/14/2004  10:30 PM         4,523,008 Two\0\0.mp3\r\n"
+             "SONG     MP3  1,024  07-04-99  8:15p Plain.mp3\r\n"s);
+  const RunResult page = run("", {"list.txt", "-"});
+  EXPECT_EQ(page.status, 0);
+  EXPECT_EQ(page.out, page_with({"Na&#65533;me.mp3", "Two&#65533;&#65533;.mp3", "Plain.mp3"}));
+  EXPECT_EQ(page.err,
+            "cdlistpage: list.txt: 2 names hold a NUL byte, written as U+FFFD; the first is line "
+            "1\n");
+  const RunResult records = run("", {"--format", "jsonl", "-o", "-", "list.txt"});
+  EXPECT_EQ(records.status, 0);
+  for (const char* name : {"\"Na\xEF\xBF\xBDme.mp3\"", "\"Two\xEF\xBF\xBD\xEF\xBF\xBD.mp3\""}) {
+    EXPECT_NE(records.out.find(name), std::string::npos) << name << "\n" << records.out;
+  }
 }
 
 // Without --codepage, a page of names beyond ASCII is the one that their own

@@ -309,8 +309,15 @@ constexpr std::size_t HELD_NAME_LIMIT = 4096;
     entry.end();
   }
   entries = listing.entries_found();
-  for (const UnreadTable& table : listing.unread_tables())
+  for (const UnreadTable& table : listing.unread_tables()) {
     report_warning(name.name, unread_table_warning(table));
+  }
+  if (const std::size_t names = listing.names_with_nul()) {
+    report_warning(name.name, (names == 1 ? std::string("1 name holds")
+                                          : std::to_string(names) + " names hold") +
+                                  " a NUL byte, written as U+FFFD; the first is line " +
+                                  std::to_string(listing.first_nul_line()));
+  }
   return !listing.failed();
 }
 

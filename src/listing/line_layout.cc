@@ -125,7 +125,7 @@ bool read_nt_columns(Words& words, const CodePage& code_page, ListingLine& line)
   while (!line.markers.empty() && is_blank(line.markers.front())) line.markers.remove_prefix(1);
   line.size_or_kind = word;
   words.skip_blanks();
-  line.name = before_nul(words.rest());
+  line.name = words.rest();
   if (is_link_kind(word)) line.name = cut_link_target(line.name, code_page, line.target);
   return true;
 }
@@ -192,7 +192,7 @@ void read_entry_words(std::string_view text, const CodePage& code_page, ListingL
       }
       words.skip_blanks();
       if (words.at < text.size()) {
-        line.name = before_nul(text.substr(time_end + 1));
+        line.name = text.substr(time_end + 1);
       } else {
         line.named_by_short_name = true;
       }
@@ -359,7 +359,7 @@ ListingLine read_table_line(std::string_view text, const TableColumns& columns) 
   }
   line.kind = LineKind::entry;
   line.table_columns = true;
-  line.name = without_trailing_blanks(before_nul(text.substr(name_at)));
+  line.name = without_trailing_blanks(text.substr(name_at));
   if (line.mode.find('l') != std::string_view::npos) {
     const std::size_t arrow = line.name.find(" -> ");
     if (arrow != std::string_view::npos) {

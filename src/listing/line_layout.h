@@ -99,7 +99,7 @@ bool is_indented(std::string_view line);
 
 /// Reads a line of a PowerShell table: an entry (a mode word, a date, a time
 /// with its markers, perhaps a length, and the name from the name column to
-/// the line end, cut at its NUL, trailing blanks dropped and, for a link, its
+/// the line end, trailing blanks dropped and, for a link, its
 /// " -> target" cut off), an end marker among the words ahead of the name
 /// column, an unread_table_row where a mode and a date begin a line that the
 /// columns cannot read (its words do not fit them, or the name column cuts a

@@ -500,9 +500,12 @@ ListingReader::LineScan ListingReader::take_held_line(const ListingLine& line,
     return LineScan::no_entry;
   }
   in_name_ = !whole;
+  nul_noted_ = false;
   pending_piece_ = line.name;
-  // A name that ends ahead of the line was cut at a NUL: the rest of its line is dropped.
+  // A name that ends ahead of the line (a table's, without its trailing
+  // blanks, or a link's, without its target): the rest of its line is dropped.
   name_cut_ = line.name.data() + line.name.size() != words.data() + words.size();
+  if (line.name.find('\0') != std::string_view::npos) note_nul_in_name();
   if (line.named_by_short_name) {
     held_.assign(line.short_name);
     if (line.has_short_extension) (held_ += '.').append(line.short_extension);
@@ -580,6 +583,13 @@ ListingReader::LineScan ListingReader::scan_table_line() {
     ++unread_tables_.back().lines;
   }
   return take_held_line(read, line, whole);
+}
+
+/// Counts the name being read among those that hold a NUL, once.
+void ListingReader::note_nul_in_name() {
+  if (nul_noted_) return;
+  nul_noted_ = true;
+  if (names_with_nul_++ == 0) first_nul_line_ = line_number_here();
 }
 
 /// The number of the line at pos_, counted from 1 by the line feeds ahead.
@@ -685,7 +695,7 @@ ScanResult ListingReader::found_entry() {
 /// extension, size, date) a dot and its second token.
 void ListingReader::begin_name() {
   in_name_ = true;
-  name_cut_ = false;
+  name_cut_ = nul_noted_ = false;
   pending_piece_.reset();
   // Mostly one blank and the name follow, within the chunk.
   if (end_ - pos_ >= 2 && class_of(pos_[0]) == BLANK_BYTE && class_of(pos_[1]) < BLANK_BYTE) {
@@ -737,7 +747,7 @@ bool ListingReader::begin_nt_name() {
   // NT pads its columns with spaces, so the name's own leading blanks are dropped too.
   for (pos_ = skip_blanks(pos_, end_); pos_ == end_ && fill();) pos_ = skip_blanks(pos_, end_);
   in_name_ = true;
-  name_cut_ = false;
+  name_cut_ = nul_noted_ = false;
   pending_piece_.reset();
   if (link) hold_link_name();
   return true;
@@ -772,12 +782,14 @@ std::optional<std::string_view> ListingReader::read_line_piece() {
     if (pos_ == end_ && !fill()) break;
     char* const start = pos_;
     char* const stop = find_stop(pos_, '\n', '\r', '\0');
+    // A NUL stays in the name, which the page writes as the replacement character.
     const bool at_nul = stop != end_ && *stop == '\0';
+    if (at_nul && !name_cut_) note_nul_in_name();
     pos_ = at_nul ? stop + 1 : stop;
     if (stop != end_ && !at_nul) in_name_ = false;
-    const bool keep = !name_cut_ && stop != start;
-    name_cut_ = name_cut_ || at_nul;
-    if (keep) return std::string_view(start, static_cast<std::size_t>(stop - start));
+    if (!name_cut_ && pos_ != start) {
+      return std::string_view(start, static_cast<std::size_t>(pos_ - start));
+    }
   }
   in_name_ = false;
   return std::nullopt;

@@ -90,7 +90,7 @@ class ListingReader {
   ScanResult scan_for_entry();
 
   /// Yields the next piece of the entry's name, nullopt once it is complete.
-  /// The text of a name ends at its first NUL. The pieces mostly come straight
+  /// A NUL in a name stays in it. The pieces mostly come straight
   /// from the chunk, so a name of any length is never held whole. A piece
   /// stays valid until the next call.
   std::optional<std::string_view> read_name_piece() {
@@ -117,6 +117,10 @@ class ListingReader {
   /// The tables so far with lines that hold a mode and a date but that
   /// their columns could not read, in the listing's order.
   const std::vector<UnreadTable>& unread_tables() const { return unread_tables_; }
+
+  /// How many entries' names so far hold a NUL, and the line of the first.
+  std::size_t names_with_nul() const { return names_with_nul_; }
+  std::size_t first_nul_line() const { return first_nul_line_; }
 
  private:
   /// What the tokens so far tell about the current line.
@@ -159,6 +163,7 @@ class ListingReader {
   void hold_link_name();
   std::optional<std::string_view> read_line_piece();
   std::size_t line_number_here();
+  void note_nul_in_name();
   std::string heading_above(const char* dash_line) const;
 
   ListingSource source_;
@@ -198,6 +203,9 @@ class ListingReader {
   std::vector<UnreadTable> unread_tables_;
   bool table_has_unread_ = false;  // the table being read is the last of unread_tables_
   std::string table_heading_;      // the heading above the table being read
+  std::size_t names_with_nul_ = 0;
+  std::size_t first_nul_line_ = 0;
+  bool nul_noted_ = false;  // the name being read is counted among those with a NUL
   CodePage code_page_;
   Line line_;
   bool fresh_line_ = true;             // no token of the line at pos_ has been looked at
@@ -205,7 +213,7 @@ class ListingReader {
   bool table_header_ = false;          // the line's tokens so far begin a table's column header
   std::optional<TableColumns> table_;  // the columns of the PowerShell table being read
   bool in_name_ = false;               // the bytes up to the line end belong to the entry's name
-  bool name_cut_ = false;  // a NUL ended the name's text; the rest of its line is dropped
+  bool name_cut_ = false;  // the name ended ahead of its line; the rest of the line is dropped
   std::optional<std::string_view> pending_piece_;  // the name's next piece, in the chunk or held_
   std::string held_;             // blanks, a short name or a link's name, held before handed out
   std::string held_line_;        // a line that begins with a blank, held whole to be read

@@ -88,7 +88,7 @@ class EntryLine {
  public:
   /// Starts the line. With a `decoder`, the name's bytes are read through its
   /// code page and written as ASCII with character references; without one,
-  /// they are written as they are, but for &, < and >.
+  /// they are written as they are, but for &, <, > and NUL.
   explicit EntryLine(PageStream& page, NameDecoder* decoder = nullptr)
       : page_(page), decoder_(decoder) {
     page_.write(PREFIX);

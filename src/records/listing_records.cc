@@ -216,10 +216,10 @@ void ListingRecords::PartReader::read(const Part& part) {
   batch_.bytes_read = bytes_read_;
 }
 
-/// The bytes decoded: as they are where they are ASCII, as most names are in
-/// every code page, else kept in the batch.
+/// The bytes decoded: as they are where they are ASCII without a NUL, as
+/// most names are in every code page, else kept in the batch.
 std::string_view ListingRecords::PartReader::decoded(std::string_view bytes) {
-  if (is_ascii(bytes)) return bytes;
+  if (is_plain_ascii(bytes)) return bytes;
   records_.decode(bytes, decoding_);
   return batch_.text.keep(decoding_);
 }
@@ -503,7 +503,7 @@ void ListingRecords::find_long_paths(const std::vector<Survey>& parts) {
 }
 
 void ListingRecords::decode(std::string_view bytes, std::string& out) const {
-  if (is_ascii(bytes)) {  // as most names are, in every code page
+  if (is_plain_ascii(bytes)) {  // as most names are, in every code page
     out.assign(bytes);
     return;
   }
