@@ -2,6 +2,7 @@
 // examples/, the warning for a listing without entries, names of any length in
 // little memory, and a run that stops at its first failed page write, or
 // reports one that failed behind the scan.
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -85,12 +86,17 @@ TEST_F(ListingTest, TableLinesThatDoNotFitTheColumnsAreReported) {
   }
   write_file("list.txt",
              table + "-a---          13.03.2021    07:12        4523008 Fits.mp3\r\n\r\n");
+  const std::string warning =
+      "cdlistpage: list.txt: 5 lines of the table under D:\\Music could not be read by its "
+      "columns; the first is line 7\n";
   const RunResult result = run("", {"list.txt", "page.htm"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err,
-            "cdlistpage: list.txt: 5 lines of the table under D:\\Music could not be read by its "
-            "columns; the first is line 7\n");
+  EXPECT_EQ(result.err, warning);
   EXPECT_EQ(read_file("page.htm"), page_with({"Jazz", "Fits.mp3"}));
+  const RunResult records = run("", {"--format", "csv", "-o", "-", "list.txt"});
+  EXPECT_EQ(records.status, 0);
+  EXPECT_EQ(records.err, warning);
+  EXPECT_EQ(std::count(records.out.begin(), records.out.end(), '\n'), 3);  // the header, 2 rows
 }
 
 // A NUL in a name keeps the name whole, in the page and in the records, as
@@ -103,11 +109,13 @@ TEST_F(ListingTest, NamesWithANulAreKeptWhole) {
   const RunResult page = run("", {"list.txt", "-"});
   EXPECT_EQ(page.status, 0);
   EXPECT_EQ(page.out, page_with({"Na&#65533;me.mp3", "Two&#65533;&#65533;.mp3", "Plain.mp3"}));
-  EXPECT_EQ(page.err,
-            "cdlistpage: list.txt: 2 names hold a NUL byte, written as U+FFFD; the first is line "
-            "1\n");
+  const std::string warning =
+      "cdlistpage: list.txt: a NUL byte in a name is written as U+FFFD; the first such name is "
+      "on line 1\n";
+  EXPECT_EQ(page.err, warning);
   const RunResult records = run("", {"--format", "jsonl", "-o", "-", "list.txt"});
   EXPECT_EQ(records.status, 0);
+  EXPECT_EQ(records.err, warning);
   for (const char* name : {"\"Na\xEF\xBF\xBDme.mp3\"", "\"Two\xEF\xBF\xBD\xEF\xBF\xBD.mp3\""}) {
     EXPECT_NE(records.out.find(name), std::string::npos) << name << "\n" << records.out;
   }

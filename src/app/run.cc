@@ -243,17 +243,6 @@ CodePage code_page_told_by(std::string_view head) {
   return ListingRecords(head, ListingRecordOptions{}).code_page();
 }
 
-/// The warning for a table whose lines its columns could not all read.
-std::string unread_table_warning(const UnreadTable& table) {
-  const std::string under = table.heading.empty() ? "" : " under " + table.heading;
-  const std::string first = std::to_string(table.first_line);
-  if (table.lines == 1) {
-    return "1 line of the table" + under + " could not be read by its columns: line " + first;
-  }
-  return std::to_string(table.lines) + " lines of the table" + under +
-         " could not be read by its columns; the first is line " + first;
-}
-
 /// The longest name whose bytes are held to tell whether it is UTF-8; the
 /// rest of a longer one is read in the listing's code page.
 constexpr std::size_t HELD_NAME_LIMIT = 4096;
@@ -310,13 +299,10 @@ constexpr std::size_t HELD_NAME_LIMIT = 4096;
   }
   entries = listing.entries_found();
   for (const UnreadTable& table : listing.unread_tables()) {
-    report_warning(name.name, unread_table_warning(table));
+    report_warning(name.name, unread_table_warning(table.heading, table.lines, table.first_line));
   }
-  if (const std::size_t names = listing.names_with_nul()) {
-    report_warning(name.name, (names == 1 ? std::string("1 name holds")
-                                          : std::to_string(names) + " names hold") +
-                                  " a NUL byte, written as U+FFFD; the first is line " +
-                                  std::to_string(listing.first_nul_line()));
+  if (listing.names_with_nul() > 0) {
+    report_warning(name.name, nul_name_warning(listing.first_nul_line()));
   }
   return !listing.failed();
 }

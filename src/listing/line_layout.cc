@@ -370,6 +370,21 @@ ListingLine read_table_line(std::string_view text, const TableColumns& columns) 
   return line;
 }
 
+std::string unread_table_warning(std::string_view folder, std::size_t lines,
+                                 std::size_t first_line) {
+  const std::string table =
+      folder.empty() ? std::string(" of a table") : " of the table under " + std::string(folder);
+  const std::string first = std::to_string(first_line);
+  if (lines == 1) return "1 line" + table + " could not be read by its columns: line " + first;
+  return std::to_string(lines) + " lines" + table +
+         " could not be read by its columns; the first is line " + first;
+}
+
+std::string nul_name_warning(std::size_t line) {
+  return "a NUL byte in a name is written as U+FFFD; the first such name is on line " +
+         std::to_string(line);
+}
+
 ListingLineReader::Place ListingLineReader::place(std::string_view text) {
   if (table_) {
     if (!is_blank_line(text)) return Place::table;

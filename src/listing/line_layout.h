@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "text/code_page.h"
@@ -105,6 +106,16 @@ bool is_indented(std::string_view line);
 /// columns cannot read (its words do not fit them, or the name column cuts a
 /// word), or nothing (other).
 ListingLine read_table_line(std::string_view line, const TableColumns& columns);
+
+/// The warning for `lines` lines of the table under `folder` ("" where none
+/// is known) that its columns could not read, the first of them line
+/// `first_line`.
+std::string unread_table_warning(std::string_view folder, std::size_t lines,
+                                 std::size_t first_line);
+
+/// The warning for a listing whose names hold a NUL, which they keep as
+/// U+FFFD, the first of them on line `line`.
+std::string nul_name_warning(std::size_t line);
 
 /// Reads a listing's lines in order: each as read_listing_line does, but
 /// for the lines of a PowerShell table, from the dash line under its column
