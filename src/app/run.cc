@@ -240,7 +240,9 @@ std::string disc_name(const FileName& listing) {
 /// The code page that the language of a listing's first lines, `head`,
 /// tells, as its records take it; 437 where they tell none.
 CodePage code_page_told_by(std::string_view head) {
-  return ListingRecords(head, ListingRecordOptions{}).code_page();
+  ListingRecordOptions options;
+  options.part_size = head.size() + 1;  // one part, surveyed on this thread: no thread started
+  return ListingRecords(head, options).code_page();
 }
 
 /// The longest name whose bytes are held to tell whether it is UTF-8; the
