@@ -280,8 +280,10 @@ constexpr std::size_t HELD_NAME_LIMIT = 4096;
       entry.end();
       continue;
     }
-    if (!decoder) {
-      decoder.emplace(told_code_page.value_or(*find_code_page("437")));
+    if (!decoder) {  // the first chunk is read: its code page is told
+      const CodePage names_in = told_code_page.value_or(*find_code_page("437"));
+      listing.read_names_in(names_in);
+      decoder.emplace(names_in);
       utf8_decoder.emplace(CodePage{CodePage::Kind::utf8, nullptr});
     }
     // An ASCII name, as most are, goes to the page as it is; from its first
