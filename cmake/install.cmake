@@ -1,13 +1,15 @@
 # What `cmake --install` puts where. On Linux and other Unix systems, the
 # usual tree (GNUInstallDirs): the program, its manual page, the bash
 # completion and the documents. For Windows, one flat folder, as unpacked from
-# the zip: the program with the README, the licence and the examples beside
-# it, the texts named .txt so that a double click opens them.
+# the zip: the program with a user's README, the licence and the examples
+# beside it, the texts named .txt so that a double click opens them.
 include(GNUInstallDirs)
 
 if(WIN32)
   install(TARGETS cdlistpage RUNTIME DESTINATION .)
-  install(FILES README.md DESTINATION . RENAME README.txt)
+  # A user's text, with Windows line ends, that Notepad shows as it should.
+  configure_file(packaging/windows/README.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION .)
   install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
   install(DIRECTORY examples/ DESTINATION examples FILES_MATCHING PATTERN "*.txt")
 else()

@@ -178,7 +178,7 @@ void plain_nt_entry(PlainLine& line, const DoubleByteCodePage* page,
     if (tokens == 2) return;
   }
   line.skip_blanks();
-  std::string name = cut_at_nul(line.text.substr(line.at));
+  std::string name(line.text.substr(line.at));
   if ((token == "<JUNCTION>" || token == "<SYMLINK>" || token == "<SYMLINKD>") && !name.empty() &&
       name.back() == ']' && name.rfind(" [") != std::string::npos &&
       !plain_ends_in_second_byte(name, page)) {
@@ -224,7 +224,7 @@ bool plain_line_entries(std::string_view text, const DoubleByteCodePage* page,
       const std::size_t token_end = line.at;
       line.skip_blanks();
       if (line.at < text.size()) {
-        entries.push_back(cut_at_nul(text.substr(token_end + 1)));
+        entries.emplace_back(text.substr(token_end + 1));
       } else {
         std::string short_name = before.empty() ? "" : before[0].substr(0, 255);
         if (before.size() >= 4) short_name += "." + before[1].substr(0, 255);
@@ -281,8 +281,9 @@ bool plain_table_entry(std::string_view text, std::size_t name_column,
     if (token.compare(0, 7, "listed:") == 0) return false;
     words.push_back(token);
   }
-  if (name_at == std::string_view::npos || plain_blank_line(text.substr(name_at)) ||
-      words.size() < 3 || words[0].empty() ||
+  // The name column begins a word, or the line is not laid out by the columns.
+  if (name_at == std::string_view::npos || name_at == 0 || !is_blank(text[name_at - 1]) ||
+      plain_blank_line(text.substr(name_at)) || words.size() < 3 || words[0].empty() ||
       words[0].find_first_not_of("darhsl-") != std::string::npos || !plain_date(words[1])) {
     return true;
   }
@@ -294,7 +295,7 @@ bool plain_table_entry(std::string_view text, std::size_t name_column,
   while (before == 0 && at < words.size() && after < 2 && is_marker(words[at])) ++at, ++after;
   if (at < words.size() && plain_size(words[at])) ++at;
   if (at != words.size()) return true;
-  std::string name = cut_at_nul(text.substr(name_at));
+  std::string name(text.substr(name_at));
   while (!name.empty() && is_blank(name.back())) name.pop_back();
   if (words[0].find('l') != std::string::npos && name.find(" -> ") != std::string::npos) {
     name.resize(name.find(" -> "));
@@ -415,6 +416,9 @@ std::string unescape(std::string_view written) {
     if (rest.compare(0, 5, "&amp;") == 0) {
       name += '&';
       i += 4;
+    } else if (rest.compare(0, 8, "&#65533;") == 0) {  // a NUL of the name's
+      name += '\0';
+      i += 7;
     } else if (rest.compare(0, 4, "&lt;") == 0) {
       name += '<';
       i += 3;

@@ -19,7 +19,7 @@ TEST_F(CatalogTest, OneListingOrSeveral) {
              " Volume in drive D is FIRST\r\n Directory of D:\\\r\n\r\n"
              "03/14/2004  10:30 PM         4,523,008 one & <two>.mp3\r\n");
   write_file("b.txt", "03/14/2004  10:30 PM  2 two.mp3\r\n");
-  RunResult result = run("", {"--format", "catalog", "a.txt", "one.html"});
+  RunResult result = run("", {"--format", "catalog", "-o", "one.html", "a.txt"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
   const std::string one = read_file("one.html");

@@ -2,6 +2,7 @@
 // usage errors.
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "program_run.h"
@@ -68,7 +69,7 @@ TEST_F(CommandLineTest, PageToStandardOutput) {
 }
 
 TEST_F(CommandLineTest, HelpAndVersion) {
-  for (const char* help : {"-h", "--help"}) {
+  for (const char* help : {"-h", "--help", "/?"}) {
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{help}, {"cd.txt", help, "--bogus"}}) {
       const RunResult result = run("cd.txt page.htm\n", arguments);
@@ -90,11 +91,12 @@ TEST_F(CommandLineTest, HelpAndVersion) {
 }
 
 // Names read through a code page are written as ASCII with character
-// references; without --codepage, or with raw, their bytes are as they are.
+// references, without --codepage in the listing's own (437 for one that tells
+// none); with raw, their bytes are as they are.
 TEST_F(CommandLineTest, CodePages) {
   write_file("accents.txt", "SONG MP3 1 03-14-99 10:30p Caf\x82 & Mot\x94rhead \x9B\xD5.mp3\r\n");
   const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{}, "Caf\x82 &amp; Mot\x94rhead \x9B\xD5.mp3"},
+      {{}, "Caf&#233; &amp; Mot&#246;rhead &#162;&#9554;.mp3"},
       {{"--codepage", "raw"}, "Caf\x82 &amp; Mot\x94rhead \x9B\xD5.mp3"},
       {{"--codepage", "437"}, "Caf&#233; &amp; Mot&#246;rhead &#162;&#9554;.mp3"},
       {{"--codepage=CP850"}, "Caf&#233; &amp; Mot&#246;rhead &#248;&#305;.mp3"},
@@ -132,6 +134,49 @@ TEST_F(CommandLineTest, TitleOnOneLineInAscii) {
   }
 }
 
+// A second listing named where the classic page goes is refused before
+// anything is written; with a records' format, every name is a listing and
+// the output is -o's alone. A page, an empty file or any other file is
+// replaced.
+TEST_F(CommandLineTest, AForgottenOutputLeavesEveryListing) {
+  write_file("list2.txt", example_);
+  write_file("ps.txt", read_file(fs::path(CDLISTPAGE_EXAMPLES) / "powershell51-us.txt"));
+  const std::string refused = ": is a saved listing, not a page; name another output\n";
+  for (const auto& [arguments, input, status, err] :
+       std::vector<std::tuple<std::vector<std::string>, std::string, int, std::string>>{
+           {{"cd.txt", "list2.txt"}, "", 1, "cdlistpage: list2.txt" + refused},
+           {{"cd.txt", "ps.txt"}, "", 1, "cdlistpage: ps.txt" + refused},
+           {{"cd.txt"}, "list2.txt\n", 1, "cdlistpage: list2.txt" + refused},
+           {{"--format", "catalog", "cd.txt", "list2.txt"},
+            "",
+            2,
+            "cdlistpage: --format catalog writes to the file named by -o (-o - for standard "
+            "output)\nTry 'cdlistpage --help'.\n"},
+           {{"--format", "csv", "cd.txt", "list2.txt"},
+            "",
+            2,
+            "cdlistpage: --format csv writes to the file named by -o (-o - for standard "
+            "output)\nTry 'cdlistpage --help'.\n"},
+       }) {
+    const std::string label = testing::PrintToString(arguments);
+    const RunResult result = run(input, arguments);
+    EXPECT_EQ(result.status, status) << label;
+    EXPECT_EQ(result.err, err) << label;
+    EXPECT_EQ(read_file("list2.txt"), example_) << label;
+    EXPECT_EQ(read_file("cd.txt"), example_) << label;
+    EXPECT_EQ(temporary_files("."), std::vector<std::string>{}) << label;
+  }
+  // A page whose names hold times, as a page of this listing would.
+  const std::string timed_page = page_with({"Live at 10:30p.mp3"});
+  for (const std::string& old : {timed_page, std::string(), std::string("notes\r\n")}) {
+    write_file("old.htm", old);
+    const RunResult result = run("", {"cd.txt", "old.htm"});
+    EXPECT_EQ(result.status, 0) << old;
+    EXPECT_EQ(result.err, "") << old;
+    EXPECT_EQ(read_file("old.htm"), EXAMPLE_PAGE) << old;
+  }
+}
+
 struct UsageErrorCase {
   std::vector<std::string> arguments;
   const char* problem;  // the first line on standard error, after "cdlistpage: "
@@ -145,7 +190,8 @@ TEST_F(CommandLineTest, UsageErrors) {
       {{"cd.txt", "page.htm", "--title"}, "option '--title' needs a value"},
       {{"--bogus", "--help"}, "unknown option '--bogus'"},
       {{"--help=yes"}, "unknown option '--help=yes'"},
-      {{"cd.txt", "page.htm", "third.htm"}, "one name too many: 'third.htm'"},
+      {{"cd.txt", "page.htm", "third.htm"},
+       "one name too many: 'third.htm' (with several listings, name the output with -o)"},
       {{"-"}, "'-' as the listing needs the page's name on the command line too"},
       {{"--title", "T", "-"}, "'-' as the listing needs the page's name on the command line too"},
       {{"", "page.htm"}, "an empty name is no file name"},

@@ -145,7 +145,7 @@ def main():
                        page_of([page_text(name.decode(f"cp{number}", "replace"))
                                 for name in names]))
         title = "Caf\u00e9 & <Bar> \u2014 \U0001F3B5"
-        check.page("title", ["--title", title], [b"a\x82"],
+        check.page("title", ["--codepage", "raw", "--title", title], [b"a\x82"],
                    page_of([b"a\x82"], page_text(title)))
     print("decoding test: " + (f"{check.failures} failed" if check.failures else "all passed"))
     return 1 if check.failures else 0

@@ -177,6 +177,56 @@ TEST_F(DialogueTest, RefusedTypedLineStaysOutOfTheShell) {
     EXPECT_FALSE(fs::exists("page.htm")) << typed;
   }
 }
+
+// One Ctrl-D typed at a prompt ends the dialogue: what is typed after it is
+// never taken as an answer.
+TEST_F(DialogueTest, OneEndOfInputAtATerminalEndsTheDialogue) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"\x04"
+       "cd.txt cat\n",
+       "input file"},
+      {"cd.txt\n\x04"
+       "cat\n",
+       "output file"},
+  };
+  for (const auto& [typed, which_file] : cases) {
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      execl(CDLISTPAGE_PROGRAM, CDLISTPAGE_PROGRAM, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ASSERT_EQ(write(terminal, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    std::string shown;
+    char echoed[4096];
+    for (ssize_t size; (size = read(terminal, echoed, sizeof echoed)) > 0;)
+      shown.append(echoed, size);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(terminal);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << which_file;
+    EXPECT_NE(shown.find("cdlistpage: standard input ended: no name given for the " + which_file),
+              std::string::npos)
+        << shown;
+    EXPECT_FALSE(fs::exists("cat")) << which_file;
+  }
+}
 #endif
+
+// A folder named at the prompt is read directly, as on the command line.
+TEST_F(DialogueTest, FolderAnswered) {
+  fs::create_directories("CD/Music");
+  write_file("CD/Music/Song One.mp3", "");
+  for (const auto& [arguments, input] :
+       {std::pair<std::vector<std::string>, std::string>{{}, "CD cd.htm\n"},
+        {{"CD"}, "cd.htm\n"}}) {
+    fs::remove("cd.htm");
+    const RunResult result = run(input, arguments);
+    EXPECT_EQ(result.status, 0) << input;
+    EXPECT_EQ(result.err, "") << input;
+    EXPECT_NE(read_file("cd.htm").find("<br>Song One.mp3"), std::string::npos) << input;
+  }
+}
 
 }  // namespace

@@ -146,7 +146,7 @@ const ListingCase LISTING_CASES[] = {
      "0p Name\n",
      {}},
     {"NUL cuts a token for its tests", "a 10:30p\0junk Name\n"s, {"Name"}},
-    {"NUL cuts a name", "a 10:30p Na\0me 9:05a x\nb 9:06a B\n"s, {"Na", "B"}},
+    {"NUL stays in a name", "a 10:30p Na\0me 9:05a x\nb 9:06a B\n"s, {"Na\0me 9:05a x"s, "B"}},
     {"NUL cuts an end marker", "li\0sted: 10:30p A\n"s, {"A"}},
     {"an 8-byte token that begins with a time", "a 110:30px Name\n", {}},
     {"a long token ending in a time", std::string(144, 'x') + "10:30p Name\n", {}},
@@ -298,10 +298,10 @@ const ListingCase LISTING_CASES[] = {
      "---- ------------- ------ ----\n"
      "d---- 14.03.2021 22:30    w\n",
      {"1 x", "y", "z", "w"}},
-    {"a table's names cut at a NUL",
+    {"a table's names with a NUL kept whole",
      "Mode LastWriteTime Length Name\n---- ------------- ------ ----\n"
      "d---- 14.03.2021 22:30    Na\0me  \nd---- 14.03.2021 22:30    x\n"s,
-     {"Na", "x"}},
+     {"Na\0me"s, "x"}},
     {"a table's columns in characters of UTF-8 text",
      "Mode   LastWriteTime Length Name\n"
      "----   ---------- --------------- ----\n"
@@ -468,6 +468,40 @@ TEST(ListingLanguages, EastAsianVolumeAndSummaryLinesTellTheirCodePage) {
   EXPECT_EQ(marker_ahead_of_time("PM"), 0);
 }
 
+// A line under a table's columns that holds a mode and a date but does not
+// fit them is no entry, and is reported with its table; the count of lines
+// holds at every chunk size, the heading where it is in the chunk.
+TEST(ListingScanner, ReportsTableLinesThatTheColumnsCannotRead) {
+  const std::string header =
+      "Mode                 LastWriteTime         Length Name\r\n"
+      "----                 -------------         ------ ----\r\n";
+  const std::string listing =
+      "\r\n    Directory: D:\\Music\r\n\r\n" + header +
+      "-a---          13.03.2021    07:12        4523008 Fits.mp3\r\n"
+      "-a---         13.03.2021    07:12        4523008 One column off.mp3\r\n"  // line 7
+      "-a---          13.03.2021    07:12  4523008 Too far left.mp3\r\n"
+      "a line of no table row\r\n"
+      "\r\n    Directory: D:\\Rock\r\n\r\n" +
+      header +
+      "d----          14.03.2021    22:30                Jazz\r\n"
+      "\r\n    Directory: D:\\Pop\r\n\r\n" +
+      header + "-a---          13.03.2021  4523008 no time.mp3\r\n";  // line 21
+  for (const std::size_t chunk_size : {std::size_t{16}, std::size_t{100}, std::size_t{4096}}) {
+    ListingReader reader(MemorySource{listing}, chunk_size);
+    EXPECT_EQ(entries_found_by(reader), (std::vector<std::string>{"Fits.mp3", "Jazz"}));
+    const std::vector<UnreadTable>& unread = reader.unread_tables();
+    ASSERT_EQ(unread.size(), 2u) << chunk_size;
+    EXPECT_EQ(unread[0].lines, 2u) << chunk_size;
+    EXPECT_EQ(unread[0].first_line, 7u) << chunk_size;
+    EXPECT_EQ(unread[1].lines, 1u) << chunk_size;
+    EXPECT_EQ(unread[1].first_line, 21u) << chunk_size;
+    if (chunk_size == 4096) {
+      EXPECT_EQ(unread[0].heading, "D:\\Music");
+      EXPECT_EQ(unread[1].heading, "D:\\Pop");
+    }
+  }
+}
+
 TEST(ListingScanner, ReportsEndMarkerThenNothingElse) {
   ListingReader reader(MemorySource{"a 10:30p A\nTotal files listed: 9:05a B\n"});
   EXPECT_EQ(reader.scan_for_entry(), ScanResult::time_token);
@@ -577,7 +611,9 @@ TEST(ListingScanner, ReadsUnicodeListings) {
       {"0D 0A bytes in a unit end no line",
        le + utf16("a 10:30p ") + "\x0D\x0A" + utf16("x\n"),
        {"\xE0\xA8\x8Dx"}},
-      {"U+0000 cuts a name", le + utf16("a 10:30p Na"s + '\0' + "me\nb 9:05a B"), {"Na", "B"}},
+      {"U+0000 stays in a name",
+       le + utf16("a 10:30p Na"s + '\0' + "me\nb 9:05a B"),
+       {"Na\0me"s, "B"}},
       {"a mark alone", le, {}},
       {"a UTF-8 mark alone", "\xEF\xBB\xBF", {}},
       {"a UTF-8 mark is dropped only at the start",

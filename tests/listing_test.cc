@@ -2,6 +2,7 @@
 // examples/, the warning for a listing without entries, names of any length in
 // little memory, and a run that stops at its first failed page write, or
 // reports one that failed behind the scan.
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 namespace {
 
 using ListingTest = ProgramTest;
+using namespace std::string_literals;
 
 struct ExampleCase {
   const char* listing;  // in examples/
@@ -44,12 +46,18 @@ const ExampleCase EXAMPLES[] = {
     {"utf8-bom.txt",
      {"Schlager", "Gr&#252;&#223;e aus M&#252;nchen.mp3", "&#199;a &amp; &#231;a &lt;Remix&gt;.mp3",
       ".", "..", "Tr&#228;nen l&#252;gen nicht.mp3"}},
-    // PowerShell 7's UTF-8 without a mark is 8-bit text: its bytes as they are.
+    // Without a mark, names in the code page of the listing's language, or
+    // in UTF-8 where they are valid UTF-8 (PowerShell 7); 437 where the
+    // listing tells no language.
     {"powershell7-german.txt",
-     {"Jazz", "Lieder f\xC3\xBCr dich",
-      "Gr\xC3\xBC\xC3\x9F"
-      "e aus M\xC3\xBCnchen.mp3",
-      "Neueste.m3u", "Softly, As In A Morning Sunrise.mp3", "Neueste.m3u"}},
+     {"Jazz", "Lieder f&#252;r dich", "Gr&#252;&#223;e aus M&#252;nchen.mp3", "Neueste.m3u",
+      "Softly, As In A Morning Sunrise.mp3", "Neueste.m3u"}},
+    {"russian-866.txt",
+     {".", "..", "&#1050;&#1072;&#1083;&#1080;&#1085;&#1082;&#1072;.mp3",
+      "&#1055;&#1086;&#1076;&#1084;&#1086;&#1089;&#1082;&#1086;&#1074;&#1085;&#1099;&#1077; "
+      "&#1074;&#1077;&#1095;&#1077;&#1088;&#1072;.mp3"}},
+    {"accented-437.txt",
+     {"Caf&#233; del Mar.mp3", "M&#246;tley Cr&#252;e", "Ni&#241;os del Sol.mp3"}},
 };
 
 TEST_F(ListingTest, ConvertsAListingOfEachKind) {
@@ -61,6 +69,92 @@ TEST_F(ListingTest, ConvertsAListingOfEachKind) {
     EXPECT_EQ(result.status, 0) << example.listing;
     EXPECT_EQ(result.err, "") << example.listing;
     EXPECT_EQ(read_file("page.htm"), page_with(example.entry_lines)) << example.listing;
+  }
+}
+
+// A PowerShell table whose lines do not fit its columns loses none of them in
+// silence: one warning for the table, and the run goes on.
+TEST_F(ListingTest, TableLinesThatDoNotFitTheColumnsAreReported) {
+  std::string table =
+      "\r\n    Directory: D:\\Music\r\n\r\n"
+      "Mode                 LastWriteTime         Length Name\r\n"
+      "----                 -------------         ------ ----\r\n"
+      "d----          14.03.2021    22:30                Jazz\r\n";
+  for (const char* name :
+       {"Mot\xC3\xB6rhead.mp3", "Two.mp3", "Three.mp3", "Four.mp3", "Five.mp3"}) {
+    table += "-a---         13.03.2021    07:12        4523008 " + std::string(name) + "\r\n";
+  }
+  write_file("list.txt",
+             table + "-a---          13.03.2021    07:12        4523008 Fits.mp3\r\n\r\n");
+  const std::string warning =
+      "cdlistpage: list.txt: 5 lines of the table under D:\\Music could not be read by its "
+      "columns; the first is line 7\n";
+  const RunResult result = run("", {"list.txt", "page.htm"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, warning);
+  EXPECT_EQ(read_file("page.htm"), page_with({"Jazz", "Fits.mp3"}));
+  const RunResult records = run("", {"--format", "csv", "-o", "-", "list.txt"});
+  EXPECT_EQ(records.status, 0);
+  EXPECT_EQ(records.err, warning);
+  EXPECT_EQ(std::count(records.out.begin(), records.out.end(), '\n'), 3);  // the header, 2 rows
+}
+
+// A NUL in a name keeps the name whole, in the page and in the records, as
+// U+FFFD; the page's run warns once.
+TEST_F(ListingTest, NamesWithANulAreKeptWhole) {
+  write_file("list.txt",
+             "SONG     MP3  1,024  07-04-99  8:15p Na\0me.mp3\r\n"
+             "03/14/2004  10:30 PM         4,523,008 Two\0\0.mp3\r\n"
+             "SONG     MP3  1,024  07-04-99  8:15p Plain.mp3\r\n"s);
+  const RunResult page = run("", {"list.txt", "-"});
+  EXPECT_EQ(page.status, 0);
+  EXPECT_EQ(page.out, page_with({"Na&#65533;me.mp3", "Two&#65533;&#65533;.mp3", "Plain.mp3"}));
+  const std::string warning =
+      "cdlistpage: list.txt: a NUL byte in a name is written as U+FFFD; the first such name is "
+      "on line 1\n";
+  EXPECT_EQ(page.err, warning);
+  const RunResult records = run("", {"--format", "jsonl", "-o", "-", "list.txt"});
+  EXPECT_EQ(records.status, 0);
+  EXPECT_EQ(records.err, warning);
+  for (const char* name : {"\"Na\xEF\xBF\xBDme.mp3\"", "\"Two\xEF\xBF\xBD\xEF\xBF\xBD.mp3\""}) {
+    EXPECT_NE(records.out.find(name), std::string::npos) << name << "\n" << records.out;
+  }
+}
+
+// Without --codepage, a page of names beyond ASCII is the one that their own
+// code page makes; --codepage raw writes their bytes as they are, and an
+// ASCII listing's page is the same either way.
+TEST_F(ListingTest, NamesInTheListingsOwnCodePage) {
+  for (const char* example : {"windows10-japanese", "windows10-chinese-traditional"}) {
+    const fs::path examples(CDLISTPAGE_EXAMPLES);
+    fs::copy_file(examples / (std::string(example) + ".txt"), "listing.txt",
+                  fs::copy_options::overwrite_existing);
+    const RunResult result = run("", {"listing.txt", "page.htm"});
+    EXPECT_EQ(result.status, 0) << example;
+    EXPECT_EQ(read_file("page.htm"), read_file(examples / (std::string(example) + ".htm")))
+        << example;
+  }
+  // A German listing's names in 850, where 0x9B is an o with a stroke (a cent
+  // sign in 437); a UTF-8 name as UTF-8; a lone byte that is no UTF-8 in 850.
+  write_file("german.txt",
+             " Datentr\x84ger in Laufwerk D: ist MUSIK\r\n\r\n Verzeichnis von D:\\\r\n\r\n"
+             "14.03.2021  22:30         1.024 Die \x8Erzte \x9B.mp3\r\n"
+             "14.03.2021  22:30         1.024 Gr\xC3\xBC\xC3\x9F"
+             "e.mp3\r\n"
+             "14.03.2021  22:30         1.024 Caf\x82.mp3\r\n");
+  const RunResult result = run("", {"german.txt", "-"});
+  EXPECT_EQ(result.out,
+            page_with({"Die &#196;rzte &#248;.mp3", "Gr&#252;&#223;e.mp3", "Caf&#233;.mp3"}));
+  const RunResult raw = run("", {"--codepage", "raw", "german.txt", "-"});
+  EXPECT_EQ(raw.out, page_with({"Die \x8Erzte \x9B.mp3",
+                                "Gr\xC3\xBC\xC3\x9F"
+                                "e.mp3",
+                                "Caf\x82.mp3"}));
+  for (const char* ascii : {"cd-listing.txt", "windows98-us.txt", "windows10-german.txt"}) {
+    fs::copy_file(fs::path(CDLISTPAGE_EXAMPLES) / ascii, "ascii.txt",
+                  fs::copy_options::overwrite_existing);
+    EXPECT_EQ(run("", {"ascii.txt", "-"}).out, run("", {"--codepage", "raw", "ascii.txt", "-"}).out)
+        << ascii;
   }
 }
 

@@ -115,7 +115,7 @@ class ManualPage(unittest.TestCase):
                 with open(listing, "wb") as out:
                     out.write(b"SONG MP3 1 03-14-99 10:30p Song.mp3\r\n")
                 page = os.path.join(folder, "page")
-                result = subprocess.run([PROGRAM, "--format", name, listing, page],
+                result = subprocess.run([PROGRAM, "--format", name, "-o", page, listing],
                                         capture_output=True, text=True)
                 self.assertEqual((result.returncode, result.stderr), (0, ""), name)
                 with open(page, "rb") as written:

@@ -121,7 +121,7 @@ def main():
         check_json_lines(json_lines_path.read_bytes(), failures)
         pathlib.Path(scratch, "cd07.txt").write_bytes(LISTING)
         for out_format, check in (("csv", check_csv), ("jsonl", check_json_lines)):
-            written = subprocess.run([sys.argv[2], "--format", out_format, "cd07.txt", "-"],
+            written = subprocess.run([sys.argv[2], "--format", out_format, "-o", "-", "cd07.txt"],
                                      cwd=scratch, check=True, capture_output=True)
             check(written.stdout, failures, LISTING_RECORDS)
     for failure in failures:

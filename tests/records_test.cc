@@ -52,7 +52,7 @@ TEST_F(RecordsTest, EveryExampleGivesItsExpectedRecords) {
     for (const char* format : {"csv", "jsonl"}) {
       const fs::path expected = EXPECTED / (std::string(example) + "." + format);
       if (!fs::exists(expected)) continue;
-      const RunResult result = run("", {"--format", format, listing, "-"});
+      const RunResult result = run("", {"--format", format, "-o", "-", listing});
       EXPECT_EQ(result.status, 0) << listing << " " << format;
       EXPECT_EQ(result.err, "") << listing << " " << format;
       EXPECT_EQ(result.out, read_file(expected)) << listing << " " << format;
@@ -241,11 +241,13 @@ struct UsageCase {
 };
 
 const UsageCase USAGE_CASES[] = {
-    {{"--format", "xml", "a.txt", "b.htm"}, "unknown format 'xml'"},
+    {{"--format", "xml", "-o", "b.htm", "a.txt"},
+     "unknown format 'xml' (classic, csv, jsonl, catalog)"},
     {{"--date-order", "ymd", "a.txt", "b.htm"}, "unknown date order 'ymd'"},
     {{"-o", "all.csv"}, "no listing given for the output file"},
     {{"-o", "all.csv", "-", "-"}, "'-' may stand for standard input only once"},
-    {{"a.txt", "b.htm", "c.txt"}, "one name too many: 'c.txt'"},
+    {{"a.txt", "b.htm", "c.txt"},
+     "one name too many: 'c.txt' (with several listings, name the output with -o)"},
 };
 
 TEST_F(RecordsTest, AWrongCommandLineIsAUsageError) {
@@ -273,7 +275,7 @@ TEST_F(RecordsTest, ListingsAroundTheChunkSizeAreReadWhole) {
       std::string text = listing;
       if (ctrl_z) text[CHUNK] = '\x1a';
       write_file("sized.txt", text);
-      RunResult result = run("", {"--format", "csv", "sized.txt", "-"});
+      RunResult result = run("", {"--format", "csv", "-o", "-", "sized.txt"});
       EXPECT_EQ(result.status, 0) << size;
       EXPECT_EQ(column(result.out, 4), std::vector<std::string>(entries, "Song.mp3")) << size;
       result = run("", {"sized.txt", "-"});

@@ -96,5 +96,41 @@ TEST_F(WindowsNamesTest, PageNames) {
   EXPECT_EQ(result.err, "cdlistpage: Café\\page.htm: No such file or directory\n");
 }
 
+// cmd.exe hands a wildcard to the program as it was typed, quoted or not: the
+// program expands it, in dir's order and without hidden files or folders,
+// before the output is touched.
+TEST_F(WindowsNamesTest, Wildcards) {
+  fs::create_directories("cds/d.txt");
+  for (const char* name : {"b.txt", "A.txt", "c.TXT", "h.txt", "notes.doc"}) {
+    write_file(fs::path("cds") / name, example_);
+  }
+  SetFileAttributesW(L"cds\\h.txt", FILE_ATTRIBUTE_HIDDEN);
+  RunResult result = run("", {"--format", "csv", "-o", "-", "cds\\*.txt"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  std::vector<std::string> listings;
+  for (std::size_t at = result.out.find("\r\n");
+       (at = result.out.find("\r\n", at)) != std::string::npos;) {
+    at += 2;
+    const std::string listing = result.out.substr(at, result.out.find(',', at) - at);
+    if (!listing.empty() && (listings.empty() || listings.back() != listing))
+      listings.push_back(listing);
+  }
+  EXPECT_EQ(listings, (std::vector<std::string>{"cds\\A.txt", "cds\\b.txt", "cds\\c.TXT"}));
+  result = run("", {"cds\\b*.txt", "page.htm"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(read_file("page.htm"), EXAMPLE_PAGE);
+  result = run("", {"--format", "catalog", "-o", "cds.htm", "cds\\*.mp3"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "cdlistpage: cds\\*.mp3: No such file or directory\n");
+  EXPECT_FALSE(fs::exists("cds.htm"));
+  result = run("", {"cds\\*.txt", "cds.htm"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err,
+            "cdlistpage: one name too many: 'cds\\b.txt' (with several listings, name the output "
+            "with -o)\nTry 'cdlistpage --help'.\n");
+  EXPECT_FALSE(fs::exists("cds.htm"));
+}
+
 }  // namespace
 #endif

@@ -34,6 +34,16 @@ constexpr FormatName FORMAT_NAMES[] = {
 
 constexpr std::size_t MAX_NAMES = 2;
 
+/// The names of the formats, as a list: "classic, csv, jsonl, catalog".
+std::string format_names() {
+  std::string names;
+  for (const FormatName& format : FORMAT_NAMES) {
+    if (!names.empty()) names += ", ";
+    names += format.name;
+  }
+  return names;
+}
+
 CommandLine usage_error(std::string problem) {
   CommandLine error;
   error.action = CommandLine::Action::usage_error;
@@ -79,20 +89,28 @@ CommandLine checked(CommandLine command) {
     if (std::count(command.names.begin(), command.names.end(), "-") > 1) {
       return usage_error("'-' may stand for standard input only once");
     }
-  } else if (command.names.size() > MAX_NAMES) {
-    return usage_error("one name too many: '" + command.names[MAX_NAMES] + "'");
-  }
-  if (command.reads_standard_input() && !command.page()) {
-    return usage_error("'-' as the listing needs the page's name on the command line too");
   }
   if (command.format_name) {
     const auto found =
         std::find_if(std::begin(FORMAT_NAMES), std::end(FORMAT_NAMES),
                      [&](const FormatName& f) { return f.name == *command.format_name; });
     if (found == std::end(FORMAT_NAMES)) {
-      return usage_error("unknown format '" + *command.format_name + "'");
+      return usage_error("unknown format '" + *command.format_name + "' (" + format_names() + ")");
     }
     command.format = found->format;
+  }
+  // Every name of a records' format is a listing: its output is named by -o
+  // alone, so that no listing is ever taken for it.
+  if (command.format != OutputFormat::classic && !command.output) {
+    return usage_error("--format " + *command.format_name +
+                       " writes to the file named by -o (-o - for standard output)");
+  }
+  if (!command.output && command.names.size() > MAX_NAMES) {
+    return usage_error("one name too many: '" + command.names[MAX_NAMES] +
+                       "' (with several listings, name the output with -o)");
+  }
+  if (command.reads_standard_input() && !command.page()) {
+    return usage_error("'-' as the listing needs the page's name on the command line too");
   }
   if (command.date_order_name) {
     if (*command.date_order_name != "dmy" && *command.date_order_name != "mdy") {
@@ -120,7 +138,8 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   bool options_ended = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    if (options_ended || argument == "-" || argument.empty() || argument[0] != '-') {
+    if (options_ended || argument == "-" || argument.empty() ||
+        (argument[0] != '-' && argument != "/?")) {
       if (argument.empty()) return usage_error("an empty name is no file name");
       command.names.push_back(argument);
       continue;
@@ -129,7 +148,9 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       options_ended = true;
       continue;
     }
-    if (argument == "-h" || argument == "--help") return action(CommandLine::Action::show_help);
+    if (argument == "-h" || argument == "--help" || argument == "/?") {
+      return action(CommandLine::Action::show_help);
+    }
     if (argument == "--version") return action(CommandLine::Action::show_version);
     // --name VALUE or --name=VALUE
     const std::size_t equals = argument.find('=');
@@ -161,7 +182,8 @@ std::string help_text() {
          "Options:\n"
          "  --format FORMAT     what is written: classic (the page, the default), csv\n"
          "                      or jsonl (one record per entry), or catalog (every\n"
-         "                      disc, folder and entry in one page with a search)\n"
+         "                      disc, folder and entry in one page with a search);\n"
+         "                      all but classic write to the file named by -o\n"
          "  -o, --output PAGE   the output file; every name is then a listing, and\n"
          "                      there may be any number of them\n"
          "  --title TEXT        the page's heading in place of \"MP3s on this CD\"\n"
@@ -171,7 +193,7 @@ std::string help_text() {
          "                      told by its language unless one is given\n"
          "  --date-order ORDER  dmy or mdy: day or month first, where a listing's dates\n"
          "                      allow both\n"
-         "  -h, --help          show this help and exit\n"
+         "  -h, --help, /?      show this help and exit\n"
          "  --version           show the version and exit\n"
          "  --                  end the options: every argument after it is a name\n"
          "\n"

@@ -1,5 +1,6 @@
 #include "app/dialogue.h"
 
+#include <cerrno>
 #include <string>
 
 #include "app/report.h"
@@ -25,11 +26,18 @@ bool is_white_space(char byte) {
 
 }  // namespace
 
+void wait_for_enter() {
+  File::standard_output().write(CLOSE_PROMPT);
+  AnswerInput input;
+  char byte = 0;
+  while (input.read(byte) == 1 && byte != '\n') continue;
+}
+
 Dialogue::Dialogue() : output_(File::standard_output()) {}
 
 bool Dialogue::check_listing(const std::string& name) {
   const int error = error_opening_for_reading(name);
-  if (error == 0) return true;
+  if (error == 0 || error == EISDIR) return true;  // a folder is read directly
   report_failure(name, error);
   return false;
 }
@@ -148,7 +156,9 @@ Dialogue::Read Dialogue::read_byte() {
 }
 
 Dialogue::Read Dialogue::read_input_byte() {
+  if (input_ended_) return last_read_ = Read::end;
   const std::ptrdiff_t count = input_.read(byte_);
+  input_ended_ = count == 0;
   last_read_ = count == 1 ? Read::byte : count == 0 ? Read::end : Read::error;
   return last_read_;
 }

@@ -12,6 +12,13 @@
 constexpr std::string_view LISTING_PROMPT = "Please enter the name of the input file: ";
 constexpr std::string_view PAGE_PROMPT = "Please enter the name of the output file: ";
 
+/// What a console window of the program's own shows as the run ends.
+constexpr std::string_view CLOSE_PROMPT = "Press Enter to close this window.";
+
+/// Shows CLOSE_PROMPT and waits until Enter is pressed (or standard input
+/// ends).
+void wait_for_enter();
+
 /// The longest answer taken: the longest path that Windows allows.
 constexpr std::size_t MAX_ANSWER_SIZE = 32767;
 
@@ -30,7 +37,8 @@ class Dialogue {
   /// nullopt, once the reason is reported, when there is none.
   std::optional<std::string> ask(std::string_view prompt, std::string_view which_file);
 
-  /// Checks that the listing `name` can be opened, as soon as it is named,
+  /// Checks that the listing `name`, a file or a folder, can be opened, as
+  /// soon as it is named,
   /// so that a mistyped name is not followed by a prompt for the page; false,
   /// once reported, when it cannot.
   bool check_listing(const std::string& name);
@@ -66,7 +74,10 @@ class Dialogue {
   std::string last_answer_;
   bool line_ended_ = true;
   bool at_start_ = true;  // nothing has been read yet
-  std::string held_;      // bytes read but not yet taken
+  /// Standard input ended: a terminal's one end of input (Ctrl-D) ends the
+  /// dialogue, and nothing typed after it is read.
+  bool input_ended_ = false;
+  std::string held_;  // bytes read but not yet taken
 };
 
 #endif  // CDLISTPAGE_DIALOGUE_H_

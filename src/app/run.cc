@@ -1,5 +1,6 @@
 #include "app/run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "app/dialogue.h"
 #include "app/report.h"
+#include "app/saved_listing_check.h"
 #include "app/walk_progress.h"
 #include "listing/listing_encoding.h"
 #include "listing/listing_scanner.h"
@@ -26,6 +28,8 @@
 #include "records/folder_walk.h"
 #include "records/listing_records.h"
 #include "records/record_batch.h"
+#include "text/record_text.h"
+#include "text/utf8_text.h"
 
 namespace {
 
@@ -77,6 +81,36 @@ int answer_without_converting(const CommandLine& command) {
     default:
       return report_usage_error(command.problem);
   }
+}
+
+/// The command line with each listing's name that holds a wildcard replaced
+/// by the files it matches; nullopt, once reported, when a name matches none,
+/// or the classic page gets more than one listing so, with the exit status
+/// in `status`.
+std::optional<CommandLine> with_wildcards_expanded(const CommandLine& command, int& status) {
+  const std::size_t listings =
+      command.output ? command.names.size() : std::min<std::size_t>(command.names.size(), 1);
+  CommandLine expanded = command;
+  expanded.names.clear();
+  for (std::size_t i = 0; i < command.names.size(); ++i) {
+    const std::string& name = command.names[i];
+    if (i >= listings || name == "-") {
+      expanded.names.push_back(name);
+      continue;
+    }
+    const std::vector<std::string> files = files_named_by(name);
+    if (files.empty()) {
+      status = report_failure(name, ENOENT);
+      return std::nullopt;
+    }
+    if (!command.output && files.size() > 1) {
+      status = report_usage_error("one name too many: '" + files[1] +
+                                  "' (with several listings, name the output with -o)");
+      return std::nullopt;
+    }
+    expanded.names.insert(expanded.names.end(), files.begin(), files.end());
+  }
+  return expanded;
 }
 
 /// The names from the command line, with those it lacks asked for; nullopt,
@@ -172,8 +206,11 @@ std::optional<OpenedListings> open_listings(const std::vector<FileName>& listing
 
 /// Opens the page; false, once reported, when it cannot be opened. A page
 /// that leads to one of the listings, however its name is spelled, is
-/// refused before anything is written.
-bool open_page(const FileName& page, const std::vector<FileIdentity>& listings, PageFile& file) {
+/// refused before anything is written; so is, with `refuse_saved_listing`
+/// (a page named without -o), one that is a saved listing: a second listing
+/// named by mistake.
+bool open_page(const FileName& page, const std::vector<FileIdentity>& listings,
+               bool refuse_saved_listing, PageFile& file) {
   const std::optional<FileIdentity> identity =
       page.is_standard_stream ? File::standard_output().identity() : identity_of(page.name);
   for (const FileIdentity& listing : listings) {
@@ -181,6 +218,10 @@ bool open_page(const FileName& page, const std::vector<FileIdentity>& listings, 
       report_failure(page.name, "is the input file itself");
       return false;
     }
+  }
+  if (refuse_saved_listing && !page.is_standard_stream && is_saved_listing(page.name)) {
+    report_failure(page.name, "is a saved listing, not a page; name another output");
+    return false;
   }
   if (page.is_standard_stream ? file.open_standard_output() : file.open(page.name)) return true;
   report_failure(page.name, file.error());
@@ -199,24 +240,77 @@ std::string disc_name(const FileName& listing) {
   return name;
 }
 
+/// The code page that the language of a listing's first lines, `head`,
+/// tells, as its records take it; 437 where they tell none.
+CodePage code_page_told_by(std::string_view head) {
+  ListingRecordOptions options;
+  options.part_size = head.size() + 1;  // one part, surveyed on this thread: no thread started
+  return ListingRecords(head, options).code_page();
+}
+
+/// The longest name whose bytes are held to tell whether it is UTF-8; the
+/// rest of a longer one is read in the listing's code page.
+constexpr std::size_t HELD_NAME_LIMIT = 4096;
+
 /// The entries of one listing, found by the scan, as lines of the classic
 /// page; false when reading the listing failed. The page's hot path: the scan
-/// and the line writing are compiled into it whole.
-[[gnu::flatten]] bool write_classic_entries(const ListingSource& source, PageStream& page,
-                                            const CodePage& code_page, std::size_t& entries) {
-  ListingReader listing(source);
+/// and the line writing are compiled into it whole. With `code_page` told by
+/// the listing (`told`), each name that is valid UTF-8 is read as UTF-8, any
+/// other in the code page that the listing's first chunk tells.
+[[gnu::flatten]] bool write_classic_entries(const ListingSource& source, const FileName& name,
+                                            PageStream& page, const CodePage& code_page, bool told,
+                                            std::size_t& entries) {
+  std::optional<CodePage> told_code_page;
+  ListingReader listing(
+      [&](char* buffer, std::size_t size, char* next, const ChunkPreparer& prepare) {
+        const std::ptrdiff_t count = source(buffer, size, next, prepare);
+        if (told && !told_code_page && count > 0) {
+          told_code_page = code_page_told_by({buffer, static_cast<std::size_t>(count)});
+        }
+        return count;
+      });
   listing.read_names_in(code_page);
-  std::optional<NameDecoder> decoder;  // none for raw names
+  std::optional<NameDecoder> decoder, utf8_decoder;  // none for raw names
   if (code_page.kind != CodePage::Kind::raw) decoder.emplace(code_page);
+  std::string held;  // a name told by the listing, held to tell its code page
   // Each name goes from the listing to the page in pieces; a failed page write
   // stops the run at once.
   while (!page.failed() && listing.scan_for_entry() == ScanResult::time_token) {
-    EntryLine entry(page, decoder ? &*decoder : nullptr);
     std::optional<std::string_view> piece;
-    while (!page.failed() && (piece = listing.read_name_piece())) entry.write(*piece);
+    if (!told) {
+      EntryLine entry(page, decoder ? &*decoder : nullptr);
+      while (!page.failed() && (piece = listing.read_name_piece())) entry.write(*piece);
+      entry.end();
+      continue;
+    }
+    if (!decoder) {  // the first chunk is read: its code page is told
+      const CodePage names_in = told_code_page.value_or(*find_code_page("437"));
+      listing.read_names_in(names_in);
+      decoder.emplace(names_in);
+      utf8_decoder.emplace(CodePage{CodePage::Kind::utf8, nullptr});
+    }
+    // An ASCII name, as most are, goes to the page as it is; from its first
+    // piece beyond ASCII on, its bytes are held to tell their code page.
+    EntryLine entry(page);
+    while (!page.failed() && (piece = listing.read_name_piece()) && is_ascii(*piece)) {
+      entry.write(*piece);
+    }
+    if (piece) {
+      held = *piece;
+      while (held.size() < HELD_NAME_LIMIT && (piece = listing.read_name_piece())) held += *piece;
+      entry.read_rest_through(is_multibyte_utf8(held) ? &*utf8_decoder : &*decoder);
+      entry.write(held);
+      while (!page.failed() && (piece = listing.read_name_piece())) entry.write(*piece);
+    }
     entry.end();
   }
   entries = listing.entries_found();
+  for (const UnreadTable& table : listing.unread_tables()) {
+    report_warning(name.name, unread_table_warning(table.heading, table.lines, table.first_line));
+  }
+  if (listing.names_with_nul() > 0) {
+    report_warning(name.name, nul_name_warning(listing.first_nul_line()));
+  }
   return !listing.failed();
 }
 
@@ -342,13 +436,15 @@ bool write_mapped_listing_records(const File& listing_file, const FileName& list
 /// The records of the folder that `walk` reads, through the writer, with the
 /// files of the page left out; the progress line meanwhile.
 void write_walk_records(FolderWalk& walk, const std::vector<FileIdentity>& left_out,
-                        RecordWriter& writer, const PageStream& page, WalkProgress& progress) {
+                        RecordWriter& writer, const PageStream& page, WalkProgress& progress,
+                        std::size_t& entries) {
   for (const FileIdentity& file : left_out) walk.leave_out(file);
   progress.start();
   std::optional<Record> record;
   while (!page.failed() && (record = walk.next())) {
     std::visit([&](auto& out) { std::visit([&](const auto& r) { out.write(r); }, *record); },
                writer);
+    entries += std::holds_alternative<Entry>(*record);
     progress.update(walk.folders_read(), walk.files_read());
   }
   progress.clear();
@@ -396,7 +492,11 @@ bool write_saved_listing(File& listing_file, const FileName& listing, const std:
   };
   const CodePage code_page = names_code_page(listing_text.encoding(), command);
   if (command.format == OutputFormat::classic) {
-    return write_classic_entries(source, page, code_page, entries);
+    // Without --codepage, an 8-bit listing's names are in the code page of
+    // its language, or in UTF-8.
+    const bool told =
+        !command.code_page_name && listing_text.encoding() == ListingEncoding::eight_bit;
+    return write_classic_entries(source, listing, page, code_page, told, entries);
   }
   ListingRecordOptions options = record_options(listing, argument, command, code_page);
   options.size_hint = listing_file.disk_size();
@@ -410,7 +510,7 @@ bool write_saved_listing(File& listing_file, const FileName& listing, const std:
 /// Writes the page or the records of every listing; false, once reported,
 /// when reading a listing or writing the page failed.
 bool write_output(const FileNames& names, OpenedListings& listings, const CommandLine& command,
-                  PageFile& page_file, WalkProgress& progress) {
+                  PageFile& page_file, WalkProgress& progress, std::size_t& entries_written) {
   WriteBehind page_output(page_file);
   // The records' rows go to the page in larger blocks: fewer hand-overs to
   // the writing thread, which then keeps up with them.
@@ -433,7 +533,8 @@ bool write_output(const FileNames& names, OpenedListings& listings, const Comman
     // Memory that runs out while a listing is read is that listing's failure.
     try {
       if (listings.walks[i]) {
-        write_walk_records(*listings.walks[i], page_files, writer, page, progress);
+        write_walk_records(*listings.walks[i], page_files, writer, page, progress,
+                           entries_written);
         continue;
       }
       File reopened;
@@ -446,6 +547,7 @@ bool write_output(const FileNames& names, OpenedListings& listings, const Comman
       } else if (entries == 0) {
         report_warning(listing.name, no_entries_warning(writer));
       }
+      entries_written += entries;
     } catch (const std::bad_alloc&) {
       error = ENOMEM;
     }
@@ -463,23 +565,50 @@ bool write_output(const FileNames& names, OpenedListings& listings, const Comman
   return false;
 }
 
-}  // namespace
-
-int run(const CommandLine& command) {
-  if (command.action != CommandLine::Action::convert) return answer_without_converting(command);
+/// The listings converted, and what was written told in `done`.
+int convert(const CommandLine& given, std::string& done) {
+  int status = EXIT_SUCCESS;
+  const std::optional<CommandLine> expanded = with_wildcards_expanded(given, status);
+  if (!expanded) return status;
+  const CommandLine& command = *expanded;
   const std::optional<FileNames> names = gather_names(command);
   if (!names) return EXIT_FAILURE;
   WalkProgress progress;
   std::optional<OpenedListings> listings =
       open_listings(names->listings, listing_arguments(*names, command), progress);
   PageFile page_file;
-  if (!listings || !open_page(names->page, listings->identities, page_file)) return EXIT_FAILURE;
+  if (!listings || !open_page(names->page, listings->identities, !command.output, page_file)) {
+    return EXIT_FAILURE;
+  }
+  std::size_t entries = 0;
   // Memory that runs out outside the reading of a listing is the page's
   // failure; the page file, not committed, leaves the old page as it was.
   try {
-    return write_output(*names, *listings, command, page_file, progress) ? EXIT_SUCCESS
-                                                                         : EXIT_FAILURE;
+    if (!write_output(*names, *listings, command, page_file, progress, entries)) {
+      return EXIT_FAILURE;
+    }
   } catch (const std::bad_alloc&) {
     return report_failure(names->page.name, ENOMEM);
   }
+  char count[32];
+  done = "wrote " +
+         (names->page.is_standard_stream ? names->page.name : full_path(names->page.name)) + " (" +
+         std::string(count, write_grouped_number(entries, count)) +
+         (entries == 1 ? " entry)" : " entries)");
+  return EXIT_SUCCESS;
+}
+
+}  // namespace
+
+int run(const CommandLine& command) {
+  if (command.action != CommandLine::Action::convert) return answer_without_converting(command);
+  std::string done;
+  const int status = convert(command, done);
+  // A window that closes as the program ends shows what happened until the
+  // user has read it: the error line, or what was written.
+  if (console_window_is_own()) {
+    if (!done.empty()) report_failure(done);
+    wait_for_enter();
+  }
+  return status;
 }

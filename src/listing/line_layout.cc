@@ -125,7 +125,7 @@ bool read_nt_columns(Words& words, const CodePage& code_page, ListingLine& line)
   while (!line.markers.empty() && is_blank(line.markers.front())) line.markers.remove_prefix(1);
   line.size_or_kind = word;
   words.skip_blanks();
-  line.name = before_nul(words.rest());
+  line.name = words.rest();
   if (is_link_kind(word)) line.name = cut_link_target(line.name, code_page, line.target);
   return true;
 }
@@ -192,7 +192,7 @@ void read_entry_words(std::string_view text, const CodePage& code_page, ListingL
       }
       words.skip_blanks();
       if (words.at < text.size()) {
-        line.name = before_nul(text.substr(time_end + 1));
+        line.name = text.substr(time_end + 1);
       } else {
         line.named_by_short_name = true;
       }
@@ -342,13 +342,24 @@ ListingLine read_table_line(std::string_view text, const TableColumns& columns) 
     if (count < MOST_WORDS) ahead[count] = word;
     ++count;
   }
-  if (name_at == std::string_view::npos || is_blank_line(text.substr(name_at)) ||
-      count > MOST_WORDS || !read_table_columns(ahead, count, line)) {
-    return ListingLine();
+  // The name column must begin a word: one that cuts a word shows a line
+  // that is not laid out by the columns.
+  const bool name_begins_word =
+      name_at != std::string_view::npos && name_at > 0 && is_blank(text[name_at - 1]);
+  if (!name_begins_word || is_blank_line(text.substr(name_at)) || count > MOST_WORDS ||
+      !read_table_columns(ahead, count, line)) {
+    // A line that holds a mode and a date is a row all the same.
+    Words row{text};
+    std::string_view mode, date;
+    line = ListingLine();
+    if (row.next(mode) && row.next(date) && is_mode_word(mode) && is_date_token(date)) {
+      line.kind = LineKind::unread_table_row;
+    }
+    return line;
   }
   line.kind = LineKind::entry;
   line.table_columns = true;
-  line.name = without_trailing_blanks(before_nul(text.substr(name_at)));
+  line.name = without_trailing_blanks(text.substr(name_at));
   if (line.mode.find('l') != std::string_view::npos) {
     const std::size_t arrow = line.name.find(" -> ");
     if (arrow != std::string_view::npos) {
@@ -357,6 +368,21 @@ ListingLine read_table_line(std::string_view text, const TableColumns& columns) 
     }
   }
   return line;
+}
+
+std::string unread_table_warning(std::string_view folder, std::size_t lines,
+                                 std::size_t first_line) {
+  const std::string table =
+      folder.empty() ? std::string(" of a table") : " of the table under " + std::string(folder);
+  const std::string first = std::to_string(first_line);
+  if (lines == 1) return "1 line" + table + " could not be read by its columns: line " + first;
+  return std::to_string(lines) + " lines" + table +
+         " could not be read by its columns; the first is line " + first;
+}
+
+std::string nul_name_warning(std::size_t line) {
+  return "a NUL byte in a name is written as U+FFFD; the first such name is on line " +
+         std::to_string(line);
 }
 
 ListingLineReader::Place ListingLineReader::place(std::string_view text) {

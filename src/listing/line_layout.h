@@ -8,20 +8,22 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "text/code_page.h"
 
 /// What a line is.
 enum class LineKind {
-  other,       // nothing the records take: a blank line, the free-space line, ...
-  entry,       // a file or folder
-  end_marker,  // a word that begins with "listed:": nothing after it is read
-  heading,     // a folder's heading, " Directory of D:\COUNTRY"
-  volume,      // the volume line with the disc's label
-  serial,      // the line with the volume's serial number
-  summary,     // a count of files and their bytes, "2 File(s)  9,347,328 bytes"
-  totals,      // the heading of the closing block, "Total Files Listed:"
+  other,             // nothing the records take: a blank line, the free-space line, ...
+  entry,             // a file or folder
+  end_marker,        // a word that begins with "listed:": nothing after it is read
+  heading,           // a folder's heading, " Directory of D:\COUNTRY"
+  volume,            // the volume line with the disc's label
+  serial,            // the line with the volume's serial number
+  summary,           // a count of files and their bytes, "2 File(s)  9,347,328 bytes"
+  totals,            // the heading of the closing block, "Total Files Listed:"
+  unread_table_row,  // a table's line with a mode and a date that its columns cannot read
 };
 
 /// What one line says. Its views are into the line.
@@ -98,10 +100,22 @@ bool is_indented(std::string_view line);
 
 /// Reads a line of a PowerShell table: an entry (a mode word, a date, a time
 /// with its markers, perhaps a length, and the name from the name column to
-/// the line end, cut at its NUL, trailing blanks dropped and, for a link, its
+/// the line end, trailing blanks dropped and, for a link, its
 /// " -> target" cut off), an end marker among the words ahead of the name
-/// column, or nothing (other).
+/// column, an unread_table_row where a mode and a date begin a line that the
+/// columns cannot read (its words do not fit them, or the name column cuts a
+/// word), or nothing (other).
 ListingLine read_table_line(std::string_view line, const TableColumns& columns);
+
+/// The warning for `lines` lines of the table under `folder` ("" where none
+/// is known) that its columns could not read, the first of them line
+/// `first_line`.
+std::string unread_table_warning(std::string_view folder, std::size_t lines,
+                                 std::size_t first_line);
+
+/// The warning for a listing whose names hold a NUL, which they keep as
+/// U+FFFD, the first of them on line `line`.
+std::string nul_name_warning(std::size_t line);
 
 /// Reads a listing's lines in order: each as read_listing_line does, but
 /// for the lines of a PowerShell table, from the dash line under its column

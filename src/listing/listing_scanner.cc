@@ -207,6 +207,7 @@ char* ListingReader::find_stop(char* p, char a, char b, char c) const {
 void ListingReader::prepare_chunk(char* chunk, std::size_t size) {
   const std::size_t filled = chunk == data_[0] ? 0 : 1;
   stops_[filled].index_to_ctrl_z(chunk, size);
+  line_feeds_[filled] = static_cast<std::size_t>(std::count(chunk, chunk + size, '\n'));
   prepared_[filled] = size;
 }
 
@@ -226,6 +227,10 @@ bool ListingReader::fill() {
   }
   if (prepared_[filled] != static_cast<std::size_t>(size)) prepare_chunk(data, size);
   prepared_[filled] = 0;
+  line_feeds_before_chunk_ += current_line_feeds_;
+  current_line_feeds_ = line_feeds_[filled];
+  chunk_begin_ = counted_to_ = data;
+  line_feeds_counted_ = line_feeds_before_chunk_;
   stops_here_ = &stops_[filled];
   // The first Ctrl-Z ends the listing: it and every byte after it are dropped.
   const std::size_t listing_size = stops_here_->size();
@@ -495,9 +500,12 @@ ListingReader::LineScan ListingReader::take_held_line(const ListingLine& line,
     return LineScan::no_entry;
   }
   in_name_ = !whole;
+  nul_noted_ = false;
   pending_piece_ = line.name;
-  // A name that ends ahead of the line was cut at a NUL: the rest of its line is dropped.
+  // A name that ends ahead of the line (a table's, without its trailing
+  // blanks, or a link's, without its target): the rest of its line is dropped.
   name_cut_ = line.name.data() + line.name.size() != words.data() + words.size();
+  if (line.name.find('\0') != std::string_view::npos) note_nul_in_name();
   if (line.named_by_short_name) {
     held_.assign(line.short_name);
     if (line.has_short_extension) (held_ += '.').append(line.short_extension);
@@ -526,7 +534,11 @@ bool ListingReader::step_to_next_line() {
     bool whole;
     const std::string_view line = hold_line(whole);
     if (whole) table_ = read_table_dashes(line);
-    if (table_) return scan_table();
+    if (table_) {
+      table_has_unread_ = false;
+      table_heading_ = heading_above(line.data());
+      return scan_table();
+    }
     if (!whole || !is_table_header(line)) {
       const LineScan scan = take_held_line(read_listing_line(line, code_page_), line, whole);
       if (scan == LineScan::entry) return found_entry();
@@ -556,6 +568,7 @@ ListingReader::LineScan ListingReader::scan_table_line() {
     table_.reset();
     return LineScan::no_entry;
   }
+  const std::size_t line_number = line_number_here();
   bool whole;
   const std::string_view line = hold_line(whole);
   if (is_blank_line(line)) {
@@ -563,7 +576,57 @@ ListingReader::LineScan ListingReader::scan_table_line() {
     if (!whole) skip_rest_of_line();
     return LineScan::no_entry;
   }
-  return take_held_line(read_table_line(line, *table_), line, whole);
+  const ListingLine read = read_table_line(line, *table_);
+  if (read.kind == LineKind::unread_table_row) {
+    if (!table_has_unread_) unread_tables_.push_back({table_heading_, 0, line_number});
+    table_has_unread_ = true;
+    ++unread_tables_.back().lines;
+  }
+  return take_held_line(read, line, whole);
+}
+
+/// Counts the name being read among those that hold a NUL, once.
+void ListingReader::note_nul_in_name() {
+  if (nul_noted_) return;
+  nul_noted_ = true;
+  if (names_with_nul_++ == 0) first_nul_line_ = line_number_here();
+}
+
+/// The number of the line at pos_, counted from 1 by the line feeds ahead.
+std::size_t ListingReader::line_number_here() {
+  if (pos_ > counted_to_) {
+    line_feeds_counted_ += static_cast<std::size_t>(std::count(counted_to_, pos_, '\n'));
+    counted_to_ = pos_;
+  }
+  return line_feeds_counted_ + 1;
+}
+
+/// The folder that the heading above a table names, where the table's dash
+/// line begins at `dash_line` in the chunk and the lines above it, up to the
+/// heading, are in the chunk too: its column header, then blank lines; ""
+/// otherwise.
+std::string ListingReader::heading_above(const char* dash_line) const {
+  if (dash_line < chunk_begin_ || dash_line > end_) return {};
+  // The line above the one that begins at `begin`, or nullopt at the chunk's start.
+  const auto line_above = [this](const char*& begin) -> std::optional<std::string_view> {
+    const char* end = begin;
+    if (end == chunk_begin_) return std::nullopt;
+    if (end[-1] == '\n') --end;
+    if (end > chunk_begin_ && end[-1] == '\r') --end;
+    const char* start = end;
+    while (start > chunk_begin_ && start[-1] != '\n' && start[-1] != '\r') --start;
+    if (start == chunk_begin_) return std::nullopt;  // it may begin in the chunk before
+    begin = start;
+    return std::string_view(start, static_cast<std::size_t>(end - start));
+  };
+  const char* begin = dash_line;
+  if (!line_above(begin)) return {};  // the column header
+  while (const std::optional<std::string_view> line = line_above(begin)) {
+    if (is_blank_line(*line)) continue;
+    const ListingLine heading = read_listing_line(*line, code_page_);
+    return heading.kind == LineKind::heading ? std::string(heading.text) : std::string();
+  }
+  return {};
 }
 
 /// True when the token in [marker_begin, marker_end) is an AM or PM marker
@@ -632,7 +695,7 @@ ScanResult ListingReader::found_entry() {
 /// extension, size, date) a dot and its second token.
 void ListingReader::begin_name() {
   in_name_ = true;
-  name_cut_ = false;
+  name_cut_ = nul_noted_ = false;
   pending_piece_.reset();
   // Mostly one blank and the name follow, within the chunk.
   if (end_ - pos_ >= 2 && class_of(pos_[0]) == BLANK_BYTE && class_of(pos_[1]) < BLANK_BYTE) {
@@ -684,7 +747,7 @@ bool ListingReader::begin_nt_name() {
   // NT pads its columns with spaces, so the name's own leading blanks are dropped too.
   for (pos_ = skip_blanks(pos_, end_); pos_ == end_ && fill();) pos_ = skip_blanks(pos_, end_);
   in_name_ = true;
-  name_cut_ = false;
+  name_cut_ = nul_noted_ = false;
   pending_piece_.reset();
   if (link) hold_link_name();
   return true;
@@ -719,12 +782,14 @@ std::optional<std::string_view> ListingReader::read_line_piece() {
     if (pos_ == end_ && !fill()) break;
     char* const start = pos_;
     char* const stop = find_stop(pos_, '\n', '\r', '\0');
+    // A NUL stays in the name, which the page writes as the replacement character.
     const bool at_nul = stop != end_ && *stop == '\0';
+    if (at_nul && !name_cut_) note_nul_in_name();
     pos_ = at_nul ? stop + 1 : stop;
     if (stop != end_ && !at_nul) in_name_ = false;
-    const bool keep = !name_cut_ && stop != start;
-    name_cut_ = name_cut_ || at_nul;
-    if (keep) return std::string_view(start, static_cast<std::size_t>(stop - start));
+    if (!name_cut_ && pos_ != start) {
+      return std::string_view(start, static_cast<std::size_t>(pos_ - start));
+    }
   }
   in_name_ = false;
   return std::nullopt;

@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "listing/line_layout.h"
 #include "listing/stop_index.h"
@@ -40,6 +41,13 @@ using ChunkPreparer = std::function<void(char* chunk, std::size_t size)>;
 /// source to be done with `next`.
 using ListingSource = std::function<std::ptrdiff_t(char* buffer, std::size_t size, char* next,
                                                    const ChunkPreparer& prepare)>;
+
+/// A PowerShell table with lines that its columns could not read.
+struct UnreadTable {
+  std::string heading;         // the folder it lists, as the heading above it names it, or ""
+  std::size_t lines = 0;       // how many lines were not read
+  std::size_t first_line = 0;  // the number of the first, counted from 1 by line feeds
+};
 
 /// What `ListingReader::scan_for_entry` found.
 enum class ScanResult { time_token, end_marker, no_further_token };
@@ -82,7 +90,7 @@ class ListingReader {
   ScanResult scan_for_entry();
 
   /// Yields the next piece of the entry's name, nullopt once it is complete.
-  /// The text of a name ends at its first NUL. The pieces mostly come straight
+  /// A NUL in a name stays in it. The pieces mostly come straight
   /// from the chunk, so a name of any length is never held whole. A piece
   /// stays valid until the next call.
   std::optional<std::string_view> read_name_piece() {
@@ -105,6 +113,14 @@ class ListingReader {
 
   /// How many entries the scan has found so far.
   std::size_t entries_found() const { return entries_found_; }
+
+  /// The tables so far with lines that hold a mode and a date but that
+  /// their columns could not read, in the listing's order.
+  const std::vector<UnreadTable>& unread_tables() const { return unread_tables_; }
+
+  /// How many entries' names so far hold a NUL, and the line of the first.
+  std::size_t names_with_nul() const { return names_with_nul_; }
+  std::size_t first_nul_line() const { return first_nul_line_; }
 
  private:
   /// What the tokens so far tell about the current line.
@@ -146,6 +162,9 @@ class ListingReader {
   void skip_rest_of_line();
   void hold_link_name();
   std::optional<std::string_view> read_line_piece();
+  std::size_t line_number_here();
+  void note_nul_in_name();
+  std::string heading_above(const char* dash_line) const;
 
   ListingSource source_;
   std::size_t chunk_size_;
@@ -172,6 +191,21 @@ class ListingReader {
   bool source_ended_ = false;     // the source returned its end or an error
   bool failed_ = false;
   std::size_t entries_found_ = 0;
+  /// The line feeds of each chunk, counted as it is prepared; those of the
+  /// chunks before the current one; and those of the current one up to
+  /// `counted_to_`, counted only when a line's number is asked for.
+  std::size_t line_feeds_[2] = {};
+  std::size_t line_feeds_before_chunk_ = 0;
+  std::size_t current_line_feeds_ = 0;  // of the current chunk, once it was filled
+  char* chunk_begin_ = nullptr;
+  char* counted_to_ = nullptr;
+  std::size_t line_feeds_counted_ = 0;
+  std::vector<UnreadTable> unread_tables_;
+  bool table_has_unread_ = false;  // the table being read is the last of unread_tables_
+  std::string table_heading_;      // the heading above the table being read
+  std::size_t names_with_nul_ = 0;
+  std::size_t first_nul_line_ = 0;
+  bool nul_noted_ = false;  // the name being read is counted among those with a NUL
   CodePage code_page_;
   Line line_;
   bool fresh_line_ = true;             // no token of the line at pos_ has been looked at
@@ -179,7 +213,7 @@ class ListingReader {
   bool table_header_ = false;          // the line's tokens so far begin a table's column header
   std::optional<TableColumns> table_;  // the columns of the PowerShell table being read
   bool in_name_ = false;               // the bytes up to the line end belong to the entry's name
-  bool name_cut_ = false;  // a NUL ended the name's text; the rest of its line is dropped
+  bool name_cut_ = false;  // the name ended ahead of its line; the rest of the line is dropped
   std::optional<std::string_view> pending_piece_;  // the name's next piece, in the chunk or held_
   std::string held_;             // blanks, a short name or a link's name, held before handed out
   std::string held_line_;        // a line that begins with a blank, held whole to be read

@@ -13,9 +13,14 @@ constexpr std::string_view HEADER_AFTER_TITLE = "\r\n\r\n</font>\r\n\r\n<br>";
 constexpr std::string_view PAGE_FOOTER = "\r\n\r\n</body>\r\n</html>";
 
 /// The most that one escaped copy takes of a name, and the most that it may
-/// write: five bytes for each (as &amp;), and up to 16 more that it overwrites.
+/// write: eight bytes for each (a NUL as &#65533;), and up to 16 more that it
+/// overwrites.
 constexpr std::size_t COPY_SLICE = 4096;
-constexpr std::size_t COPY_ROOM = 5 * COPY_SLICE;
+constexpr std::size_t COPY_ROOM = 8 * COPY_SLICE;
+
+/// What a NUL in a name is written as: the replacement character, as no name
+/// can hold a NUL.
+constexpr std::string_view NUL_TEXT = "&#65533;";
 static_assert(PageStream::BUFFER_SLACK >= 16, "the escaped copy stores 16 bytes at a time");
 
 /// The markup of a special byte, padded to 8 bytes to be stored in one go.
@@ -35,14 +40,21 @@ constexpr PaddedMarkup padded_markup(char special) {
 constexpr PaddedMarkup AMPERSAND_MARKUP = padded_markup('&');
 constexpr PaddedMarkup LESS_THAN_MARKUP = padded_markup('<');
 constexpr PaddedMarkup GREATER_THAN_MARKUP = padded_markup('>');
+constexpr PaddedMarkup NUL_MARKUP = {{'&', '#', '6', '5', '5', '3', '3', ';'}, NUL_TEXT.size()};
 static_assert(PageStream::BUFFER_SLACK >= sizeof PaddedMarkup::text, "markup is stored whole");
 
-/// Writes the markup for the special byte (&, < or >) to `out`, whose room
-/// takes its padding too; yields its end.
+/// True for a byte of a name that is written as markup: &, <, > or NUL.
+constexpr bool is_special(char byte) {
+  return byte == '\0' || !markup_for(byte).empty();
+}
+
+/// Writes the markup for the special byte (&, <, > or NUL) to `out`, whose
+/// room takes its padding too; yields its end.
 char* write_escape(char special, char* out) {
   const PaddedMarkup& markup = special == '&'   ? AMPERSAND_MARKUP
                                : special == '<' ? LESS_THAN_MARKUP
-                                                : GREATER_THAN_MARKUP;
+                               : special == '>' ? GREATER_THAN_MARKUP
+                                                : NUL_MARKUP;
   std::memcpy(out, markup.text, sizeof markup.text);
   return out + markup.size;
 }
@@ -50,14 +62,15 @@ char* write_escape(char special, char* out) {
 #if defined(__SSE2__)
 using byte_search::load_block;
 
-/// One bit for each of the 16 bytes of `block` that is &, < or >.
+/// One bit for each of the 16 bytes of `block` that is &, <, > or NUL.
 unsigned special_bytes(__m128i block) {
   return byte_search::matches_in_block(block, _mm_set1_epi8('&'), _mm_set1_epi8('<'),
-                                       _mm_set1_epi8('>'));
+                                       _mm_set1_epi8('>')) |
+         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128())));
 }
 #endif
 
-/// Copies [in, end) to `out` with &, < and > written as markup; yields the end
+/// Copies [in, end) to `out` with &, <, > and NUL written as markup; yields the end
 /// of what it wrote. The bytes are stored 16 at a time as they are searched,
 /// so that a name is read once; the last few are searched in the block that
 /// ends with them.
@@ -99,7 +112,7 @@ char* copy_escaped(const char* in, const char* const end, char* out) {
   }
 #endif
   for (; in != end; ++in) {
-    if (!markup_for(*in).empty()) {
+    if (is_special(*in)) {
       out = write_escape(*in, out);
     } else {
       *out++ = *in;
@@ -173,10 +186,10 @@ void EntryLine::write_plain_runs(std::string_view name_piece) {
   const char* plain = name_piece.data();
   const char* const end = plain + name_piece.size();
   for (;;) {
-    const char* const special = find_first_of(plain, end, '&', '<', '>');
+    const char* const special = std::find_if(plain, end, is_special);
     page_.write({plain, static_cast<std::size_t>(special - plain)});
     if (special == end) return;
-    page_.write(markup_for(*special));
+    page_.write(*special == '\0' ? NUL_TEXT : markup_for(*special));
     plain = special + 1;
   }
 }

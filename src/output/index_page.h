@@ -88,7 +88,7 @@ class EntryLine {
  public:
   /// Starts the line. With a `decoder`, the name's bytes are read through its
   /// code page and written as ASCII with character references; without one,
-  /// they are written as they are, but for &, < and >.
+  /// they are written as they are, but for &, <, > and NUL.
   explicit EntryLine(PageStream& page, NameDecoder* decoder = nullptr)
       : page_(page), decoder_(decoder) {
     page_.write(PREFIX);
@@ -96,6 +96,10 @@ class EntryLine {
 
   /// Writes the next piece of the name.
   void write(std::string_view name_piece);
+
+  /// Reads the rest of the name through `decoder`, or as it is without one;
+  /// what is written so far must be whole characters, as ASCII is.
+  void read_rest_through(NameDecoder* decoder) { decoder_ = decoder; }
 
   /// Ends the line once the whole name is written, where a UTF-8 sequence
   /// that the name cut short is written as a replacement character.

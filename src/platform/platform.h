@@ -225,6 +225,15 @@ class AnswerInput {
 /// UTF-16 command line.
 std::vector<std::string> command_line_arguments(int argc, char* argv[]);
 
+/// The files that the listing name `name` stands for. On Windows, whose
+/// shell hands a wildcard to the program as it was typed, a name whose last
+/// component holds '*' or '?' and that names no file as it is stands for the
+/// files that match it, hidden and system files and folders left out, sorted
+/// by name as dir sorts them (case aside), each with the folder part as typed;
+/// none when nothing matches. Any other name, and every name elsewhere, stands
+/// for itself.
+std::vector<std::string> files_named_by(const std::string& name);
+
 /// Writes one error line to standard error in one write; on a Windows console
 /// as the characters it holds.
 void write_error_line(std::string_view line);
@@ -232,6 +241,9 @@ void write_error_line(std::string_view line);
 /// The errno value with which opening `name` for reading would fail, found
 /// without opening it (which may wait, for a FIFO); 0 when it seems to open.
 int error_opening_for_reading(const std::string& name);
+
+/// True when `name` leads to a file on a disk, found without opening it.
+bool is_disk_file(const std::string& name);
 
 /// The identity of the file that `name` leads to, found without opening it for
 /// reading or writing; nullopt when there is none.
@@ -242,8 +254,20 @@ std::optional<FileIdentity> identity_of(const std::string& name);
 /// takes its place, in the one direction it is not used in, so that using it
 /// fails with EBADF; and all three carry bytes unchanged. A write past the
 /// file size limit is made to fail as a write to a full disk does, rather
-/// than end the program.
+/// than end the program. On Windows, a console event (Ctrl-C, Ctrl-Break, the
+/// window closed) ends the program with STATUS_CONTROL_C_EXIT, once a
+/// temporary page is removed.
 void prepare_standard_files();
+
+/// True when the program's console window is its own, and closes as the
+/// program ends: on Windows, one that it was started in from Explorer (a
+/// double-click, or files dropped onto it), with standard input and output on
+/// it. Elsewhere false.
+bool console_window_is_own();
+
+/// The full path of `name`, made from the current folder; `name` itself
+/// where the system makes none.
+std::string full_path(const std::string& name);
 
 /// True when standard error is a terminal, or on Windows a console.
 bool standard_error_is_terminal();

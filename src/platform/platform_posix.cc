@@ -266,8 +266,10 @@ bool PageFile::set_aside(std::uint64_t from, std::uint64_t size) {
 
 void PageFile::give_back_room() {
   // Cut to the size it has, the file keeps no block beyond its end; where
-  // that fails, the page is whole all the same.
-  static_cast<void>(ftruncate(file_.descriptor_, static_cast<off_t>(written_)));
+  // that fails, the page is whole all the same, and only its room is kept.
+  // (The result is held, as _FORTIFY_SOURCE asks, though nothing depends on it.)
+  const int cut = ftruncate(file_.descriptor_, static_cast<off_t>(written_));
+  static_cast<void>(cut);
 }
 
 void PageFile::remove_temporary() {
@@ -331,6 +333,28 @@ int error_opening_for_reading(const std::string& name) {
   if (stat(name.c_str(), &status) != 0) return errno;
   if (S_ISDIR(status.st_mode)) return EISDIR;
   return faccessat(AT_FDCWD, name.c_str(), R_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+bool console_window_is_own() {
+  return false;  // a terminal's window belongs to the terminal
+}
+
+std::string full_path(const std::string& name) {
+  if (!name.empty() && name[0] == '/') return name;
+  std::string folder(4096, '\0');
+  if (getcwd(folder.data(), folder.size()) == nullptr) return name;
+  folder.resize(std::char_traits<char>::length(folder.c_str()));
+  return folder + (folder.back() == '/' ? "" : "/") + name;
+}
+
+// The shell has expanded every wildcard.
+std::vector<std::string> files_named_by(const std::string& name) {
+  return {name};
+}
+
+bool is_disk_file(const std::string& name) {
+  struct stat status;
+  return stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 std::optional<FileIdentity> identity_of(const std::string& name) {

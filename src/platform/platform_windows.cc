@@ -87,12 +87,15 @@ constexpr char CTRL_Z = '\x1a';
 /// its own and can reach nothing else.
 std::atomic<const char*> temporary_page{nullptr};
 
-/// Removes the temporary page, then leaves the event to the system's own
-/// handler, which ends the program with the usual status.
-BOOL WINAPI remove_temporary_page(DWORD) {
+/// Removes the temporary page and ends the program with the status of an
+/// interrupted one, whatever console event came (Ctrl-C, Ctrl-Break, the
+/// window closed): the system's own handler, left to itself, may end it with
+/// 0, as Wine's does, and the run was not complete.
+BOOL WINAPI end_on_console_event(DWORD) {
   // The page was opened with FILE_SHARE_DELETE, so it goes even while open.
   if (const char* name = temporary_page.load()) DeleteFileW(to_utf16(name).c_str());
-  return FALSE;
+  TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+  return TRUE;
 }
 
 /// The part of `path` up to and including its last separator; "" for none.
@@ -362,9 +365,9 @@ void PageFile::remove_temporary() {
   DeleteFileW(to_utf16(temporary_).c_str());
 }
 
+// The console's events are taken from the start (prepare_standard_files).
 void PageFile::remove_on_interrupt(const char* name) {
   temporary_page.store(name);
-  if (name) SetConsoleCtrlHandler(remove_temporary_page, TRUE);
 }
 
 AnswerInput::AnswerInput() : file_(File::standard_input()), console_(console_of(0) != nullptr) {}
@@ -433,6 +436,58 @@ void write_error_line(std::string_view line) {
   }
 }
 
+bool console_window_is_own() {
+  // The tests, whose program never has a console of its own, ask for one so.
+  if (GetEnvironmentVariableW(L"CDLISTPAGE_TEST_OWN_CONSOLE", nullptr, 0) > 0) return true;
+  if (!console_of(0) || !console_of(1)) return false;
+  DWORD processes[2];
+  return GetConsoleProcessList(processes, 2) == 1;
+}
+
+std::string full_path(const std::string& name) {
+  const std::wstring wide = to_utf16(name);
+  const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return name;
+  std::wstring full(size, L'\0');
+  const DWORD length = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return name;
+  return to_utf8(full.data(), length);
+}
+
+std::vector<std::string> files_named_by(const std::string& name) {
+  const std::size_t folder_end = name.find_last_of("\\/:") + 1;  // 0 for none
+  const std::wstring wide = to_utf16(name);
+  if (name.find_first_of("*?", folder_end) == std::string::npos ||
+      GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    return {name};
+  }
+  std::vector<std::wstring> matches;
+  WIN32_FIND_DATAW found;
+  const HANDLE search =
+      FindFirstFileExW(wide.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+  if (search != INVALID_HANDLE_VALUE) {
+    constexpr DWORD LEFT_OUT =
+        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    do {
+      if (!(found.dwFileAttributes & LEFT_OUT)) matches.emplace_back(found.cFileName);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  std::sort(matches.begin(), matches.end(), [](const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_LESS_THAN;
+  });
+  std::vector<std::string> files;
+  for (const std::wstring& match : matches)
+    files.push_back(name.substr(0, folder_end) + to_utf8(match));
+  return files;
+}
+
+bool is_disk_file(const std::string& name) {
+  const DWORD attributes = GetFileAttributesW(to_utf16(name).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         is_disk_file_or_missing(name);
+}
+
 std::optional<FileIdentity> identity_of(const std::string& name) {
   const HANDLE handle = look_at(name);
   if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
@@ -472,6 +527,7 @@ void prepare_standard_files() {
     }
     _setmode(descriptor, _O_BINARY);
   }
+  SetConsoleCtrlHandler(end_on_console_event, TRUE);
 }
 
 bool standard_error_is_terminal() {

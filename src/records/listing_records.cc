@@ -176,6 +176,9 @@ class ListingRecords::PartReader {
   std::uint64_t bytes_read_ = 0;
   std::string decoding_;
   std::string short_name_;
+  /// The mark of the lines of the current table that its columns cannot
+  /// read, by its place among the batch's marks; none before the first.
+  std::optional<std::size_t> unread_table_;
 };
 
 void ListingRecords::PartReader::read(const Part& part) {
@@ -192,9 +195,23 @@ void ListingRecords::PartReader::read(const Part& part) {
     switch (line.kind) {
       case LineKind::heading:
         begin_folder(batch_.text.keep(records_.folder_path(line.text, at)));
+        unread_table_.reset();
+        break;
+      case LineKind::unread_table_row:
+        if (unread_table_) {
+          ++batch_.marks[*unread_table_].files;
+        } else {
+          unread_table_ = batch_.marks.size();
+          mark(BatchMark::Kind::unread_table, {}, 1);
+          batch_.marks.back().line_at = at;
+        }
         break;
       case LineKind::entry: {
         ++batch_.entry_lines;
+        if (line.name.find('\0') != std::string_view::npos) {
+          mark(BatchMark::Kind::nul_name);
+          batch_.marks.back().line_at = at;
+        }
         const std::string_view name = raw_name(line, short_name_);
         if (name == "." || name == "..") break;  // the . and .. folders are no entries
         if (!in_folder_) begin_folder({});
@@ -216,10 +233,10 @@ void ListingRecords::PartReader::read(const Part& part) {
   batch_.bytes_read = bytes_read_;
 }
 
-/// The bytes decoded: as they are where they are ASCII, as most names are in
-/// every code page, else kept in the batch.
+/// The bytes decoded: as they are where they are ASCII without a NUL, as
+/// most names are in every code page, else kept in the batch.
 std::string_view ListingRecords::PartReader::decoded(std::string_view bytes) {
-  if (is_ascii(bytes)) return bytes;
+  if (is_plain_ascii(bytes)) return bytes;
   records_.decode(bytes, decoding_);
   return batch_.text.keep(decoding_);
 }
@@ -503,7 +520,7 @@ void ListingRecords::find_long_paths(const std::vector<Survey>& parts) {
 }
 
 void ListingRecords::decode(std::string_view bytes, std::string& out) const {
-  if (is_ascii(bytes)) {  // as most names are, in every code page
+  if (is_plain_ascii(bytes)) {  // as most names are, in every code page
     out.assign(bytes);
     return;
   }
@@ -571,8 +588,24 @@ std::optional<Folder> ListingRecords::take(const BatchMark& mark) {
     case BatchMark::Kind::warning:
       options_.warn(mark.text);
       break;
+    case BatchMark::Kind::unread_table:
+      options_.warn(unread_table_warning(folder_, mark.files, line_number(mark.line_at)));
+      break;
+    case BatchMark::Kind::nul_name:
+      if (!nul_name_told_) options_.warn(nul_name_warning(line_number(mark.line_at)));
+      nul_name_told_ = true;
+      break;
   }
   return std::nullopt;
+}
+
+std::size_t ListingRecords::line_number(std::size_t at) {
+  if (at > lines_counted_to_) {
+    line_feeds_ += static_cast<std::size_t>(
+        std::count(text_.begin() + lines_counted_to_, text_.begin() + at, '\n'));
+    lines_counted_to_ = at;
+  }
+  return line_feeds_ + 1;
 }
 
 void ListingRecords::take_end(const RecordBatch& batch) {

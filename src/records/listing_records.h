@@ -81,6 +81,10 @@ class ListingRecords {
   /// parts taken so far: all of them once the DiscEnd is taken.
   std::size_t entries_found() const { return entries_found_; }
 
+  /// The code page of the listing's names: the one given, or the one that
+  /// its language tells.
+  const CodePage& code_page() const { return code_page_; }
+
  private:
   /// A Windows 95/98 folder's entry line in its parent's part, which gives
   /// the folder's long name beside its short one.
@@ -155,6 +159,9 @@ class ListingRecords {
   std::string folder_path(std::string_view heading, std::size_t at) const;
   std::string long_path(std::string_view short_path, std::size_t at) const;
   void take_summary(const BatchMark& summary);
+  /// The number of the line at `at`, counted from 1 by line feeds; `at`
+  /// never goes back from one call to the next.
+  std::size_t line_number(std::size_t at);
 
   ListingRecordOptions options_;
   std::string read_text_;  // the listing's bytes where they were read from a source
@@ -176,8 +183,11 @@ class ListingRecords {
   std::string folder_;              // the current folder's path
   std::uint64_t folder_files_ = 0;  // the current folder's files read so far
   std::uint64_t folder_bytes_ = 0;
-  bool summary_due_ = false;  // the folder's summary line is still to come
-  bool in_totals_ = false;    // the closing block has begun
+  bool summary_due_ = false;          // the folder's summary line is still to come
+  bool in_totals_ = false;            // the closing block has begun
+  bool nul_name_told_ = false;        // a name with a NUL was warned of
+  std::size_t lines_counted_to_ = 0;  // where the line feeds of the text are counted to
+  std::size_t line_feeds_ = 0;        // how many there are before it
 
   // The records one at a time.
   enum class Stage { disc, records, ended };

@@ -31,10 +31,12 @@ class TextArena {
 /// What a part's line tells besides an entry, at its place among the entries.
 struct BatchMark {
   enum class Kind {
-    folder,   // a folder begins, whose path is `text`
-    summary,  // the folder's summary line counts `files` and `bytes`
-    totals,   // the closing block begins: no summary follows
-    warning,  // the listing's line was read with a fault, told by `text`
+    folder,        // a folder begins, whose path is `text`
+    summary,       // the folder's summary line counts `files` and `bytes`
+    totals,        // the closing block begins: no summary follows
+    warning,       // the listing's line was read with a fault, told by `text`
+    unread_table,  // `files` lines of a table, the first at `line_at`, that its columns cannot read
+    nul_name,      // an entry's name, its line at `line_at`, holds a NUL
   };
   Kind kind;
   std::size_t at;  // how many of the batch's entries come before it
@@ -45,6 +47,8 @@ struct BatchMark {
   /// summary: its files (and links to files) and their bytes.
   std::uint64_t files_read = 0;
   std::uint64_t bytes_read = 0;
+  /// Where the line that it tells of begins in the listing's text.
+  std::size_t line_at = 0;
 };
 
 /// The records of one part of a listing.

@@ -37,10 +37,11 @@ std::uint64_t zero_bytes(std::uint64_t x) {
 }
 
 /// The high bit of each of the 8 bytes of `word` that is 0x80 or above, or is
-/// &, < or >: the bytes that are not written as they are.
+/// &, <, > or NUL: the bytes that are not written as they are.
 std::uint64_t bytes_to_write_as_text(std::uint64_t word) {
   const std::uint64_t angle_brackets = (word | 2 * EACH_BYTE) ^ ('>' * EACH_BYTE);  // < is > - 2
-  return (word & HIGH_BITS) | zero_bytes(word ^ ('&' * EACH_BYTE)) | zero_bytes(angle_brackets);
+  return (word & HIGH_BITS) | zero_bytes(word ^ ('&' * EACH_BYTE)) | zero_bytes(angle_brackets) |
+         zero_bytes(word);
 }
 
 /// Where the first byte flagged in `found` stands in the word it was loaded as.
@@ -148,6 +149,7 @@ std::optional<char32_t> Utf8Decoder::finish() {
 }
 
 DecodedCharacters CharacterDecoder::take(unsigned char byte) {
+  if (byte == 0 && !in_sequence()) return {{REPLACEMENT_CHARACTER}, 1};  // no name holds a NUL
   switch (code_page_.kind) {
     case CodePage::Kind::single_byte:
       return {{byte < 0x80 ? char32_t{byte} : code_page_.single_byte->high_bytes[byte - 0x80]}, 1};
@@ -156,7 +158,9 @@ DecodedCharacters CharacterDecoder::take(unsigned char byte) {
     default: {
       DecodedCharacters decoded = utf8_.take(byte);
       for (int i = 0; i < decoded.count; ++i) {
-        if (is_c1_control(decoded.characters[i])) decoded.characters[i] = REPLACEMENT_CHARACTER;
+        if (is_c1_control(decoded.characters[i]) || decoded.characters[i] == 0) {
+          decoded.characters[i] = REPLACEMENT_CHARACTER;
+        }
       }
       return decoded;
     }
@@ -186,7 +190,7 @@ DecodedCharacters CharacterDecoder::take_double_byte(unsigned char byte) {
 }
 
 DecodedCharacters CharacterDecoder::start_double_byte(unsigned char byte) {
-  if (byte < 0x80) return {{byte}, 1};
+  if (byte < 0x80) return {{byte == 0 ? REPLACEMENT_CHARACTER : char32_t{byte}}, 1};
   const DoubleByteCodePage& page = *code_page_.double_byte;
   if (page.leads[byte - 0x80].second_count == 0) return {{page.high_bytes[byte - 0x80]}, 1};
   lead_ = byte;
@@ -204,6 +208,7 @@ NameDecoder::NameDecoder(const CodePage& code_page)
     byte_texts_[byte].size = static_cast<unsigned char>(text.size());
   };
   for (char special : {'&', '<', '>'}) set_text(special, markup_for(special));
+  set_text(0, REPLACEMENT_TEXT);  // a NUL, which no name can hold
   const auto set_reference = [](char32_t character, ByteText& text) {
     text.size = static_cast<unsigned char>(write_reference(character, text.text) -
                                            text.text);  // at most "&#65535;"

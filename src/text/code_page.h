@@ -107,7 +107,8 @@ class Utf8Decoder {
 /// UTF-8 as Utf8Decoder does (a raw code page is read as UTF-8), a
 /// double-byte code page pair by pair as Python's codecs decode it with
 /// errors="replace". A C1 control (U+0080 to U+009F), which a browser would
-/// show as a windows-1252 character, is REPLACEMENT_CHARACTER.
+/// show as a windows-1252 character, and a NUL, which no name can hold, are
+/// REPLACEMENT_CHARACTER.
 class CharacterDecoder {
  public:
   explicit CharacterDecoder(const CodePage& code_page) : code_page_(code_page) {}
@@ -134,7 +135,7 @@ class CharacterDecoder {
 /// where a character may be more than one byte), into page text: ASCII as it
 /// is but for &, < and > (written as &amp;, &lt; and &gt;), every other
 /// character as a decimal reference such as &#233;, but for U+0080..U+009F,
-/// which browsers would show as windows-1252 characters, written as
+/// which browsers would show as windows-1252 characters, and NUL, written as
 /// &#65533;. A raw code page leaves bytes 0x80 to 0xFF as they are. A name
 /// may come in pieces: the text is the same wherever they split it.
 class NameDecoder {

@@ -1,5 +1,7 @@
 #include "text/utf8_text.h"
 
+#include <algorithm>
+
 #include <cstdint>
 #include <cstring>
 
@@ -47,8 +49,10 @@ void append_utf8(char32_t character, std::string& out) {
 void append_decoded(const CodePage& code_page, std::string_view bytes, std::string& out) {
   CharacterDecoder characters(code_page);
   while (!bytes.empty()) {
-    // Most names are ASCII, which every code page keeps as it is.
-    const std::size_t plain = ascii_run(bytes);
+    // Most names are ASCII, which every code page keeps as it is, but for a
+    // NUL, which no name holds (U+FFFD).
+    const std::size_t ascii = ascii_run(bytes);
+    const std::size_t plain = std::min(ascii, bytes.substr(0, ascii).find('\0'));
     if (plain != 0 && !characters.in_sequence()) {
       out.append(bytes.data(), plain);
       bytes.remove_prefix(plain);
@@ -63,6 +67,10 @@ void append_decoded(const CodePage& code_page, std::string_view bytes, std::stri
 
 bool is_ascii(std::string_view bytes) {
   return ascii_run(bytes) == bytes.size();
+}
+
+bool is_plain_ascii(std::string_view bytes) {
+  return bytes.find('\0') == std::string_view::npos && is_ascii(bytes);
 }
 
 bool is_multibyte_utf8(std::string_view bytes) {

@@ -16,12 +16,16 @@ void append_utf8(char32_t character, std::string& out);
 
 /// Appends the characters of `bytes`, read in `code_page` as CharacterDecoder
 /// reads them, to `out` in UTF-8: a byte that means no character, an invalid
-/// UTF-8 sequence, a lead byte without a pair, and a C1 control (U+0080 to
-/// U+009F) each become U+FFFD. A raw code page is read as UTF-8.
+/// UTF-8 sequence, a lead byte without a pair, a C1 control (U+0080 to
+/// U+009F) and a NUL each become U+FFFD. A raw code page is read as UTF-8.
 void append_decoded(const CodePage& code_page, std::string_view bytes, std::string& out);
 
 /// True when every byte of `bytes` is ASCII.
 bool is_ascii(std::string_view bytes);
+
+/// True when `bytes` is ASCII without a NUL: text that every code page reads
+/// as it is, and that append_decoded copies unchanged.
+bool is_plain_ascii(std::string_view bytes);
 
 /// True when `bytes` is valid UTF-8 and holds at least one character beyond
 /// ASCII: the mark of a name saved from a UTF-8 console.
