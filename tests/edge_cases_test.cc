@@ -251,10 +251,12 @@ TEST_F(EdgeCaseTest, HelpingThreadsThatCannotStart) {
   const fs::path errors = root_ / "io" / "stderr";
   for (const std::string listing : {"many.txt", "folder"}) {
     for (const std::string& format : FORMATS) {
-      const std::string arguments = " --format " + format + " " + listing + " ";
-      ASSERT_EQ(run_command(program + arguments + "free.out"), 0) << format;
+      const auto arguments = [&](const std::string& output) {
+        return " --format " + format + " -o " + output + " " + listing;
+      };
+      ASSERT_EQ(run_command(program + arguments("free.out")), 0) << format;
       const int status = run_command("prlimit --stack=4000000000 --as=1000000000 " + program +
-                                     arguments + "limited.out 2> " + quote_path(errors));
+                                     arguments("limited.out") + " 2> " + quote_path(errors));
       EXPECT_EQ(status, 0) << listing << " " << format;
       EXPECT_EQ(read_file(errors), "") << listing << " " << format;
       EXPECT_TRUE(read_file("limited.out") == read_file("free.out")) << listing << " " << format;
@@ -273,11 +275,13 @@ TEST_F(EdgeCaseTest, MemoryThatCannotBeHad) {
   const std::string program = quote_path(CDLISTPAGE_PROGRAM);
   const fs::path errors = root_ / "io" / "stderr";
   for (const std::string& format : FORMATS) {
-    const std::string arguments = " --format " + format + " many.txt ";
-    ASSERT_EQ(run_command(program + arguments + "free.out"), 0) << format;
+    const auto arguments = [&](const std::string& output) {
+      return " --format " + format + " -o " + output + " many.txt";
+    };
+    ASSERT_EQ(run_command(program + arguments("free.out")), 0) << format;
     write_file("page.htm", OLD_PAGE);
-    const int status = run_command("prlimit --as=20000000 " + program + arguments + "page.htm 2> " +
-                                   quote_path(errors));
+    const int status = run_command("prlimit --as=20000000 " + program + arguments("page.htm") +
+                                   " 2> " + quote_path(errors));
     const std::string error = read_file(errors);
     if (status == 0) {
       EXPECT_EQ(error, "") << format;
