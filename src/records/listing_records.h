@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "listing/dialects.h"
 #include "listing/line_layout.h"
 #include "listing/listing_scanner.h"
 #include "records/record.h"
@@ -144,8 +145,8 @@ class ListingRecords {
 
   void survey_text();
   std::vector<Survey> survey_parts();
-  static void survey(std::string_view text, std::size_t begin, DateOrderFound& order,
-                     Survey& survey);
+  static void survey(std::string_view text, std::size_t begin, ListingKind kind,
+                     DateOrderFound& order, Survey& survey);
   static void survey_line(const ListingLine& line, std::string_view text, std::size_t at,
                           DateOrderFound& order, Survey& survey);
   void choose_code_page();
@@ -160,6 +161,7 @@ class ListingRecords {
   std::string read_text_;  // the listing's bytes where they were read from a source
   std::string_view text_;  // the listing's bytes
   bool failed_ = false;
+  ListingKind kind_ = ListingKind::dir;
   Survey survey_;
   std::vector<Part> parts_;  // up to the end marker
   CodePage code_page_;

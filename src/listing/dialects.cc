@@ -1,0 +1,36 @@
+#include "listing/dialects.h"
+
+#include "listing/dos_dialect.h"
+#include "listing/nt_dialect.h"
+#include "listing/powershell_dialect.h"
+
+ListingKind pick_listing_kind(std::string_view /*listing_start*/) {
+  // Every listing read today is one of `dir`'s, whose dialects tell each
+  // line apart on its own.
+  return ListingKind::dir;
+}
+
+std::vector<std::unique_ptr<Dialect>> dialects_for(ListingKind kind) {
+  std::vector<std::unique_ptr<Dialect>> dialects;
+  switch (kind) {
+    case ListingKind::dir:
+      // A table's lines first, which it holds by its columns; then an NT
+      // line, told by its first words; Windows 95/98 and DOS read the rest.
+      dialects.push_back(std::make_unique<PowerShellTableDialect>());
+      dialects.push_back(std::make_unique<NtDialect>());
+      dialects.push_back(std::make_unique<DosDialect>());
+      break;
+  }
+  return dialects;
+}
+
+ListingLine ListingLineReader::read(std::string_view line, const CodePage& code_page) {
+  for (const std::unique_ptr<Dialect>& dialect : dialects_) {
+    if (std::optional<ListingLine> read = dialect->read(line, code_page)) return *read;
+  }
+  return ListingLine();
+}
+
+void ListingLineReader::pass_over(std::string_view line) {
+  for (const std::unique_ptr<Dialect>& dialect : dialects_) dialect->follow(line);
+}
