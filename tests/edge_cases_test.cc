@@ -157,6 +157,31 @@ TEST_F(EdgeCaseTest, BrokenPipes) {
   }
 }
 
+#ifdef CDLISTPAGE_FAILING_READS
+// A listing whose reads fail midway, as on a disk with an unreadable sector:
+// in every format, one error line, exit status 1, the old page kept and no
+// temporary file left.
+TEST_F(EdgeCaseTest, AListingThatCannotBeReadKeepsTheOldPage) {
+  write_big_listing("big.txt");
+  setenv("CDLISTPAGE_FAILING_FILE", fs::absolute("big.txt").c_str(), 1);
+  setenv("CDLISTPAGE_FAILING_FROM", "1000000", 1);
+  setenv("LD_PRELOAD", CDLISTPAGE_FAILING_READS, 1);
+  for (const std::string format : {"classic", "csv", "jsonl", "catalog"}) {
+    write_file("page.htm", OLD_PAGE);
+    const RunResult result = run("", {"--format", format, "-o", "page.htm", "big.txt"});
+    EXPECT_EQ(result.status, 1) << format;
+    EXPECT_EQ(result.err, "cdlistpage: big.txt: Input/output error\n") << format;
+    EXPECT_EQ(read_file("page.htm"), OLD_PAGE) << format;
+    EXPECT_EQ(temporary_files("."), std::vector<std::string>{}) << format;
+  }
+  unsetenv("LD_PRELOAD");
+  unsetenv("CDLISTPAGE_FAILING_FILE");
+  unsetenv("CDLISTPAGE_FAILING_FROM");
+  // The same listing reads where its reads do not fail.
+  EXPECT_EQ(run("", {"--format", "csv", "-o", "page.htm", "big.txt"}).status, 0);
+}
+#endif
+
 /// The start of a command that runs what follows as a user other than root,
 /// where the test runs as root: the folder's permissions then bind the
 /// program. Empty when the test runs as another user already; nullopt when

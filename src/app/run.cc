@@ -279,7 +279,7 @@ void write_parts(ListingRecords& records, Writer& writer, const PageStream& page
       },
       [&](std::size_t, std::size_t slot) {
         take_part(records, writer, parts[slot]);
-        return !page.failed();
+        return !page.failed() && !records.failed();
       });
   writer.write(DiscEnd{});
 }
@@ -313,27 +313,39 @@ CodePage names_code_page(ListingEncoding encoding, const CommandLine& command) {
                                                 : CodePage{CodePage::Kind::utf8, nullptr};
 }
 
-/// The records of a listing file on a disk in 8-bit or UTF-8 text, read from
-/// the file mapped into memory, as their parts are read at once; false, with
-/// nothing written, where it is no such file.
-bool write_mapped_listing_records(const File& listing_file, const FileName& listing,
-                                  const std::string& argument, RecordWriter& writer,
-                                  const PageStream& page, const CommandLine& command,
-                                  std::size_t& entries) {
-  const MappedFile mapped(listing_file);
-  const std::optional<std::string_view> bytes = mapped.bytes();
-  if (!bytes) return false;
-  const std::string_view head = bytes->substr(0, ENCODING_HEAD_SIZE);
+/// The records of a listing file on a disk in 8-bit or UTF-8 text, read by
+/// positioned reads of its parts, as they are read at once. Nullopt, with
+/// nothing written and the file to be read from where it was, where it is no
+/// such file; else the errno value of a read that failed, or 0.
+std::optional<int> write_positioned_listing_records(File& listing_file, const FileName& listing,
+                                                    const std::string& argument,
+                                                    RecordWriter& writer, const PageStream& page,
+                                                    const CommandLine& command,
+                                                    std::size_t& entries) {
+  const std::optional<std::uint64_t> from = listing_file.read_position();
+  const std::uint64_t size = listing_file.disk_size();
+  if (!from || *from >= size || size - *from > SIZE_MAX / 2) return std::nullopt;
+  char head_bytes[ENCODING_HEAD_SIZE];
+  int error = 0;
+  const std::ptrdiff_t head_size =
+      listing_file.read_at(head_bytes, sizeof head_bytes, *from, error);
+  if (head_size < 0) return error;
+  const std::string_view head(head_bytes, static_cast<std::size_t>(head_size));
   const ListingEncoding encoding = encoding_of(head);
   if (encoding != ListingEncoding::eight_bit && encoding != ListingEncoding::utf8_with_mark) {
-    return false;
+    if (!listing_file.seek_to(*from)) return listing_file.error();
+    return std::nullopt;
   }
+  const std::uint64_t text_from = *from + byte_order_mark_size(encoding, head);
   ListingRecords records(
-      bytes->substr(byte_order_mark_size(encoding, head)),
+      [&listing_file, text_from](char* buffer, std::size_t count, std::uint64_t at, int& failure) {
+        return listing_file.read_at(buffer, count, text_from + at, failure);
+      },
+      static_cast<std::size_t>(size - text_from),
       record_options(listing, argument, command, names_code_page(encoding, command)));
-  write_listing_records(records, writer, page);  // text in memory never fails to read
+  if (!records.failed()) write_listing_records(records, writer, page);
   entries = records.entries_found();
-  return true;
+  return records.failed() ? records.error() : 0;
 }
 
 /// The records of the folder that `walk` reads, through the writer, with the
@@ -366,14 +378,16 @@ RecordWriter make_writer(const CommandLine& command, PageStream& page, std::size
 }
 
 /// The entries of a saved listing, as lines of the classic page or as records
-/// through the writer; false when reading the listing failed.
-bool write_saved_listing(File& listing_file, const FileName& listing, const std::string& argument,
-                         RecordWriter& writer, PageStream& page, const CommandLine& command,
-                         std::size_t& entries) {
-  if (command.format != OutputFormat::classic &&
-      write_mapped_listing_records(listing_file, listing, argument, writer, page, command,
-                                   entries)) {
-    return true;
+/// through the writer; 0, or the errno value of what failed in reading the
+/// listing.
+int write_saved_listing(File& listing_file, const FileName& listing, const std::string& argument,
+                        RecordWriter& writer, PageStream& page, const CommandLine& command,
+                        std::size_t& entries) {
+  if (command.format != OutputFormat::classic) {
+    if (const std::optional<int> error = write_positioned_listing_records(
+            listing_file, listing, argument, writer, page, command, entries)) {
+      return *error;
+    }
   }
   ReadAhead listing_input(listing_file);
   DecodedListing listing_text(
@@ -386,15 +400,15 @@ bool write_saved_listing(File& listing_file, const FileName& listing, const std:
   };
   const CodePage code_page = names_code_page(listing_text.encoding(), command);
   if (command.format == OutputFormat::classic) {
-    return write_classic_entries(source, page, code_page, entries);
+    return write_classic_entries(source, page, code_page, entries) ? 0 : listing_file.error();
   }
   ListingRecordOptions options = record_options(listing, argument, command, code_page);
   options.size_hint = listing_file.disk_size();
   ListingRecords records(source, std::move(options));
-  if (records.failed()) return false;
+  if (records.failed()) return listing_file.error();
   write_listing_records(records, writer, page);
   entries = records.entries_found();
-  return true;
+  return 0;
 }
 
 /// Writes the page or the records of every listing; false, once reported,
@@ -427,10 +441,11 @@ bool write_output(const FileNames& names, OpenedListings& listings, const Comman
     File& listing_file = listings.kept[i] ? *listings.kept[i] : reopened;
     if (!listings.kept[i] && !open_listing(listing, reopened)) return false;
     std::size_t entries = 0;
-    if (!write_saved_listing(listing_file, listing, arguments[i], writer, page, command, entries)) {
+    if (const int error = write_saved_listing(listing_file, listing, arguments[i], writer, page,
+                                              command, entries)) {
       page.flush();  // a page written in place keeps the entries read so far
       page_output.finish();
-      report_failure(listing.name, listing_file.error());
+      report_failure(listing.name, error);
       return false;
     }
     if (entries == 0) report_warning(listing.name, NO_ENTRIES_WARNING);

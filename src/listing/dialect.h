@@ -5,7 +5,8 @@
 // yields a ListingLine has the line; one that yields nullopt leaves it to the
 // next. What a dialect carries from line to line (a PowerShell table's
 // columns) is its own, and goes on through `follow` where a line is passed
-// over unread.
+// over unread; a part of the listing that begins where a dialect carries
+// something begins with a `copy` of it.
 //
 // To add a kind of listing:
 // 1. write `src/listing/<kind>_dialect.h/.cc`: a class derived from Dialect
@@ -23,6 +24,7 @@
 #ifndef CDLISTPAGE_LISTING_DIALECT_H_
 #define CDLISTPAGE_LISTING_DIALECT_H_
 
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -42,6 +44,14 @@ class Dialect {
   /// Follows the listing through a line that is passed over unread, as `read`
   /// would; a dialect that carries nothing has nothing to do.
   virtual void follow(std::string_view /*line*/) {}
+
+  /// True where what the dialect carries from the lines before would read
+  /// the next line otherwise than it reads the listing's first line: a part
+  /// of the listing that begins there must begin with a copy of it.
+  virtual bool carries_state() const { return false; }
+
+  /// A copy of the dialect with what it carries.
+  virtual std::unique_ptr<Dialect> copy() const = 0;
 };
 
 #endif  // CDLISTPAGE_LISTING_DIALECT_H_

@@ -34,3 +34,21 @@ ListingLine ListingLineReader::read(std::string_view line, const CodePage& code_
 void ListingLineReader::pass_over(std::string_view line) {
   for (const std::unique_ptr<Dialect>& dialect : dialects_) dialect->follow(line);
 }
+
+ListingLineReader::ListingLineReader(const ListingLineReader& other) {
+  for (const std::unique_ptr<Dialect>& dialect : other.dialects_) {
+    dialects_.push_back(dialect->copy());
+  }
+}
+
+ListingLineReader& ListingLineReader::operator=(const ListingLineReader& other) {
+  if (this != &other) *this = ListingLineReader(other);
+  return *this;
+}
+
+bool ListingLineReader::carries_state() const {
+  for (const std::unique_ptr<Dialect>& dialect : dialects_) {
+    if (dialect->carries_state()) return true;
+  }
+  return false;
+}

@@ -27,6 +27,11 @@ std::vector<std::unique_ptr<Dialect>> dialects_for(ListingKind kind);
 class ListingLineReader {
  public:
   explicit ListingLineReader(ListingKind kind = ListingKind::dir) : dialects_(dialects_for(kind)) {}
+  /// A reader that goes on from where `other` stands.
+  ListingLineReader(const ListingLineReader& other);
+  ListingLineReader& operator=(const ListingLineReader& other);
+  ListingLineReader(ListingLineReader&&) = default;
+  ListingLineReader& operator=(ListingLineReader&&) = default;
 
   /// Reads the listing's next line, without its line end, its names in
   /// `code_page`.
@@ -34,6 +39,10 @@ class ListingLineReader {
 
   /// Follows the listing through a line that is not read.
   void pass_over(std::string_view line);
+
+  /// True where the next line would be read otherwise than a listing's first
+  /// line is: the reader's state must go on to the part that begins there.
+  bool carries_state() const;
 
  private:
   std::vector<std::unique_ptr<Dialect>> dialects_;
