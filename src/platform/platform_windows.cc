@@ -230,10 +230,14 @@ bool File::allows(Access access) const {
 }
 
 std::ptrdiff_t File::read(char* buffer, std::size_t size) {
+  _doserrno = 0;
   const int count =
       _read(descriptor_, buffer, static_cast<unsigned>(std::min<std::size_t>(size, MAX_TRANSFER)));
   if (count >= 0) return count;
-  fail(errno);
+  // The C runtime's errno for most failures of the system's read is EINVAL;
+  // the system's own error tells what failed, as read_at's does.
+  const auto system_error = static_cast<DWORD>(_doserrno);
+  fail(system_error != 0 ? errno_of(system_error) : errno);
   return -1;
 }
 
