@@ -18,13 +18,12 @@
 #include "output/csv_writer.h"
 #include "output/index_page.h"
 #include "output/json_lines_writer.h"
-#include "output/record_rows.h"
+#include "pipeline/record_pipeline.h"
+#include "pipeline/writer_interface.h"
 #include "platform/background_io.h"
-#include "platform/in_order.h"
 #include "platform/platform.h"
 #include "records/folder_walk.h"
 #include "records/listing_records.h"
-#include "records/record_batch.h"
 
 namespace {
 
@@ -55,6 +54,8 @@ struct FileNames {
 
 /// The writers of the records, one per format; the run picks one.
 using RecordWriter = std::variant<ClassicPage, CsvWriter, JsonLinesWriter, CatalogWriter>;
+static_assert(is_record_writer<ClassicPage>() && is_row_writer<CsvWriter>() &&
+              is_row_writer<JsonLinesWriter>() && is_row_writer<CatalogWriter>());
 
 /// A visitor of the writers made of one lambda for each.
 template <typename... Visit>
@@ -217,73 +218,6 @@ std::string disc_name(const FileName& listing) {
   return !listing.failed();
 }
 
-/// A part's batch of records, and the rows that the writer's Rows wrote for
-/// its entries.
-struct WrittenPart {
-  RecordBatch batch;
-  RowBuffer rows;
-  std::vector<std::size_t> row_ends;  // where the rows end at each of the batch's marks
-};
-
-/// Writes the rows of the batch's entries, as the writer writes them in each
-/// of its folders; on any thread.
-template <typename Writer>
-void write_part_rows(const Writer& writer, WrittenPart& part) {
-  const RecordBatch& batch = part.batch;
-  part.rows.clear();
-  part.row_ends.clear();
-  typename Writer::Rows rows = writer.rows(Folder{batch.folder});
-  std::size_t entry = 0;
-  for (const BatchMark& mark : batch.marks) {
-    for (; entry < mark.at; ++entry) append_row(rows, batch.entries[entry], part.rows);
-    part.row_ends.push_back(part.rows.size());
-    if (mark.kind == BatchMark::Kind::folder) rows = writer.rows(Folder{mark.text});
-  }
-  for (; entry < batch.entries.size(); ++entry) append_row(rows, batch.entries[entry], part.rows);
-}
-
-/// Takes the part's records in order: its folders and its rows through the
-/// writer, the rest by the listing's records.
-template <typename Writer>
-void take_part(ListingRecords& records, Writer& writer, const WrittenPart& part) {
-  const RecordBatch& batch = part.batch;
-  std::size_t entry = 0, row = 0;
-  const auto write_rows = [&](std::size_t entry_end, std::size_t row_end) {
-    if (entry_end == entry) return;
-    writer.write_rows(part.rows.text().substr(row, row_end - row), &batch.entries[entry],
-                      entry_end - entry);
-    entry = entry_end;
-    row = row_end;
-  };
-  for (std::size_t i = 0; i < batch.marks.size(); ++i) {
-    write_rows(batch.marks[i].at, part.row_ends[i]);
-    if (const std::optional<Folder> folder = records.take(batch.marks[i])) writer.write(*folder);
-  }
-  write_rows(batch.entries.size(), part.rows.size());
-  records.take_end(batch);
-}
-
-/// The records of the listing through the writer: its parts read, and their
-/// rows written, on several threads at once, and taken in order.
-template <typename Writer>
-void write_parts(ListingRecords& records, Writer& writer, const PageStream& page) {
-  // Enough parts held for every thread to have one to work on while those
-  // before are taken, and no more: the memory they take stays small.
-  std::vector<WrittenPart> parts(helping_threads() + 2);
-  writer.write(records.disc());
-  work_in_order(
-      records.part_count(), parts.size(),
-      [&](std::size_t part, std::size_t slot) {
-        records.read_part(part, parts[slot].batch);
-        write_part_rows(writer, parts[slot]);
-      },
-      [&](std::size_t, std::size_t slot) {
-        take_part(records, writer, parts[slot]);
-        return !page.failed() && !records.failed();
-      });
-  writer.write(DiscEnd{});
-}
-
 /// How the records of the listing are read, its names in `code_page`.
 ListingRecordOptions record_options(const FileName& listing, const std::string& argument,
                                     const CommandLine& command, const CodePage& code_page) {
@@ -301,7 +235,7 @@ ListingRecordOptions record_options(const FileName& listing, const std::string& 
 /// The listing's records through the writer.
 void write_listing_records(ListingRecords& records, RecordWriter& writer, const PageStream& page) {
   std::visit(Overloaded{[](ClassicPage&) {},  // a listing's classic page comes from its scan
-                        [&](auto& out) { write_parts(records, out, page); }},
+                        [&](auto& out) { write_listing_parts(records, out, page); }},
              writer);
 }
 
@@ -354,12 +288,13 @@ void write_walk_records(FolderWalk& walk, const std::vector<FileIdentity>& left_
                         RecordWriter& writer, const PageStream& page, WalkProgress& progress) {
   for (const FileIdentity& file : left_out) walk.leave_out(file);
   progress.start();
-  std::optional<Record> record;
-  while (!page.failed() && (record = walk.next())) {
-    std::visit([&](auto& out) { std::visit([&](const auto& r) { out.write(r); }, *record); },
-               writer);
-    progress.update(walk.folders_read(), walk.files_read());
-  }
+  std::visit(
+      [&](auto& out) {
+        write_walk(walk, out, page, [&progress](const FolderWalk& read) {
+          progress.update(read.folders_read(), read.files_read());
+        });
+      },
+      writer);
   progress.clear();
 }
 
