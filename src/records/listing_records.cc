@@ -183,7 +183,7 @@ void ListingRecords::PartReader::read(const Part& part) {
   folder_ = batch_.folder =
       part.heading.empty() ? std::string_view()
                            : batch_.text.keep(records_.folder_path(part.heading, part.heading_at));
-  in_folder_ = batch_.in_folder = part.in_folder;
+  in_folder_ = part.in_folder;
   if (part.reader) line_reader_ = *part.reader;
   const std::optional<std::string_view> text =
       records_.bytes_.view(part.begin, part.end - part.begin, batch_.bytes, batch_.read_error);

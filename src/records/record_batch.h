@@ -51,7 +51,6 @@ struct BatchMark {
 /// The records of one part of a listing.
 struct RecordBatch {
   std::string_view folder;  // the folder that the part's first entries are in
-  bool in_folder = false;   // some folder holds them; else the first one begins in the part
   std::vector<Entry> entries;
   std::vector<BatchMark> marks;
   std::uint64_t files_read = 0;  // as a mark's, for the entries after the last mark
