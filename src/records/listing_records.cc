@@ -361,18 +361,7 @@ std::vector<ListingRecords::Survey> ListingRecords::survey_parts() {
     kind_ = pick_listing_kind(first->text);
   }
   survey_part(0, ListingLineReader(kind_), surveys[0]);
-  order_found_.where_both_fit =
-      options_.date_order ? options_.date_order
-      : surveys[0].first_separator == 0
-          ? std::nullopt
-          : std::optional<DateOrder>(surveys[0].first_separator == '.' ? DateOrder::day_first
-                                                                       : DateOrder::month_first);
-  if (order_found_.where_both_fit) {
-    const bool day_first = *order_found_.where_both_fit == DateOrder::day_first;
-    if (!(day_first ? surveys[0].month_first_fits : surveys[0].day_first_fits)) {
-      order_found_.found_by(0);
-    }
-  }
+  take_first_part_order(surveys[0]);
   std::string heading;  // the last one so far
   std::size_t heading_at = 0;
   bool in_folder = false;
@@ -403,6 +392,22 @@ std::vector<ListingRecords::Survey> ListingRecords::survey_parts() {
       });
   surveys.resize(parts_.size());
   return surveys;
+}
+
+/// The order that the listing's dates take where they allow both: the one
+/// given, else the one that the first part's first date's separator stands
+/// for; found by the first part where its own dates rule out the other.
+void ListingRecords::take_first_part_order(const Survey& first) {
+  order_found_.where_both_fit =
+      options_.date_order ? options_.date_order
+      : first.first_separator == 0
+          ? std::nullopt
+          : std::optional<DateOrder>(first.first_separator == '.' ? DateOrder::day_first
+                                                                  : DateOrder::month_first);
+  if (order_found_.where_both_fit) {
+    const bool day_first = *order_found_.where_both_fit == DateOrder::day_first;
+    if (!(day_first ? first.month_first_fits : first.day_first_fits)) order_found_.found_by(0);
+  }
 }
 
 void ListingRecords::Survey::take(const Survey& later) {
@@ -604,19 +609,19 @@ void ListingRecords::read_part(std::size_t part, RecordBatch& batch) const {
 }
 
 std::optional<Folder> ListingRecords::take(const BatchMark& mark) {
-  folder_files_ += mark.files_read;
-  folder_bytes_ += mark.bytes_read;
+  taken_.files += mark.files_read;
+  taken_.bytes += mark.bytes_read;
   switch (mark.kind) {
     case BatchMark::Kind::folder:
-      folder_.assign(mark.text);
-      folder_files_ = folder_bytes_ = 0;
-      summary_due_ = !in_totals_;
-      return Folder{folder_};
+      taken_.path.assign(mark.text);
+      taken_.files = taken_.bytes = 0;
+      taken_.summary_due = !taken_.in_totals;
+      return Folder{taken_.path};
     case BatchMark::Kind::summary:
       take_summary(mark);
       break;
     case BatchMark::Kind::totals:
-      in_totals_ = true;
+      taken_.in_totals = true;
       break;
     case BatchMark::Kind::warning:
       options_.warn(mark.text);
@@ -631,48 +636,49 @@ void ListingRecords::take_end(const RecordBatch& batch) {
     error_ = batch.read_error;
     return;
   }
-  folder_files_ += batch.files_read;
-  folder_bytes_ += batch.bytes_read;
+  taken_.files += batch.files_read;
+  taken_.bytes += batch.bytes_read;
   entries_found_ += batch.entry_lines;
 }
 
 void ListingRecords::take_summary(const BatchMark& summary) {
-  if (!summary_due_ || in_totals_) return;
-  summary_due_ = false;
-  if (summary.files == folder_files_ && summary.bytes == folder_bytes_) return;
-  options_.warn((folder_.empty() ? std::string("(the listing's first folder)") : folder_) +
+  if (!taken_.summary_due || taken_.in_totals) return;
+  taken_.summary_due = false;
+  if (summary.files == taken_.files && summary.bytes == taken_.bytes) return;
+  options_.warn((taken_.path.empty() ? std::string("(the listing's first folder)") : taken_.path) +
                 ": the listing counts " + files_and_bytes(summary.files, summary.bytes) + "; " +
-                files_and_bytes(folder_files_, folder_bytes_) + " were read");
+                files_and_bytes(taken_.files, taken_.bytes) + " were read");
 }
 
 std::optional<Record> ListingRecords::next() {
-  if (failed_ || stage_ == Stage::ended) return std::nullopt;
-  if (stage_ == Stage::disc) {
-    stage_ = Stage::records;
+  if (failed_ || next_.stage == NextRecord::Stage::ended) return std::nullopt;
+  if (next_.stage == NextRecord::Stage::disc) {
+    next_.stage = NextRecord::Stage::records;
     return disc();
   }
   for (;;) {
-    if (batch_taken_) {
-      if (next_part_ == parts_.size()) {
-        stage_ = Stage::ended;
+    if (next_.batch_taken) {
+      if (next_.part == parts_.size()) {
+        next_.stage = NextRecord::Stage::ended;
         return DiscEnd{};
       }
-      read_part(next_part_++, batch_);
-      if (batch_.read_error != 0) {
-        take_end(batch_);
+      read_part(next_.part++, next_.batch);
+      if (next_.batch.read_error != 0) {
+        take_end(next_.batch);
         return std::nullopt;
       }
-      next_mark_ = next_entry_ = 0;
-      batch_taken_ = false;
+      next_.mark = next_.entry = 0;
+      next_.batch_taken = false;
     }
-    const std::size_t entries_before_mark =
-        next_mark_ < batch_.marks.size() ? batch_.marks[next_mark_].at : batch_.entries.size();
-    if (next_entry_ < entries_before_mark) return batch_.entries[next_entry_++];
-    if (next_mark_ < batch_.marks.size()) {
-      if (std::optional<Folder> folder = take(batch_.marks[next_mark_++])) return *folder;
+    const std::size_t entries_before_mark = next_.mark < next_.batch.marks.size()
+                                                ? next_.batch.marks[next_.mark].at
+                                                : next_.batch.entries.size();
+    if (next_.entry < entries_before_mark) return next_.batch.entries[next_.entry++];
+    if (next_.mark < next_.batch.marks.size()) {
+      if (std::optional<Folder> folder = take(next_.batch.marks[next_.mark++])) return *folder;
       continue;
     }
-    take_end(batch_);
-    batch_taken_ = true;
+    take_end(next_.batch);
+    next_.batch_taken = true;
   }
 }

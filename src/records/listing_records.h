@@ -167,6 +167,7 @@ class ListingRecords {
                      Survey& survey);
   static void survey_line(const ListingLine& line, std::string_view text, std::size_t at,
                           DateOrderFound& order, Survey& survey);
+  void take_first_part_order(const Survey& first);
   void choose_code_page();
   void choose_date_order();
   void find_long_paths(const std::vector<Survey>& parts);
@@ -193,21 +194,27 @@ class ListingRecords {
   /// that line is, as a later line may tell another.
   std::map<std::string, std::vector<std::pair<std::size_t, std::string>>, std::less<>> long_paths_;
 
-  // The parts' marks taken so far.
-  std::string folder_;              // the current folder's path
-  std::uint64_t folder_files_ = 0;  // the current folder's files read so far
-  std::uint64_t folder_bytes_ = 0;
-  bool summary_due_ = false;  // the folder's summary line is still to come
-  bool in_totals_ = false;    // the closing block has begun
+  /// The folder of the marks taken so far, counted against its summary line.
+  struct FolderTaken {
+    std::string path;
+    std::uint64_t files = 0;  // its files read so far
+    std::uint64_t bytes = 0;
+    bool summary_due = false;  // its summary line is still to come
+    bool in_totals = false;    // the closing block has begun
+  };
+  FolderTaken taken_;
 
-  // The records one at a time.
-  enum class Stage { disc, records, ended };
-  Stage stage_ = Stage::disc;
-  RecordBatch batch_;
-  std::size_t next_part_ = 0;
-  std::size_t next_mark_ = 0;
-  std::size_t next_entry_ = 0;
-  bool batch_taken_ = true;  // the batch's end is taken: the next part is due
+  /// Where `next` stands in the records one at a time.
+  struct NextRecord {
+    enum class Stage { disc, records, ended };
+    Stage stage = Stage::disc;
+    RecordBatch batch;
+    std::size_t part = 0;
+    std::size_t mark = 0;
+    std::size_t entry = 0;
+    bool batch_taken = true;  // the batch's end is taken: the next part is due
+  };
+  NextRecord next_;
 };
 
 #endif  // CDLISTPAGE_RECORDS_LISTING_RECORDS_H_
