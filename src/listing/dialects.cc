@@ -1,5 +1,6 @@
 #include "listing/dialects.h"
 
+#include "listing/dir_frame.h"
 #include "listing/dos_dialect.h"
 #include "listing/nt_dialect.h"
 #include "listing/powershell_dialect.h"
@@ -22,6 +23,18 @@ std::vector<std::unique_ptr<Dialect>> dialects_for(ListingKind kind) {
       break;
   }
   return dialects;
+}
+
+ListingLine read_listing_line(std::string_view line, const CodePage& code_page) {
+  if (std::optional<ListingLine> read = NtDialect().read(line, code_page)) return *read;
+  return *DosDialect().read(line, code_page);
+}
+
+ListingLine read_indented_entry(std::string_view words, const CodePage& code_page) {
+  ListingLine line;
+  if (!read_nt_entry(words, code_page, line)) read_dos_entry(words, line);
+  if (line.kind != LineKind::other && read_volume_or_heading(words)) return ListingLine();
+  return line;
 }
 
 ListingLine ListingLineReader::read(std::string_view line, const CodePage& code_page) {
