@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "output/index_page.h"
+#include "output/page_stream.h"
 #include "records/record.h"
 
 /// Writes the records as CSV rows of listing, disc, serial, folder, name,

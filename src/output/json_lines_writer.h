@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "output/index_page.h"
+#include "output/page_stream.h"
 #include "records/record.h"
 
 /// Writes the records as JSON objects with the keys listing, disc, serial,
