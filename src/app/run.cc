@@ -21,9 +21,9 @@
 #include "output/csv_writer.h"
 #include "output/index_page.h"
 #include "output/json_lines_writer.h"
-#include "output/record_rows.h"
+#include "pipeline/record_pipeline.h"
+#include "pipeline/writer_interface.h"
 #include "platform/background_io.h"
-#include "platform/in_order.h"
 #include "platform/platform.h"
 #include "records/folder_walk.h"
 #include "records/listing_records.h"
@@ -62,6 +62,8 @@ struct FileNames {
 
 /// The writers of the records, one per format; the run picks one.
 using RecordWriter = std::variant<ClassicPage, CsvWriter, JsonLinesWriter, CatalogWriter>;
+static_assert(is_record_writer<ClassicPage>() && is_row_writer<CsvWriter>() &&
+              is_row_writer<JsonLinesWriter>() && is_row_writer<CatalogWriter>());
 
 /// A visitor of the writers made of one lambda for each.
 template <typename... Visit>
@@ -314,73 +316,6 @@ constexpr std::size_t HELD_NAME_LIMIT = 4096;
   return !listing.failed();
 }
 
-/// A part's batch of records, and the rows that the writer's Rows wrote for
-/// its entries.
-struct WrittenPart {
-  RecordBatch batch;
-  RowBuffer rows;
-  std::vector<std::size_t> row_ends;  // where the rows end at each of the batch's marks
-};
-
-/// Writes the rows of the batch's entries, as the writer writes them in each
-/// of its folders; on any thread.
-template <typename Writer>
-void write_part_rows(const Writer& writer, WrittenPart& part) {
-  const RecordBatch& batch = part.batch;
-  part.rows.clear();
-  part.row_ends.clear();
-  typename Writer::Rows rows = writer.rows(Folder{batch.folder});
-  std::size_t entry = 0;
-  for (const BatchMark& mark : batch.marks) {
-    for (; entry < mark.at; ++entry) append_row(rows, batch.entries[entry], part.rows);
-    part.row_ends.push_back(part.rows.size());
-    if (mark.kind == BatchMark::Kind::folder) rows = writer.rows(Folder{mark.text});
-  }
-  for (; entry < batch.entries.size(); ++entry) append_row(rows, batch.entries[entry], part.rows);
-}
-
-/// Takes the part's records in order: its folders and its rows through the
-/// writer, the rest by the listing's records.
-template <typename Writer>
-void take_part(ListingRecords& records, Writer& writer, const WrittenPart& part) {
-  const RecordBatch& batch = part.batch;
-  std::size_t entry = 0, row = 0;
-  const auto write_rows = [&](std::size_t entry_end, std::size_t row_end) {
-    if (entry_end == entry) return;
-    writer.write_rows(part.rows.text().substr(row, row_end - row), &batch.entries[entry],
-                      entry_end - entry);
-    entry = entry_end;
-    row = row_end;
-  };
-  for (std::size_t i = 0; i < batch.marks.size(); ++i) {
-    write_rows(batch.marks[i].at, part.row_ends[i]);
-    if (const std::optional<Folder> folder = records.take(batch.marks[i])) writer.write(*folder);
-  }
-  write_rows(batch.entries.size(), part.rows.size());
-  records.take_end(batch);
-}
-
-/// The records of the listing through the writer: its parts read, and their
-/// rows written, on several threads at once, and taken in order.
-template <typename Writer>
-void write_parts(ListingRecords& records, Writer& writer, const PageStream& page) {
-  // Enough parts held for every thread to have one to work on while those
-  // before are taken, and no more: the memory they take stays small.
-  std::vector<WrittenPart> parts(helping_threads() + 2);
-  writer.write(records.disc());
-  work_in_order(
-      records.part_count(), parts.size(),
-      [&](std::size_t part, std::size_t slot) {
-        records.read_part(part, parts[slot].batch);
-        write_part_rows(writer, parts[slot]);
-      },
-      [&](std::size_t, std::size_t slot) {
-        take_part(records, writer, parts[slot]);
-        return !page.failed();
-      });
-  writer.write(DiscEnd{});
-}
-
 /// How the records of the listing are read, its names in `code_page`.
 ListingRecordOptions record_options(const FileName& listing, const std::string& argument,
                                     const CommandLine& command, const CodePage& code_page) {
@@ -398,7 +333,7 @@ ListingRecordOptions record_options(const FileName& listing, const std::string& 
 /// The listing's records through the writer.
 void write_listing_records(ListingRecords& records, RecordWriter& writer, const PageStream& page) {
   std::visit(Overloaded{[](ClassicPage&) {},  // a listing's classic page comes from its scan
-                        [&](auto& out) { write_parts(records, out, page); }},
+                        [&](auto& out) { write_listing_parts(records, out, page); }},
              writer);
 }
 
@@ -410,27 +345,39 @@ CodePage names_code_page(ListingEncoding encoding, const CommandLine& command) {
                                                 : CodePage{CodePage::Kind::utf8, nullptr};
 }
 
-/// The records of a listing file on a disk in 8-bit or UTF-8 text, read from
-/// the file mapped into memory, as their parts are read at once; false, with
-/// nothing written, where it is no such file.
-bool write_mapped_listing_records(const File& listing_file, const FileName& listing,
-                                  const std::string& argument, RecordWriter& writer,
-                                  const PageStream& page, const CommandLine& command,
-                                  std::size_t& entries) {
-  const MappedFile mapped(listing_file);
-  const std::optional<std::string_view> bytes = mapped.bytes();
-  if (!bytes) return false;
-  const std::string_view head = bytes->substr(0, ENCODING_HEAD_SIZE);
+/// The records of a listing file on a disk in 8-bit or UTF-8 text, read by
+/// positioned reads of its parts, as they are read at once. Nullopt, with
+/// nothing written and the file to be read from where it was, where it is no
+/// such file; else the errno value of a read that failed, or 0.
+std::optional<int> write_positioned_listing_records(File& listing_file, const FileName& listing,
+                                                    const std::string& argument,
+                                                    RecordWriter& writer, const PageStream& page,
+                                                    const CommandLine& command,
+                                                    std::size_t& entries) {
+  const std::optional<std::uint64_t> from = listing_file.read_position();
+  const std::uint64_t size = listing_file.disk_size();
+  if (!from || *from >= size || size - *from > SIZE_MAX / 2) return std::nullopt;
+  char head_bytes[ENCODING_HEAD_SIZE];
+  int error = 0;
+  const std::ptrdiff_t head_size =
+      listing_file.read_at(head_bytes, sizeof head_bytes, *from, error);
+  if (head_size < 0) return error;
+  const std::string_view head(head_bytes, static_cast<std::size_t>(head_size));
   const ListingEncoding encoding = encoding_of(head);
   if (encoding != ListingEncoding::eight_bit && encoding != ListingEncoding::utf8_with_mark) {
-    return false;
+    if (!listing_file.seek_to(*from)) return listing_file.error();
+    return std::nullopt;
   }
+  const std::uint64_t text_from = *from + byte_order_mark_size(encoding, head);
   ListingRecords records(
-      bytes->substr(byte_order_mark_size(encoding, head)),
+      [&listing_file, text_from](char* buffer, std::size_t count, std::uint64_t at, int& failure) {
+        return listing_file.read_at(buffer, count, text_from + at, failure);
+      },
+      static_cast<std::size_t>(size - text_from),
       record_options(listing, argument, command, names_code_page(encoding, command)));
-  write_listing_records(records, writer, page);  // text in memory never fails to read
+  if (!records.failed()) write_listing_records(records, writer, page);
   entries = records.entries_found();
-  return true;
+  return records.failed() ? records.error() : 0;
 }
 
 /// The records of the folder that `walk` reads, through the writer, with the
@@ -440,13 +387,13 @@ void write_walk_records(FolderWalk& walk, const std::vector<FileIdentity>& left_
                         std::size_t& entries) {
   for (const FileIdentity& file : left_out) walk.leave_out(file);
   progress.start();
-  std::optional<Record> record;
-  while (!page.failed() && (record = walk.next())) {
-    std::visit([&](auto& out) { std::visit([&](const auto& r) { out.write(r); }, *record); },
-               writer);
-    entries += std::holds_alternative<Entry>(*record);
-    progress.update(walk.folders_read(), walk.files_read());
-  }
+  entries += std::visit(
+      [&](auto& out) {
+        return write_walk(walk, out, page, [&progress](const FolderWalk& read) {
+          progress.update(read.folders_read(), read.files_read());
+        });
+      },
+      writer);
   progress.clear();
 }
 
@@ -472,14 +419,16 @@ std::string_view no_entries_warning(const RecordWriter& writer) {
 }
 
 /// The entries of a saved listing, as lines of the classic page or as records
-/// through the writer; false when reading the listing failed.
-bool write_saved_listing(File& listing_file, const FileName& listing, const std::string& argument,
-                         RecordWriter& writer, PageStream& page, const CommandLine& command,
-                         std::size_t& entries) {
-  if (command.format != OutputFormat::classic &&
-      write_mapped_listing_records(listing_file, listing, argument, writer, page, command,
-                                   entries)) {
-    return true;
+/// through the writer; 0, or the errno value of what failed in reading the
+/// listing.
+int write_saved_listing(File& listing_file, const FileName& listing, const std::string& argument,
+                        RecordWriter& writer, PageStream& page, const CommandLine& command,
+                        std::size_t& entries) {
+  if (command.format != OutputFormat::classic) {
+    if (const std::optional<int> error = write_positioned_listing_records(
+            listing_file, listing, argument, writer, page, command, entries)) {
+      return *error;
+    }
   }
   ReadAhead listing_input(listing_file);
   DecodedListing listing_text(
@@ -496,15 +445,17 @@ bool write_saved_listing(File& listing_file, const FileName& listing, const std:
     // its language, or in UTF-8.
     const bool told =
         !command.code_page_name && listing_text.encoding() == ListingEncoding::eight_bit;
-    return write_classic_entries(source, listing, page, code_page, told, entries);
+    return write_classic_entries(source, listing, page, code_page, told, entries)
+               ? 0
+               : listing_file.error();
   }
   ListingRecordOptions options = record_options(listing, argument, command, code_page);
   options.size_hint = listing_file.disk_size();
   ListingRecords records(source, std::move(options));
-  if (records.failed()) return false;
+  if (records.failed()) return listing_file.error();
   write_listing_records(records, writer, page);
   entries = records.entries_found();
-  return true;
+  return 0;
 }
 
 /// Writes the page or the records of every listing; false, once reported,
@@ -533,20 +484,16 @@ bool write_output(const FileNames& names, OpenedListings& listings, const Comman
     // Memory that runs out while a listing is read is that listing's failure.
     try {
       if (listings.walks[i]) {
-        write_walk_records(*listings.walks[i], page_files, writer, page, progress,
-                           entries_written);
+        write_walk_records(*listings.walks[i], page_files, writer, page, progress, entries_written);
         continue;
       }
       File reopened;
       File& listing_file = listings.kept[i] ? *listings.kept[i] : reopened;
       if (!listings.kept[i] && !open_listing(listing, reopened)) return false;
       std::size_t entries = 0;
-      if (!write_saved_listing(listing_file, listing, arguments[i], writer, page, command,
-                               entries)) {
-        error = listing_file.error();
-      } else if (entries == 0) {
-        report_warning(listing.name, no_entries_warning(writer));
-      }
+      error =
+          write_saved_listing(listing_file, listing, arguments[i], writer, page, command, entries);
+      if (error == 0 && entries == 0) report_warning(listing.name, no_entries_warning(writer));
       entries_written += entries;
     } catch (const std::bad_alloc&) {
       error = ENOMEM;

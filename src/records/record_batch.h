@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,8 +36,8 @@ struct BatchMark {
     summary,       // the folder's summary line counts `files` and `bytes`
     totals,        // the closing block begins: no summary follows
     warning,       // the listing's line was read with a fault, told by `text`
-    unread_table,  // `files` lines of a table, the first at `line_at`, that its columns cannot read
-    nul_name,      // an entry's name, its line at `line_at`, holds a NUL
+    unread_table,  // `files` lines of a table, the first `line`, that its columns cannot read
+    nul_name,      // an entry's name, on `line`, holds a NUL
   };
   Kind kind;
   std::size_t at;  // how many of the batch's entries come before it
@@ -47,26 +48,29 @@ struct BatchMark {
   /// summary: its files (and links to files) and their bytes.
   std::uint64_t files_read = 0;
   std::uint64_t bytes_read = 0;
-  /// Where the line that it tells of begins in the listing's text.
-  std::size_t line_at = 0;
+  /// The line that it tells of: how many lines of its part come before it.
+  std::size_t line = 0;
 };
 
 /// The records of one part of a listing.
 struct RecordBatch {
   std::string_view folder;  // the folder that the part's first entries are in
-  bool in_folder = false;   // some folder holds them; else the first one begins in the part
   std::vector<Entry> entries;
   std::vector<BatchMark> marks;
   std::uint64_t files_read = 0;  // as a mark's, for the entries after the last mark
   std::uint64_t bytes_read = 0;
   std::size_t entry_lines = 0;  // the part's entry lines, `.` and `..` included
+  std::size_t lines = 0;        // all of the part's lines
+  int read_error = 0;           // the errno value where reading the part failed
   TextArena text;
+  std::string bytes;  // the part's lines where they were read from a file
 
   void clear() {
     entries.clear();
     marks.clear();
     files_read = bytes_read = 0;
-    entry_lines = 0;
+    entry_lines = lines = 0;
+    read_error = 0;
     text.clear();
   }
 };

@@ -1,0 +1,61 @@
+// The kinds of listing, the dialects that read each, and the reader of a
+// listing's lines through them.
+#ifndef CDLISTPAGE_LISTING_DIALECTS_H_
+#define CDLISTPAGE_LISTING_DIALECTS_H_
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "listing/dialect.h"
+#include "listing/line_layout.h"
+#include "text/code_page.h"
+
+/// What wrote a listing, as far as reading its lines goes.
+enum class ListingKind {
+  dir,  // `dir` of any Windows or DOS, with PowerShell tables among its lines
+};
+
+/// The kind of the listing that begins with `listing_start`, its first lines.
+ListingKind pick_listing_kind(std::string_view listing_start);
+
+/// The dialects that read a listing of `kind`, in the order they are asked.
+std::vector<std::unique_ptr<Dialect>> dialects_for(ListingKind kind);
+
+/// Reads a line outside a PowerShell table as the `dir` dialects read it,
+/// its names in `code_page` (so that a second byte of a pair is never taken
+/// for the "]" that ends a link's target).
+ListingLine read_listing_line(std::string_view line, const CodePage& code_page = CodePage());
+
+/// Reads a line that begins with a blank for its entry or end marker only, as
+/// the `dir` dialects read it, from `words`, the line from its first word on:
+/// the kind is entry, end_marker or other.
+ListingLine read_indented_entry(std::string_view words, const CodePage& code_page = CodePage());
+
+/// Reads a listing's lines in order, each by the first of its kind's
+/// dialects that reads it.
+class ListingLineReader {
+ public:
+  explicit ListingLineReader(ListingKind kind = ListingKind::dir) : dialects_(dialects_for(kind)) {}
+  /// A reader that goes on from where `other` stands.
+  ListingLineReader(const ListingLineReader& other);
+  ListingLineReader& operator=(const ListingLineReader& other);
+  ListingLineReader(ListingLineReader&&) = default;
+  ListingLineReader& operator=(ListingLineReader&&) = default;
+
+  /// Reads the listing's next line, without its line end, its names in
+  /// `code_page`.
+  ListingLine read(std::string_view line, const CodePage& code_page = CodePage());
+
+  /// Follows the listing through a line that is not read.
+  void pass_over(std::string_view line);
+
+  /// True where the next line would be read otherwise than a listing's first
+  /// line is: the reader's state must go on to the part that begins there.
+  bool carries_state() const;
+
+ private:
+  std::vector<std::unique_ptr<Dialect>> dialects_;
+};
+
+#endif  // CDLISTPAGE_LISTING_DIALECTS_H_
