@@ -12,7 +12,9 @@
 #include "app/report.h"
 #include "app/walk_progress.h"
 #include "listing/listing_encoding.h"
+#include "listing/listing_kind.h"
 #include "listing/listing_scanner.h"
+#include "listing/listing_text.h"
 #include "output/catalog_page.h"
 #include "output/classic_page.h"
 #include "output/csv_writer.h"
@@ -22,13 +24,15 @@
 #include "platform/background_io.h"
 #include "platform/in_order.h"
 #include "platform/platform.h"
+#include "records/dialect_records.h"
 #include "records/folder_walk.h"
 #include "records/listing_records.h"
 #include "records/record_batch.h"
 
 namespace {
 
-constexpr std::string_view NO_ENTRIES_WARNING = "no entries found; is it a saved dir listing?";
+constexpr std::string_view NO_ENTRIES_WARNING =
+    "no entries found; is it a saved dir listing? (for the names of dir /b, add --listing bare)";
 
 /// The page buffer of the records' formats.
 constexpr std::size_t RECORDS_BUFFER_SIZE = 1 << 20;
@@ -313,6 +317,38 @@ CodePage names_code_page(ListingEncoding encoding, const CommandLine& command) {
                                                 : CodePage{CodePage::Kind::utf8, nullptr};
 }
 
+/// When the listing was saved, for the dates that a listing writes without
+/// their year: the listing file's last change, or for standard input now.
+Timestamp listed_at(const File& listing_file, const FileName& listing) {
+  std::optional<LocalTime> time =
+      listing.is_standard_stream ? std::nullopt : listing_file.modified();
+  if (!time) time = local_time_now();
+  if (!time) return Timestamp{1970, 1, 1, 0, 0};
+  return Timestamp{time->year, time->month, time->day, time->hour, time->minute};
+}
+
+/// The records of a listing of a dialect's kind, `text`, through the writer:
+/// for the classic page, its lines, `.` and `..` too.
+void write_dialect_records(ListingDialect dialect, std::string_view text, const File& listing_file,
+                           const FileName& listing, const std::string& argument,
+                           RecordWriter& writer, const PageStream& page, const CommandLine& command,
+                           const CodePage& code_page, std::size_t& entries) {
+  DialectRecordOptions options;
+  options.listing = argument;
+  options.disc_name = disc_name(listing);
+  options.code_page = code_page;
+  options.listed_at = listed_at(listing_file, listing);
+  options.dot_entries = command.format == OutputFormat::classic;
+  options.warn = [&listing](std::string_view warning) { report_warning(listing.name, warning); };
+  DialectRecords records(dialect, text, std::move(options));
+  std::optional<Record> record;
+  while (!page.failed() && (record = records.next())) {
+    std::visit([&](auto& out) { std::visit([&](const auto& r) { out.write(r); }, *record); },
+               writer);
+  }
+  entries = records.entries_found();
+}
+
 /// The records of a listing file on a disk in 8-bit or UTF-8 text, read from
 /// the file mapped into memory, as their parts are read at once; false, with
 /// nothing written, where it is no such file.
@@ -328,9 +364,15 @@ bool write_mapped_listing_records(const File& listing_file, const FileName& list
   if (encoding != ListingEncoding::eight_bit && encoding != ListingEncoding::utf8_with_mark) {
     return false;
   }
-  ListingRecords records(
-      bytes->substr(byte_order_mark_size(encoding, head)),
-      record_options(listing, argument, command, names_code_page(encoding, command)));
+  const std::string_view text = bytes->substr(byte_order_mark_size(encoding, head));
+  const CodePage code_page = names_code_page(encoding, command);
+  const ListingDialect dialect = dialect_for(command.listing_kind, text.substr(0, KIND_HEAD_SIZE));
+  if (dialect != ListingDialect::dir) {
+    write_dialect_records(dialect, text, listing_file, listing, argument, writer, page, command,
+                          code_page, entries);
+    return true;
+  }
+  ListingRecords records(text, record_options(listing, argument, command, code_page));
   write_listing_records(records, writer, page);  // text in memory never fails to read
   entries = records.entries_found();
   return true;
@@ -380,11 +422,25 @@ bool write_saved_listing(File& listing_file, const FileName& listing, const std:
       [&](char* buffer, std::size_t size, char* next, const ChunkPreparer& prepare) {
         return listing_input.read(buffer, size, next, prepare);
       });
+  // Its first bytes are read first, for its kind.
+  ListingHead listing_head(
+      [&](char* buffer, std::size_t size, char* next, const ChunkPreparer& prepare) {
+        return listing_text.read(buffer, size, next, prepare);
+      },
+      KIND_HEAD_SIZE);
   const ListingSource source = [&](char* buffer, std::size_t size, char* next,
                                    const ChunkPreparer& prepare) {
-    return listing_text.read(buffer, size, next, prepare);
+    return listing_head.read(buffer, size, next, prepare);
   };
   const CodePage code_page = names_code_page(listing_text.encoding(), command);
+  const ListingDialect dialect = dialect_for(command.listing_kind, listing_head.head());
+  if (dialect != ListingDialect::dir) {
+    std::string text;
+    if (!read_listing_text(source, ListingReader::DEFAULT_CHUNK_SIZE, text)) return false;
+    write_dialect_records(dialect, text, listing_file, listing, argument, writer, page, command,
+                          code_page, entries);
+    return true;
+  }
   if (command.format == OutputFormat::classic) {
     return write_classic_entries(source, page, code_page, entries);
   }

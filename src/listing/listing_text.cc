@@ -1,9 +1,35 @@
 #include "listing/listing_text.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "platform/byte_search.h"
+
+ListingHead::ListingHead(ListingSource source, std::size_t size) : source_(std::move(source)) {
+  const ChunkPreparer no_preparing = [](char*, std::size_t) {};
+  head_.resize(size);
+  std::size_t filled = 0;
+  while (filled < size) {
+    end_result_ = source_(&head_[filled], size - filled, nullptr, no_preparing);
+    if (end_result_ <= 0) break;
+    filled += static_cast<std::size_t>(end_result_);
+  }
+  head_.resize(filled);
+}
+
+std::ptrdiff_t ListingHead::read(char* buffer, std::size_t size, char* next,
+                                 const ChunkPreparer& prepare) {
+  if (buffer != nullptr && handed_out_ < head_.size()) {
+    const std::size_t count = std::min(size, head_.size() - handed_out_);
+    std::memcpy(buffer, head_.data() + handed_out_, count);
+    handed_out_ += count;
+    return static_cast<std::ptrdiff_t>(count);
+  }
+  if (end_result_ <= 0) return buffer == nullptr ? 0 : end_result_;
+  return source_(buffer, size, next, prepare);
+}
 
 bool read_listing_text(const ListingSource& source, std::size_t chunk_size, std::string& text) {
   // Two chunks filled in turn, so that a source may read the next one ahead.

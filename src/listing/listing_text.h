@@ -17,6 +17,26 @@
 /// reading failed, which the source knows the cause of.
 bool read_listing_text(const ListingSource& source, std::size_t chunk_size, std::string& text);
 
+/// A listing source whose first bytes are read before the listing is, so that
+/// its kind is told by them, and then handed out first.
+class ListingHead {
+ public:
+  /// Reads the first `size` bytes of the source, or all of a shorter listing.
+  ListingHead(ListingSource source, std::size_t size);
+
+  /// The bytes read first.
+  std::string_view head() const { return head_; }
+
+  /// Reads as a listing source does: the head first, then the source's bytes.
+  std::ptrdiff_t read(char* buffer, std::size_t size, char* next, const ChunkPreparer& prepare);
+
+ private:
+  ListingSource source_;
+  std::string head_;
+  std::size_t handed_out_ = 0;     // of the head
+  std::ptrdiff_t end_result_ = 1;  // the source's end or error, where reading the head met it
+};
+
 /// The lines of a listing's text, one at a time, each without its line end.
 class TextLines {
  public:

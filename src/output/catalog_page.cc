@@ -287,7 +287,7 @@ char* write_row_end(const Entry& entry, char* out) {
     // YYYY-MM-DDTHH:MM as the records write it, with a space for the T.
     char* const date = out;
     out = write_timestamp(*entry.modified, out);
-    date[std::string_view("YYYY-MM-DD").size()] = ' ';
+    if (entry.modified->has_time) date[std::string_view("YYYY-MM-DD").size()] = ' ';
   }
   *out++ = '\n';
   return out;
@@ -300,9 +300,9 @@ std::size_t CatalogWriter::Rows::most(const Entry& entry) const {
 }
 
 char* CatalogWriter::Rows::write_row(const Entry& entry, char* out) const {
-  out = copy_text(entry.type == EntryType::file     ? "<tr><td>"
-                  : entry.type == EntryType::folder ? "<tr class=\"d\"><td>"
-                                                    : "<tr class=\"l\"><td>",
+  out = copy_text(entry.type == EntryType::folder ? "<tr class=\"d\"><td>"
+                  : entry.type == EntryType::link ? "<tr class=\"l\"><td>"
+                                                  : "<tr><td>",
                   out);
   out = html_text_copy(entry.name, out);
   if (!entry.target.empty()) {

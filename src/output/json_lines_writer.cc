@@ -77,9 +77,13 @@ char* JsonLinesWriter::Rows::write_row(const Entry& entry, char* out) const {
   out = copy_text(head_, out);
   out = write_json_string(entry.name, out);
   out = copy_text(TYPE_KEY, out);
-  *out++ = '"';
-  out = copy_text(entry_type_name(entry.type), out);
-  *out++ = '"';
+  if (entry.type == EntryType::unknown) {
+    out = copy_text(NULL_VALUE, out);
+  } else {
+    *out++ = '"';
+    out = copy_text(entry_type_name(entry.type), out);
+    *out++ = '"';
+  }
   out = copy_text(SIZE_KEY, out);
   out = entry.size ? std::to_chars(out, out + 20, *entry.size).ptr : copy_text(NULL_VALUE, out);
   out = copy_text(MODIFIED_KEY, out);

@@ -53,7 +53,8 @@ std::string_view entry_type_name(EntryType type);
 constexpr std::size_t TIMESTAMP_SIZE = 16;
 
 /// Writes `time` to `out` as ISO 8601 to the minute, YYYY-MM-DDTHH:MM
-/// (TIMESTAMP_SIZE bytes), and yields its end.
+/// (TIMESTAMP_SIZE bytes), or as its day, YYYY-MM-DD, where it has no time;
+/// yields its end.
 char* write_timestamp(const Timestamp& time, char* out);
 
 /// `number` with a comma between groups of three digits ("4,523,008"),

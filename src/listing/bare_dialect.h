@@ -1,0 +1,18 @@
+// The names of `dir /b` (and Get-ChildItem -Name): one name per line and
+// nothing else, so that no line says it is a listing. Read only when the user
+// asks for it.
+#ifndef CDLISTPAGE_LISTING_BARE_DIALECT_H_
+#define CDLISTPAGE_LISTING_BARE_DIALECT_H_
+
+#include <string_view>
+
+#include "listing/dialect_line.h"
+
+/// Reads a listing of bare names: every line that holds more than blanks is an
+/// entry of the folder with the empty path.
+class BareDialect {
+ public:
+  DialectLine read(std::string_view line) const;
+};
+
+#endif  // CDLISTPAGE_LISTING_BARE_DIALECT_H_

@@ -1,0 +1,33 @@
+// The full paths of `dir /s /b` (and dir /b /s /a-d, Get-ChildItem -Recurse
+// -Name with a full path) and of `find`: one path a line, D:\Music\01.mp3,
+// \\server\share\x.mp3, /media/cdrom/Jazz/01.mp3 or ./Jazz/01.mp3.
+#ifndef CDLISTPAGE_LISTING_PATH_DIALECT_H_
+#define CDLISTPAGE_LISTING_PATH_DIALECT_H_
+
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "listing/dialect_line.h"
+
+/// True for a line that begins as a full path does: a drive (D:\), a share
+/// (\\server\), the root (/), or the folder find starts at (. or ./).
+bool is_full_path(std::string_view line);
+
+/// Reads a listing of full paths: each an entry, its last name, of the folder
+/// that the path before it names. A path that is the folder of another line's
+/// path is a folder; any other a file where its name has an extension, else
+/// of no type told.
+class PathDialect {
+ public:
+  /// Notes the folder that the path on `line` is in; every line first, as a
+  /// folder's own line comes ahead of the lines that show it is one.
+  void note_folder(std::string_view line);
+
+  DialectLine read(std::string_view line) const;
+
+ private:
+  std::unordered_set<std::string> folders_;
+};
+
+#endif  // CDLISTPAGE_LISTING_PATH_DIALECT_H_
