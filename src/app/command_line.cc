@@ -105,7 +105,7 @@ CommandLine checked(CommandLine command) {
     command.day_first = *command.date_order_name == "dmy";
   }
   if (command.listing_kind_name) {
-    const std::optional<ListingKind> kind = find_listing_kind(*command.listing_kind_name);
+    const std::optional<ListingChoice> kind = find_listing_choice(*command.listing_kind_name);
     if (!kind) return usage_error("unknown listing kind '" + *command.listing_kind_name + "'");
     command.listing_kind = *kind;
   }

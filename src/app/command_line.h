@@ -38,7 +38,7 @@ struct CommandLine {
   CodePage code_page;
   /// --listing: the kind of the listings, or auto to tell it by their first lines.
   std::optional<std::string> listing_kind_name;
-  ListingKind listing_kind = ListingKind::automatic;
+  ListingChoice listing_kind = ListingChoice::automatic;
   /// For a usage error: what is wrong, for the error line.
   std::string problem;
 

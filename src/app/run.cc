@@ -299,6 +299,7 @@ ListingRecordOptions record_options(const FileName& listing, const std::string& 
     options.date_order = command.day_first ? DateOrder::day_first : DateOrder::month_first;
   }
   options.warn = [&listing](std::string_view warning) { report_warning(listing.name, warning); };
+  options.kind = ListingKind::dir;  // the other kinds are read by DialectRecords
   return options;
 }
 
@@ -329,7 +330,7 @@ Timestamp listed_at(const File& listing_file, const FileName& listing) {
 
 /// The records of a listing of a dialect's kind, `text`, through the writer:
 /// for the classic page, its lines, `.` and `..` too.
-void write_dialect_records(ListingDialect dialect, std::string_view text, const File& listing_file,
+void write_dialect_records(ListingKind kind, std::string_view text, const File& listing_file,
                            const FileName& listing, const std::string& argument,
                            RecordWriter& writer, const PageStream& page, const CommandLine& command,
                            const CodePage& code_page, std::size_t& entries) {
@@ -340,7 +341,7 @@ void write_dialect_records(ListingDialect dialect, std::string_view text, const 
   options.listed_at = listed_at(listing_file, listing);
   options.dot_entries = command.format == OutputFormat::classic;
   options.warn = [&listing](std::string_view warning) { report_warning(listing.name, warning); };
-  DialectRecords records(dialect, text, std::move(options));
+  DialectRecords records(kind, text, std::move(options));
   std::optional<Record> record;
   while (!page.failed() && (record = records.next())) {
     std::visit([&](auto& out) { std::visit([&](const auto& r) { out.write(r); }, *record); },
@@ -366,9 +367,9 @@ bool write_mapped_listing_records(const File& listing_file, const FileName& list
   }
   const std::string_view text = bytes->substr(byte_order_mark_size(encoding, head));
   const CodePage code_page = names_code_page(encoding, command);
-  const ListingDialect dialect = dialect_for(command.listing_kind, text.substr(0, KIND_HEAD_SIZE));
-  if (dialect != ListingDialect::dir) {
-    write_dialect_records(dialect, text, listing_file, listing, argument, writer, page, command,
+  const ListingKind kind = kind_for(command.listing_kind, text.substr(0, KIND_HEAD_SIZE));
+  if (kind != ListingKind::dir) {
+    write_dialect_records(kind, text, listing_file, listing, argument, writer, page, command,
                           code_page, entries);
     return true;
   }
@@ -433,11 +434,11 @@ bool write_saved_listing(File& listing_file, const FileName& listing, const std:
     return listing_head.read(buffer, size, next, prepare);
   };
   const CodePage code_page = names_code_page(listing_text.encoding(), command);
-  const ListingDialect dialect = dialect_for(command.listing_kind, listing_head.head());
-  if (dialect != ListingDialect::dir) {
+  const ListingKind kind = kind_for(command.listing_kind, listing_head.head());
+  if (kind != ListingKind::dir) {
     std::string text;
     if (!read_listing_text(source, ListingReader::DEFAULT_CHUNK_SIZE, text)) return false;
-    write_dialect_records(dialect, text, listing_file, listing, argument, writer, page, command,
+    write_dialect_records(kind, text, listing_file, listing, argument, writer, page, command,
                           code_page, entries);
     return true;
   }

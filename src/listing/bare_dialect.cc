@@ -1,12 +1,8 @@
 #include "listing/bare_dialect.h"
 
-#include "listing/line_layout.h"
+#include "listing/dialect_line.h"
 
-DialectLine BareDialect::read(std::string_view line) const {
-  DialectLine read;
-  if (is_blank_line(line)) return read;
-  read.kind = DialectLine::Kind::entry;
-  read.name = line;
-  read.type = type_by_name(line);
-  return read;
+std::optional<ListingLine> BareDialect::read(std::string_view line, const CodePage&) {
+  if (is_blank_line(line)) return ListingLine();
+  return told_entry({}, line, type_by_name(line));
 }

@@ -4,15 +4,16 @@
 #ifndef CDLISTPAGE_LISTING_BARE_DIALECT_H_
 #define CDLISTPAGE_LISTING_BARE_DIALECT_H_
 
+#include <optional>
 #include <string_view>
 
-#include "listing/dialect_line.h"
+#include "listing/dialect.h"
 
 /// Reads a listing of bare names: every line that holds more than blanks is an
 /// entry of the folder with the empty path.
-class BareDialect {
+class BareDialect : public Dialect {
  public:
-  DialectLine read(std::string_view line) const;
+  std::optional<ListingLine> read(std::string_view line, const CodePage& code_page) override;
 };
 
 #endif  // CDLISTPAGE_LISTING_BARE_DIALECT_H_

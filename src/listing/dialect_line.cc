@@ -1,5 +1,15 @@
 #include "listing/dialect_line.h"
 
+ListingLine told_entry(std::string_view folder, std::string_view name, EntryType type) {
+  ListingLine line;
+  line.kind = LineKind::entry;
+  line.told = true;
+  line.folder = folder;
+  line.name = name;
+  line.type = type;
+  return line;
+}
+
 bool has_extension(std::string_view name) {
   const std::size_t dot = name.rfind('.');
   return dot != std::string_view::npos && dot != 0 && dot + 1 != name.size();

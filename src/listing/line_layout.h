@@ -1,7 +1,7 @@
-// The layout of one listing line: what each kind of line of a saved `dir`
-// says, read from its words. The records are built from these; the scanner
-// reads the lines that begin with a blank through them too, so that the
-// classic page and the records always agree on what an entry is.
+// What one listing line says, as the dialects (dialect.h) read it. The
+// records are built from these; the scanner reads the lines that begin with a
+// blank through them too, so that the classic page and the records always
+// agree on what an entry is.
 #ifndef CDLISTPAGE_LISTING_LINE_LAYOUT_H_
 #define CDLISTPAGE_LISTING_LINE_LAYOUT_H_
 
@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "records/record.h"
 #include "text/code_page.h"
 
 /// What a line is.
@@ -22,9 +23,12 @@ enum class LineKind {
   serial,      // the line with the volume's serial number
   summary,     // a count of files and their bytes, "2 File(s)  9,347,328 bytes"
   totals,      // the heading of the closing block, "Total Files Listed:"
+  count,       // a Linux tree's last line, "12 directories, 340 files": `folders` and `files`
 };
 
-/// What one line says. Its views are into the line.
+/// What one line says. Its views are into the line, or for the kinds that tell
+/// an entry's folder on its line (trees, full paths, ls -lR) into the dialect,
+/// valid until its next line.
 struct ListingLine {
   LineKind kind = LineKind::other;
 
@@ -55,39 +59,31 @@ struct ListingLine {
   std::string_view text;
   int code_page = 0;
 
-  // A summary's counts.
+  // A summary's counts; a Linux tree's count of its folders and files.
   std::uint64_t files = 0;
   std::uint64_t bytes = 0;
+  std::uint64_t folders = 0;
+
+  // An entry of a kind that tells it whole, where `told` (the names of
+  // dir /b, full paths, trees, ls -lR): the path of its folder, and its type,
+  // size and time as read, each none where the line does not tell it.
+  bool told = false;
+  std::string_view folder;
+  EntryType type = EntryType::unknown;
+  std::optional<std::uint64_t> size;
+  std::optional<Timestamp> modified;
+  bool dated_unreadably = false;  // its date is in words that no dialect reads
 };
 
-/// Reads one line of a listing, without its line end, whose names are in
-/// `code_page` (so that a second byte of a pair is never taken for the "]"
-/// that ends a link's target).
+/// Reads a line outside a PowerShell table as the `dir` dialects read it,
+/// its names in `code_page` (so that a second byte of a pair is never taken
+/// for the "]" that ends a link's target).
 ListingLine read_listing_line(std::string_view line, const CodePage& code_page = CodePage());
 
 /// Reads a line that begins with a blank for its entry or end marker only, as
-/// read_listing_line does, from `words`, the line from its first word on: the
-/// kind is entry, end_marker or other.
+/// the `dir` dialects read it, from `words`, the line from its first word on:
+/// the kind is entry, end_marker or other.
 ListingLine read_indented_entry(std::string_view words, const CodePage& code_page = CodePage());
-
-/// The columns of a PowerShell table (Get-ChildItem), in characters of the
-/// line's text, as the dash line under its column header sets them.
-struct TableColumns {
-  std::size_t length_end = 0;  // where the third dash group ends
-  std::size_t name = 0;        // where the fourth begins
-};
-
-/// The words of a PowerShell table's column header line, the same in every
-/// language.
-constexpr std::string_view TABLE_HEADER_WORDS[] = {"Mode", "LastWriteTime", "Length", "Name"};
-
-/// True for a PowerShell table's column header line: the words of
-/// TABLE_HEADER_WORDS and nothing else, the first at the line's start.
-bool is_table_header(std::string_view line);
-
-/// The columns that the line of four dash groups under a table's column
-/// header sets; nullopt for any other line.
-std::optional<TableColumns> read_table_dashes(std::string_view line);
 
 /// True for a line of blanks only, or an empty one: the end of a table.
 bool is_blank_line(std::string_view line);
@@ -95,39 +91,6 @@ bool is_blank_line(std::string_view line);
 /// True for a line that begins with a blank: only such a line can be a
 /// heading, a volume, serial number or summary line, or the totals' heading.
 bool is_indented(std::string_view line);
-
-/// Reads a line of a PowerShell table: an entry (a mode word, a date, a time
-/// with its markers, perhaps a length, and the name from the name column to
-/// the line end, cut at its NUL, trailing blanks dropped and, for a link, its
-/// " -> target" cut off), an end marker among the words ahead of the name
-/// column, or nothing (other).
-ListingLine read_table_line(std::string_view line, const TableColumns& columns);
-
-/// Reads a listing's lines in order: each as read_listing_line does, but
-/// for the lines of a PowerShell table, from the dash line under its column
-/// header to the blank line after it, which read_table_line reads by the
-/// table's columns, as the scan reads them. An empty line is never in a
-/// table: the lines after one may be read on their own.
-class ListingLineReader {
- public:
-  /// Reads the listing's next line, without its line end, its words outside
-  /// tables in `code_page` as read_listing_line reads them.
-  ListingLine read(std::string_view line, const CodePage& code_page = CodePage());
-
-  /// Follows the listing's tables through a line that is not read.
-  void pass_over(std::string_view line) { place(line); }
-
- private:
-  /// Where a line stands: in a table, in the rule of one (its column header,
-  /// dash line or closing blank line), or outside.
-  enum class Place { table, rule, outside };
-
-  /// Follows the listing's tables through the next line.
-  Place place(std::string_view line);
-
-  bool after_header_ = false;          // the line before was a table's column header
-  std::optional<TableColumns> table_;  // the columns of the table being read
-};
 
 /// The value of a size or count, its group separators dropped; false where
 /// `token` is none or too large.

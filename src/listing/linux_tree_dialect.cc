@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "listing/line_layout.h"
+#include "listing/dialect_line.h"
 #include "listing/ls_dialect.h"
 
 namespace {
@@ -40,7 +40,7 @@ bool is_digits(std::string_view word) {
 }
 
 /// The count on the last line, "12 directories, 340 files".
-std::optional<DialectLine> read_count(std::string_view line) {
+std::optional<ListingLine> read_count(std::string_view line) {
   const std::size_t space = line.find(' ');
   const std::size_t comma = line.find(", ");
   if (space == std::string_view::npos || comma == std::string_view::npos || comma < space) {
@@ -58,8 +58,8 @@ std::optional<DialectLine> read_count(std::string_view line) {
       (file_word != "files" && file_word != "file")) {
     return std::nullopt;
   }
-  DialectLine count;
-  count.kind = DialectLine::Kind::count;
+  ListingLine count;
+  count.kind = LineKind::count;
   std::uint64_t value = 0;
   read_size_digits(folders, value);
   count.folders = value;
@@ -82,22 +82,22 @@ bool begins_linux_tree_branch(std::string_view line) {
   return strip_any(line, BRANCHES);
 }
 
-DialectLine LinuxTreeDialect::read(std::string_view line) {
-  if (is_blank_line(line)) return {};
+std::optional<ListingLine> LinuxTreeDialect::read(std::string_view line, const CodePage&) {
+  if (is_blank_line(line)) return ListingLine();
   if (paths_.empty()) {
     paths_.emplace_back(line);
-    return {};
+    return ListingLine();
   }
   std::size_t levels = 0;
   while (strip_any(line, GOING_ON)) ++levels;
   if (!strip_any(line, BRANCHES)) {
     if (levels == 0) {
-      if (std::optional<DialectLine> count = read_count(line)) {
+      if (std::optional<ListingLine> count = read_count(line)) {
         count_ = count;
-        return finish();
+        return finish().value_or(ListingLine());
       }
     }
-    return {};
+    return ListingLine();
   }
   HeldEntry entry;
   entry.level = levels + 1;
@@ -150,30 +150,25 @@ DialectLine LinuxTreeDialect::read(std::string_view line) {
   paths_.resize(parent + 1);
   paths_.push_back(joined(paths_[parent], line));
   if (held_ && !held_->type_told && entry.level > held_->level) held_->type = EntryType::folder;
-  DialectLine given = finish();
+  const ListingLine given = finish().value_or(ListingLine());
   held_ = std::move(entry);
   return given;
 }
 
-DialectLine LinuxTreeDialect::finish() {
+std::optional<ListingLine> LinuxTreeDialect::finish() {
   if (held_) {
     if (held_->type == EntryType::unknown) held_->type = type_by_name(held_->name);
     return give_held();
   }
-  DialectLine count = count_.value_or(DialectLine{});
+  std::optional<ListingLine> count = count_;
   count_.reset();
   return count;
 }
 
-DialectLine LinuxTreeDialect::give_held() {
-  DialectLine read;
-  if (!held_) return read;
+ListingLine LinuxTreeDialect::give_held() {
   given_ = std::move(*held_);
   held_.reset();
-  read.kind = DialectLine::Kind::entry;
-  read.folder = given_.folder;
-  read.name = given_.name;
-  read.type = given_.type;
+  ListingLine read = told_entry(given_.folder, given_.name, given_.type);
   if (read.type == EntryType::file) read.size = given_.size;
   read.modified = given_.modified;
   read.dated_unreadably = given_.dated_unreadably;

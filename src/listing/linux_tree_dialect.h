@@ -11,22 +11,24 @@
 #include <string_view>
 #include <vector>
 
-#include "listing/dialect_line.h"
+#include "listing/dialect.h"
+#include "records/record.h"
 
 /// True for a line that begins with one of Linux tree's branches.
 bool begins_linux_tree_branch(std::string_view line);
 
 /// Reads a Linux tree. An entry is told one line late: the line after it shows
 /// whether it is a folder, by standing one level deeper.
-class LinuxTreeDialect {
+class LinuxTreeDialect : public Dialect {
  public:
   explicit LinuxTreeDialect(const Timestamp& listed_at) : listed_at_(listed_at) {}
 
-  /// What the line tells; an entry is the one of the line before.
-  DialectLine read(std::string_view line);
+  /// What the line tells, read in UTF-8 whatever `code_page` says; an entry
+  /// is the one of the line before.
+  std::optional<ListingLine> read(std::string_view line, const CodePage& code_page) override;
 
   /// What is left at the listing's end: the last entry, else the count line.
-  DialectLine finish();
+  std::optional<ListingLine> finish() override;
 
  private:
   /// An entry held until the next line tells its type.
@@ -40,13 +42,13 @@ class LinuxTreeDialect {
     bool dated_unreadably = false;
   };
 
-  DialectLine give_held();
+  ListingLine give_held();
 
   Timestamp listed_at_;
   std::vector<std::string> paths_;  // of the open folders, the root's first
   std::optional<HeldEntry> held_;
   HeldEntry given_;  // what the last entry given views
-  std::optional<DialectLine> count_;
+  std::optional<ListingLine> count_;
 };
 
 #endif  // CDLISTPAGE_LISTING_LINUX_TREE_DIALECT_H_

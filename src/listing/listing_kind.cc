@@ -13,18 +13,18 @@
 
 namespace {
 
-struct KindName {
+struct ChoiceName {
   std::string_view name;
-  ListingKind kind;
+  ListingChoice choice;
 };
 
-constexpr KindName KIND_NAMES[] = {
-    {"auto", ListingKind::automatic},
-    {"dir", ListingKind::dir},
-    {"powershell", ListingKind::powershell},
-    {"bare", ListingKind::bare},
-    {"tree", ListingKind::tree},
-    {"ls", ListingKind::ls},
+constexpr ChoiceName CHOICE_NAMES[] = {
+    {"auto", ListingChoice::automatic},
+    {"dir", ListingChoice::dir},
+    {"powershell", ListingChoice::powershell},
+    {"bare", ListingChoice::bare},
+    {"tree", ListingChoice::tree},
+    {"ls", ListingChoice::ls},
 };
 
 /// How many of the first lines that hold more than blanks tell the kind.
@@ -87,33 +87,34 @@ bool is_path_listing(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-std::optional<ListingKind> find_listing_kind(std::string_view name) {
-  for (const KindName& kind : KIND_NAMES) {
-    if (kind.name == name) return kind.kind;
+std::optional<ListingChoice> find_listing_choice(std::string_view name) {
+  for (const ChoiceName& choice : CHOICE_NAMES) {
+    if (choice.name == name) return choice.choice;
   }
   return std::nullopt;
 }
 
-ListingDialect dialect_for(ListingKind asked, std::string_view head) {
-  switch (asked) {
-    case ListingKind::dir:
-    case ListingKind::powershell:
-      return ListingDialect::dir;
-    case ListingKind::bare:
-      return ListingDialect::bare;
-    case ListingKind::ls:
-      return ListingDialect::ls;
-    default:
-      break;
-  }
+ListingKind kind_by_first_lines(std::string_view head) {
   const std::vector<std::string> lines = first_lines(head);
-  if (asked == ListingKind::tree) {
-    return is_linux_tree(lines) ? ListingDialect::linux_tree : ListingDialect::windows_tree;
+  if (lines.empty()) return ListingKind::dir;
+  if (is_windows_tree(lines)) return ListingKind::windows_tree;
+  if (is_linux_tree(lines)) return ListingKind::linux_tree;
+  if (is_long_listing(lines)) return ListingKind::ls;
+  if (is_path_listing(lines)) return ListingKind::paths;
+  return ListingKind::dir;
+}
+
+ListingKind kind_for(ListingChoice asked, std::string_view head) {
+  switch (asked) {
+    case ListingChoice::automatic:
+      return kind_by_first_lines(head);
+    case ListingChoice::bare:
+      return ListingKind::bare;
+    case ListingChoice::tree:
+      return is_linux_tree(first_lines(head)) ? ListingKind::linux_tree : ListingKind::windows_tree;
+    case ListingChoice::ls:
+      return ListingKind::ls;
+    default:
+      return ListingKind::dir;
   }
-  if (lines.empty()) return ListingDialect::dir;
-  if (is_windows_tree(lines)) return ListingDialect::windows_tree;
-  if (is_linux_tree(lines)) return ListingDialect::linux_tree;
-  if (is_long_listing(lines)) return ListingDialect::ls;
-  if (is_path_listing(lines)) return ListingDialect::paths;
-  return ListingDialect::dir;
 }

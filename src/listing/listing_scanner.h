@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "listing/line_layout.h"
+#include "listing/powershell_dialect.h"
 #include "listing/stop_index.h"
 #include "text/code_page.h"
 

@@ -4,7 +4,7 @@
 #include <tuple>
 #include <vector>
 
-#include "listing/line_layout.h"
+#include "listing/dialect_line.h"
 
 namespace {
 
@@ -166,8 +166,8 @@ bool is_day_and_year_or_time(std::string_view day, std::string_view year_or_time
          (year_or_time.size() == 5 && read_clock(year_or_time, unused));
 }
 
-DialectLine LsDialect::read(std::string_view line) {
-  DialectLine read;
+std::optional<ListingLine> LsDialect::read(std::string_view line, const CodePage&) {
+  ListingLine read;
   const bool after_blank = after_blank_;
   after_blank_ = is_blank_line(line);
   if (after_blank_) return read;
@@ -179,9 +179,7 @@ DialectLine LsDialect::read(std::string_view line) {
   if (line.front() == ' ' || !is_file_mode(words[0])) return read;  // a total line, an error
   const std::optional<FoundDate> date = find_date(words, listed_at_);
   if (!date) return read;
-  read.kind = DialectLine::Kind::entry;
-  read.folder = folder_;
-  read.type = type_of_mode(words[0]);
+  read = told_entry(folder_, {}, type_of_mode(words[0]));
   if (read.type == EntryType::file && is_digits(words[date->first - 1])) {
     std::uint64_t size = 0;
     if (read_size_digits(words[date->first - 1], size)) read.size = size;

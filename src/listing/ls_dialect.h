@@ -9,7 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "listing/dialect_line.h"
+#include "listing/dialect.h"
+#include "records/record.h"
 
 /// True for a word that is a file's mode as ls writes it: a type letter and
 /// nine permissions, perhaps followed by BSD's @ or + or GNU's . or +.
@@ -34,11 +35,12 @@ bool is_day_and_year_or_time(std::string_view day, std::string_view year_or_time
 
 /// Reads an ls -lR listing; `listed_at` is when it was saved, for the dates
 /// without a year.
-class LsDialect {
+class LsDialect : public Dialect {
  public:
   explicit LsDialect(const Timestamp& listed_at) : listed_at_(listed_at) {}
 
-  DialectLine read(std::string_view line);
+  /// Reads a line in UTF-8, whatever `code_page` says.
+  std::optional<ListingLine> read(std::string_view line, const CodePage& code_page) override;
 
  private:
   Timestamp listed_at_;

@@ -1,6 +1,6 @@
 #include "listing/path_dialect.h"
 
-#include "listing/line_layout.h"
+#include "listing/dialect_line.h"
 
 namespace {
 
@@ -45,25 +45,22 @@ bool is_full_path(std::string_view line) {
   return line.size() >= 2 && line[0] == '/' && line[1] != '/' && line[1] != ' ' && line[1] != '*';
 }
 
-void PathDialect::note_folder(std::string_view line) {
+void PathDialect::survey(std::string_view line) {
   if (is_blank_line(line)) return;
   const std::string_view folder = split_path(line).folder;
   if (!folder.empty()) folders_.emplace(folder);
 }
 
-DialectLine PathDialect::read(std::string_view line) const {
-  DialectLine read;
-  if (is_blank_line(line)) return read;
+std::optional<ListingLine> PathDialect::read(std::string_view line, const CodePage&) {
+  if (is_blank_line(line)) return ListingLine();
   const PathParts parts = split_path(line);
-  if (parts.name.empty()) return read;
-  read.kind = DialectLine::Kind::entry;
-  read.folder = parts.folder;
-  read.name = parts.name;
+  if (parts.name.empty()) return ListingLine();
   const std::string_view path =
       parts.folder.empty()
           ? parts.name
           : line.substr(
                 0, static_cast<std::size_t>(parts.name.data() - line.data()) + parts.name.size());
-  read.type = folders_.count(std::string(path)) != 0 ? EntryType::folder : type_by_name(parts.name);
-  return read;
+  return told_entry(
+      parts.folder, parts.name,
+      folders_.count(std::string(path)) != 0 ? EntryType::folder : type_by_name(parts.name));
 }

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "listing/dialect_line.h"
+#include "listing/dialect.h"
 
 /// True for a line that begins as a full path does: a drive (D:\), a share
 /// (\\server\), the root (/), or the folder find starts at (. or ./).
@@ -18,13 +18,15 @@ bool is_full_path(std::string_view line);
 /// that the path before it names. A path that is the folder of another line's
 /// path is a folder; any other a file where its name has an extension, else
 /// of no type told.
-class PathDialect {
+class PathDialect : public Dialect {
  public:
   /// Notes the folder that the path on `line` is in; every line first, as a
   /// folder's own line comes ahead of the lines that show it is one.
-  void note_folder(std::string_view line);
+  void survey(std::string_view line) override;
 
-  DialectLine read(std::string_view line) const;
+  /// Its lines come in UTF-8, whatever `code_page` says: the records decode them
+  /// first, as a path is split at its separators only once it is characters.
+  std::optional<ListingLine> read(std::string_view line, const CodePage& code_page) override;
 
  private:
   std::unordered_set<std::string> folders_;

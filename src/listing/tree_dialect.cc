@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "listing/line_layout.h"
+#include "listing/dialect_line.h"
 
 namespace {
 
@@ -103,9 +103,8 @@ bool begins_tree_column(std::string_view line) {
          begins_with_any(line, GOING_ON, GOING_ON + 2, found);
 }
 
-DialectLine TreeDialect::read(std::string_view line) {
+std::optional<ListingLine> TreeDialect::read(std::string_view line, const CodePage&) {
   if (in_heading_) return read_heading(line);
-  DialectLine read;
   std::size_t levels = 0;
   std::string_view column;
   while (begins_with_any(line, GOING_ON, column)) {
@@ -114,39 +113,31 @@ DialectLine TreeDialect::read(std::string_view line) {
   }
   const bool branch = begins_with_any(line, BRANCHES, column);
   if (branch) line.remove_prefix(column.size());
-  if (is_blank_line(line) || (!branch && levels == 0) || paths_.empty()) return read;
+  if (is_blank_line(line) || (!branch && levels == 0) || paths_.empty()) return ListingLine();
   // A folder's branch stands one level below its parent; a file is indented
   // one level below its folder.
   const std::size_t parent = std::min(branch ? levels : levels - 1, paths_.size() - 1);
-  read.kind = DialectLine::Kind::entry;
-  read.folder = paths_[parent];
-  read.name = line;
-  if (!branch) {
-    read.type = EntryType::file;
-    return read;
-  }
-  read.type = EntryType::folder;
+  if (!branch) return told_entry(paths_[parent], line, EntryType::file);
   paths_.resize(parent + 1);
   paths_.push_back(joined(paths_[parent], line));
-  read.folder = paths_[parent];  // the push may have moved it
-  return read;
+  return told_entry(paths_[parent], line, EntryType::folder);
 }
 
 /// The heading lines ahead of the root's line: the volume's label, then its
 /// serial number.
-DialectLine TreeDialect::read_heading(std::string_view line) {
-  DialectLine read;
+ListingLine TreeDialect::read_heading(std::string_view line) {
+  ListingLine read;
   if (is_blank_line(line)) return read;
   const std::size_t label = tree_heading_label(line);
   if (label != std::string_view::npos) {
-    read.kind = DialectLine::Kind::volume;
-    read.label = without_trailing_blanks(line.substr(label));
+    read.kind = LineKind::volume;
+    read.text = without_trailing_blanks(line.substr(label));
     return read;
   }
   const std::string_view serial = trailing_serial(line);
   if (!serial.empty() && !begins_tree_column(line)) {
-    read.kind = DialectLine::Kind::volume;
-    read.serial = serial;
+    read.kind = LineKind::serial;
+    read.text = serial;
     return read;
   }
   in_heading_ = false;

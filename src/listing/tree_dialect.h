@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "listing/dialect_line.h"
+#include "listing/dialect.h"
 
 /// The volume that the first line of a Windows tree names, in any language
 /// it is known in, and where its label begins; npos for no such line.
@@ -23,12 +23,14 @@ bool begins_tree_column(std::string_view line);
 
 /// Reads a Windows tree: each file and folder an entry of the folder above
 /// it, with that folder's full path.
-class TreeDialect {
+class TreeDialect : public Dialect {
  public:
-  DialectLine read(std::string_view line);
+  /// Reads a line in UTF-8, whatever `code_page` says: the records decode the
+  /// lines first, so that the box characters of every code page are the same.
+  std::optional<ListingLine> read(std::string_view line, const CodePage& code_page) override;
 
  private:
-  DialectLine read_heading(std::string_view line);
+  ListingLine read_heading(std::string_view line);
 
   bool in_heading_ = true;          // the root's line is still to come
   std::vector<std::string> paths_;  // of the open folders, the root's first

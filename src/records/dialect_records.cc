@@ -12,8 +12,8 @@ constexpr std::string_view UNREADABLE_DATES_WARNING =
     "modified value";
 
 /// True for the kinds whose names are UTF-8 where no code page is given.
-bool is_linux_kind(ListingDialect dialect) {
-  return dialect == ListingDialect::linux_tree || dialect == ListingDialect::ls;
+bool is_linux_kind(ListingKind kind) {
+  return kind == ListingKind::linux_tree || kind == ListingKind::ls;
 }
 
 std::string counted(std::uint64_t folders, std::uint64_t files) {
@@ -23,36 +23,20 @@ std::string counted(std::uint64_t folders, std::uint64_t files) {
 
 }  // namespace
 
-DialectRecords::DialectRecords(ListingDialect dialect, std::string_view text,
+DialectRecords::DialectRecords(ListingKind kind, std::string_view text,
                                DialectRecordOptions options)
-    : kind_(dialect),
+    : kind_(kind),
       text_(text.substr(0, text.find('\x1a'))),
       options_(std::move(options)),
-      dialect_(make_dialect(dialect, options_.listed_at)),
+      reader_(kind, options_.listed_at),
       lines_(text_) {
-  if (PathDialect* paths = std::get_if<PathDialect>(&dialect_)) {
+  if (kind_ == ListingKind::paths) {
     TextLines all(text_);
     while (const std::optional<std::string_view> line = all.next()) {
-      paths->note_folder(decoded(*line, line_));
+      reader_.survey(decoded(*line, line_));
     }
   }
-  if (kind_ == ListingDialect::windows_tree) read_volume();
-}
-
-DialectRecords::Dialect DialectRecords::make_dialect(ListingDialect dialect,
-                                                     const Timestamp& listed_at) {
-  switch (dialect) {
-    case ListingDialect::paths:
-      return PathDialect();
-    case ListingDialect::windows_tree:
-      return TreeDialect();
-    case ListingDialect::linux_tree:
-      return LinuxTreeDialect(listed_at);
-    case ListingDialect::ls:
-      return LsDialect(listed_at);
-    default:
-      return BareDialect();
-  }
+  if (kind_ == ListingKind::windows_tree) read_volume();
 }
 
 /// The line in UTF-8, in `out` where it is not ASCII.
@@ -63,7 +47,7 @@ std::string_view DialectRecords::decoded(std::string_view line, std::string& out
   if (options_.code_page.kind != CodePage::Kind::raw) {
     append_decoded(options_.code_page, line, out);
   } else if (is_linux_kind(kind_) || is_multibyte_utf8(line) ||
-             (kind_ == ListingDialect::paths && (line[0] == '/' || line[0] == '.'))) {
+             (kind_ == ListingKind::paths && (line[0] == '/' || line[0] == '.'))) {
     append_decoded(utf8, line, out);
   } else {
     append_decoded(*find_code_page("437"), line, out);
@@ -73,31 +57,31 @@ std::string_view DialectRecords::decoded(std::string_view line, std::string& out
 
 /// The label and serial number of a tree's heading lines, ahead of its root.
 void DialectRecords::read_volume() {
-  TreeDialect heading;
+  ListingLineReader heading(kind_);
   TextLines lines(text_);
   std::string decoding;
+  const CodePage utf8{CodePage::Kind::utf8, nullptr};
   while (const std::optional<std::string_view> line = lines.next()) {
-    const DialectLine read = heading.read(decoded(*line, decoding));
-    if (read.kind != DialectLine::Kind::volume) {
-      if (is_blank_line(*line)) continue;
+    const ListingLine read = heading.read(decoded(*line, decoding), utf8);
+    if (read.kind == LineKind::volume) {
+      label_.assign(read.text);
+    } else if (read.kind == LineKind::serial) {
+      serial_.assign(read.text);
+    } else if (!is_blank_line(*line)) {
       break;
     }
-    if (!read.label.empty()) label_.assign(read.label);
-    if (!read.serial.empty()) serial_.assign(read.serial);
   }
 }
 
 /// What the next line says, or at the end what the dialect still holds.
-DialectLine DialectRecords::read_line() {
+ListingLine DialectRecords::read_line() {
   if (!finishing_) {
     if (const std::optional<std::string_view> line = lines_.next()) {
-      const std::string_view text = decoded(*line, line_);
-      return std::visit([&](auto& dialect) { return dialect.read(text); }, dialect_);
+      return reader_.read(decoded(*line, line_), CodePage{CodePage::Kind::utf8, nullptr});
     }
     finishing_ = true;
   }
-  if (LinuxTreeDialect* tree = std::get_if<LinuxTreeDialect>(&dialect_)) return tree->finish();
-  return DialectLine{};
+  return reader_.finish().value_or(ListingLine());
 }
 
 std::optional<Record> DialectRecords::next() {
@@ -118,8 +102,8 @@ std::optional<Record> DialectRecords::next() {
     return entry;
   }
   for (;;) {
-    const DialectLine line = read_line();
-    if (line.kind == DialectLine::Kind::nothing && finishing_) {
+    const ListingLine line = read_line();
+    if (line.kind == LineKind::other && finishing_) {
       stage_ = Stage::ended;
       return DiscEnd{};
     }
@@ -128,12 +112,12 @@ std::optional<Record> DialectRecords::next() {
 }
 
 /// The record that a line makes, if any: its entry, or the Folder ahead of it.
-std::optional<Record> DialectRecords::take(const DialectLine& line) {
-  if (line.kind == DialectLine::Kind::count) {
+std::optional<Record> DialectRecords::take(const ListingLine& line) {
+  if (line.kind == LineKind::count) {
     check_count(line);
     return std::nullopt;
   }
-  if (line.kind != DialectLine::Kind::entry || line.name.empty()) return std::nullopt;
+  if (line.kind != LineKind::entry || line.name.empty()) return std::nullopt;
   ++entries_found_;
   const bool dot = line.name == "." || line.name == "..";
   if (dot && !options_.dot_entries) return std::nullopt;
@@ -156,7 +140,7 @@ std::optional<Record> DialectRecords::take(const DialectLine& line) {
 }
 
 /// Checks the count on a Linux tree's last line against the entries read.
-void DialectRecords::check_count(const DialectLine& count) const {
+void DialectRecords::check_count(const ListingLine& count) const {
   if (count.folders == folders_read_ && count.files == files_read_) return;
   options_.warn("the listing counts " + counted(count.folders, count.files) + "; " +
                 counted(folders_read_, files_read_) + " were read");

@@ -1,8 +1,8 @@
-// A listing of one of the dialects' kinds read as records: the names of
-// dir /b, the paths of dir /s /b and find, the trees of Windows and Linux, and
-// ls -lR. Its lines are read in order, one record at a time, each line in
-// UTF-8 for its dialect; a Folder record comes wherever the folder of the
-// entries changes.
+// A listing of a kind that tells each entry whole on its line read as
+// records: the names of dir /b, the paths of dir /s /b and find, the trees of
+// Windows and Linux, and ls -lR. Its lines are read in order through its
+// kind's dialect, one record at a time, each line decoded to UTF-8 first; a
+// Folder record comes wherever the folder of the entries changes.
 #ifndef CDLISTPAGE_RECORDS_DIALECT_RECORDS_H_
 #define CDLISTPAGE_RECORDS_DIALECT_RECORDS_H_
 
@@ -12,15 +12,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
-#include "listing/bare_dialect.h"
-#include "listing/linux_tree_dialect.h"
-#include "listing/listing_kind.h"
+#include "listing/dialects.h"
+#include "listing/line_layout.h"
 #include "listing/listing_text.h"
-#include "listing/ls_dialect.h"
-#include "listing/path_dialect.h"
-#include "listing/tree_dialect.h"
 #include "records/record.h"
 #include "text/code_page.h"
 
@@ -36,12 +31,12 @@ struct DialectRecordOptions {
   std::function<void(std::string_view warning)> warn;  // a warning about the listing
 };
 
-/// The records of one listing of a dialect's kind.
+/// The records of one listing of such a kind.
 class DialectRecords {
  public:
-  /// Reads `text`, the listing up to its first Ctrl-Z, in `dialect`, which is
-  /// none of ListingDialect::dir; the text stays as it is while it is read.
-  DialectRecords(ListingDialect dialect, std::string_view text, DialectRecordOptions options);
+  /// Reads `text`, the listing up to its first Ctrl-Z, of `kind`, which is no
+  /// ListingKind::dir; the text stays as it is while it is read.
+  DialectRecords(ListingKind kind, std::string_view text, DialectRecordOptions options);
 
   /// The next record, valid until the next call; nullopt after the DiscEnd.
   std::optional<Record> next();
@@ -50,19 +45,16 @@ class DialectRecords {
   std::size_t entries_found() const { return entries_found_; }
 
  private:
-  using Dialect = std::variant<BareDialect, PathDialect, TreeDialect, LinuxTreeDialect, LsDialect>;
-
-  static Dialect make_dialect(ListingDialect dialect, const Timestamp& listed_at);
   std::string_view decoded(std::string_view line, std::string& out) const;
   void read_volume();
-  DialectLine read_line();
-  std::optional<Record> take(const DialectLine& line);
-  void check_count(const DialectLine& count) const;
+  ListingLine read_line();
+  std::optional<Record> take(const ListingLine& line);
+  void check_count(const ListingLine& count) const;
 
-  ListingDialect kind_;
+  ListingKind kind_;
   std::string_view text_;
   DialectRecordOptions options_;
-  Dialect dialect_;
+  ListingLineReader reader_;
   TextLines lines_;
   bool finishing_ = false;  // the lines are read: what the dialect holds is due
   enum class Stage { disc, records, ended } stage_ = Stage::disc;

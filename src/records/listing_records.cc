@@ -155,7 +155,7 @@ std::string joined_path(std::string_view folder, std::string_view name) {
 class ListingRecords::PartReader {
  public:
   PartReader(const ListingRecords& records, RecordBatch& batch)
-      : records_(records), batch_(batch) {}
+      : records_(records), batch_(batch), line_reader_(records.kind_) {}
 
   void read(const Part& part);
 
@@ -301,6 +301,7 @@ ListingRecords::ListingRecords(std::string_view text, ListingRecordOptions optio
 
 /// Finds what the whole listing tells before its records are read.
 void ListingRecords::survey_text() {
+  kind_ = options_.kind ? *options_.kind : pick_listing_kind(text_.substr(0, options_.part_size));
   const std::vector<Survey> parts = survey_parts();
   choose_code_page();
   choose_date_order();
@@ -317,7 +318,7 @@ std::vector<ListingRecords::Survey> ListingRecords::survey_parts() {
   std::vector<Survey> surveys(ends.size());
   // The first part first, whose first date tells the order that the other
   // parts' dates are read for.
-  survey(std::string_view(text_.data(), ends[0]), 0, order_found_, surveys[0]);
+  survey(std::string_view(text_.data(), ends[0]), 0, kind_, order_found_, surveys[0]);
   order_found_.where_both_fit =
       options_.date_order ? options_.date_order
       : surveys[0].first_separator == 0
@@ -338,7 +339,7 @@ std::vector<ListingRecords::Survey> ListingRecords::survey_parts() {
       [&](std::size_t part, std::size_t) {
         if (part == 0) return;
         surveys[part].part = part;
-        survey(std::string_view(text_.data(), ends[part]), ends[part - 1], order_found_,
+        survey(std::string_view(text_.data(), ends[part]), ends[part - 1], kind_, order_found_,
                surveys[part]);
       },
       [&](std::size_t part, std::size_t) {
@@ -376,11 +377,11 @@ void ListingRecords::Survey::take(const Survey& later) {
 /// first Ctrl-Z. Once the part has a heading and the listing's order of dates
 /// is found, a line that begins with no blank can tell nothing more but an
 /// end marker or a folder's long name: the others are passed over.
-void ListingRecords::survey(std::string_view text, std::size_t begin, DateOrderFound& order,
-                            Survey& survey) {
+void ListingRecords::survey(std::string_view text, std::size_t begin, ListingKind kind,
+                            DateOrderFound& order, Survey& survey) {
   const std::size_t ctrl_z = text.find('\x1a', begin);
   if (ctrl_z != std::string_view::npos) text = text.substr(0, survey.listing_end = ctrl_z);
-  ListingLineReader reader;
+  ListingLineReader reader(kind);
   TextLines lines(text, begin);
   for (std::size_t at = begin; const std::optional<std::string_view> line = lines.next();
        at = lines.at()) {

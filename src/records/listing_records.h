@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "listing/dialects.h"
 #include "listing/line_layout.h"
 #include "listing/listing_scanner.h"
 #include "records/record.h"
@@ -41,6 +42,7 @@ struct ListingRecordOptions {
   std::size_t chunk_size = ListingReader::DEFAULT_CHUNK_SIZE;  // of each read
   std::uint64_t size_hint = 0;                // the listing's size where it is known, else 0
   std::size_t part_size = DEFAULT_PART_SIZE;  // about how much of the listing a part holds
+  std::optional<ListingKind> kind;  // the listing's kind where it is known, else told by its start
 };
 
 /// The records of one listing: one part at a time through `read_part` and
@@ -144,8 +146,8 @@ class ListingRecords {
 
   void survey_text();
   std::vector<Survey> survey_parts();
-  static void survey(std::string_view text, std::size_t begin, DateOrderFound& order,
-                     Survey& survey);
+  static void survey(std::string_view text, std::size_t begin, ListingKind kind,
+                     DateOrderFound& order, Survey& survey);
   static void survey_line(const ListingLine& line, std::string_view text, std::size_t at,
                           DateOrderFound& order, Survey& survey);
   void choose_code_page();
@@ -160,6 +162,7 @@ class ListingRecords {
   std::string read_text_;  // the listing's bytes where they were read from a source
   std::string_view text_;  // the listing's bytes
   bool failed_ = false;
+  ListingKind kind_ = ListingKind::dir;
   Survey survey_;
   std::vector<Part> parts_;  // up to the end marker
   CodePage code_page_;

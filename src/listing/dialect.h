@@ -1,0 +1,56 @@
+// A dialect: one kind of listing line, read into what the line says.
+//
+// A listing is read line by line through the dialects that its kind picks
+// (`dialects_for` in dialects.h), in their order: the first whose `read`
+// yields a ListingLine has the line; one that yields nullopt leaves it to the
+// next. What a dialect carries from line to line (a PowerShell table's
+// columns) is its own, and goes on through `follow` where a line is passed
+// over unread.
+//
+// To add a kind of listing:
+// 1. write `src/listing/<kind>_dialect.h/.cc`: a class derived from Dialect
+//    whose `read` turns each line it knows into a ListingLine (an entry with
+//    its name, type, size, date and time, target; a heading; a volume or
+//    serial line; a summary; the end marker), the words of its lines read
+//    through LineWords (line_words.h) and its dates, times and sizes through
+//    the token tests of listing_scanner.h, not rules of its own;
+// 2. name the kind in ListingKind, tell it by the listing's first lines in
+//    `pick_listing_kind`, and give its dialects in `dialects_for`
+//    (dialects.cc): a kind that never mixes with the others has its own
+//    dialect alone;
+// 3. add the dialect's file to the core library in CMakeLists.txt, and a test
+//    beside it, `tests/<kind>_dialect_test.cc`, of the lines it reads.
+#ifndef CDLISTPAGE_LISTING_DIALECT_H_
+#define CDLISTPAGE_LISTING_DIALECT_H_
+
+#include <optional>
+#include <string_view>
+
+#include "listing/line_layout.h"
+#include "text/code_page.h"
+
+/// One kind of listing line, with what it carries from line to line.
+class Dialect {
+ public:
+  virtual ~Dialect() = default;
+
+  /// Reads the listing's next line, without its line end, its names in
+  /// `code_page`: what the line says, or nullopt where it is no line of this
+  /// dialect and the next one reads it.
+  virtual std::optional<ListingLine> read(std::string_view line, const CodePage& code_page) = 0;
+
+  /// Follows the listing through a line that is passed over unread, as `read`
+  /// would; a dialect that carries nothing has nothing to do.
+  virtual void follow(std::string_view /*line*/) {}
+
+  /// Learns what a line tells ahead of the lines before it, every line of the
+  /// listing in turn before any is read: the folders of a listing of full
+  /// paths, whose own lines come first.
+  virtual void survey(std::string_view /*line*/) {}
+
+  /// What the dialect still holds at the listing's end: a Linux tree's last
+  /// entry, whose type the line after it would have told; nullopt for nothing.
+  virtual std::optional<ListingLine> finish() { return std::nullopt; }
+};
+
+#endif  // CDLISTPAGE_LISTING_DIALECT_H_

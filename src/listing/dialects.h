@@ -1,0 +1,59 @@
+// The kinds of listing, the dialects that read each, and the reader of a
+// listing's lines through them.
+#ifndef CDLISTPAGE_LISTING_DIALECTS_H_
+#define CDLISTPAGE_LISTING_DIALECTS_H_
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "listing/dialect.h"
+#include "listing/line_layout.h"
+#include "text/code_page.h"
+
+/// What wrote a listing, as far as reading its lines goes.
+enum class ListingKind {
+  dir,           // `dir` of any Windows or DOS, with PowerShell tables among its lines
+  bare,          // the names of `dir /b`, never told by the lines
+  paths,         // the full paths of `dir /s /b` and `find`
+  windows_tree,  // Windows `tree /f`
+  linux_tree,    // Linux `tree`
+  ls,            // `ls -lR`
+};
+
+/// The kind of the listing that begins with `listing_start`, its first lines.
+ListingKind pick_listing_kind(std::string_view listing_start);
+
+/// The dialects that read a listing of `kind`, in the order they are asked;
+/// `listed_at`, when the listing was saved, dates an ls or tree date without
+/// its year.
+std::vector<std::unique_ptr<Dialect>> dialects_for(ListingKind kind,
+                                                   const Timestamp& listed_at = Timestamp{});
+
+/// Reads a listing's lines in order, each by the first of its kind's
+/// dialects that reads it.
+class ListingLineReader {
+ public:
+  explicit ListingLineReader(ListingKind kind = ListingKind::dir,
+                             const Timestamp& listed_at = Timestamp{})
+      : dialects_(dialects_for(kind, listed_at)) {}
+
+  /// Reads the listing's next line, without its line end, its names in
+  /// `code_page`.
+  ListingLine read(std::string_view line, const CodePage& code_page = CodePage());
+
+  /// Follows the listing through a line that is not read.
+  void pass_over(std::string_view line);
+
+  /// Surveys a line ahead of the reading, as Dialect::survey.
+  void survey(std::string_view line);
+
+  /// What the dialects still hold at the listing's end, one line a call;
+  /// nullopt once they hold nothing.
+  std::optional<ListingLine> finish();
+
+ private:
+  std::vector<std::unique_ptr<Dialect>> dialects_;
+};
+
+#endif  // CDLISTPAGE_LISTING_DIALECTS_H_

@@ -1,0 +1,38 @@
+// The lines that `dir` of every Windows writes around its entry lines, the
+// same for the dialects of Windows NT and of Windows 95/98 and DOS (and for
+// the folder headings of PowerShell): the volume line, a folder's heading,
+// the serial number, a folder's summary and the heading of the closing block.
+// Only a line that begins with a blank can be one of them.
+#ifndef CDLISTPAGE_LISTING_DIR_FRAME_H_
+#define CDLISTPAGE_LISTING_DIR_FRAME_H_
+
+#include <optional>
+#include <string_view>
+
+#include "listing/line_layout.h"
+
+/// Reads an indented line as the lines that come before any entry rule: a
+/// volume line or a folder's heading; nullopt for any other line.
+std::optional<ListingLine> read_volume_or_heading(std::string_view line);
+
+/// Reads an indented line that is no entry: the serial number, a summary,
+/// the heading of the closing block, or nothing (other).
+ListingLine read_frame_line(std::string_view line);
+
+/// Reads a line for a `dir` dialect whose entry rule is `read_entry`: the
+/// frame's volume line or heading first, then the entry rule, which yields
+/// false where it leaves the line to the next dialect, then, for an indented
+/// line that is no entry or end marker, the rest of the frame.
+template <typename EntryRule>
+std::optional<ListingLine> read_dir_line(std::string_view line, EntryRule read_entry) {
+  const bool indented = is_indented(line);
+  if (indented) {
+    if (std::optional<ListingLine> head = read_volume_or_heading(line)) return head;
+  }
+  ListingLine read;
+  if (!read_entry(line, read)) return std::nullopt;
+  if (read.kind != LineKind::other || !indented) return read;
+  return read_frame_line(line);
+}
+
+#endif  // CDLISTPAGE_LISTING_DIR_FRAME_H_

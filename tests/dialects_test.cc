@@ -1,0 +1,96 @@
+#include "listing/dialects.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "listing/dos_dialect.h"
+#include "listing/nt_dialect.h"
+
+namespace {
+
+struct LineCase {
+  std::string line;
+  LineKind kind;
+  bool nt_columns;
+  bool dos_columns;
+  std::string name;  // an entry's name, a heading's path or a volume's label
+};
+
+std::string text_of(const ListingLine& line) {
+  return std::string(line.kind == LineKind::entry ? line.name : line.text);
+}
+
+TEST(Dialects, EachLineIsReadByTheFirstDialectThatTakesIt) {
+  const LineCase cases[] = {
+      {"03/14/2004  10:30 PM         4,523,008 a b.mp3", LineKind::entry, true, false, "a b.mp3"},
+      {"2021-03-14  \xBF\xC0\xC8\xC4 10:30    <DIR>          x", LineKind::entry, true, false, "x"},
+      {"SONG     MP3     4,523,008  03-14-99 10:30p Song.mp3", LineKind::entry, false, true,
+       "Song.mp3"},
+      {"README   TXT         1,024  03-14-99 22:30", LineKind::entry, false, true, ""},
+      {"10:30p loose name", LineKind::entry, false, false, "loose name"},
+      // A date and a time first make an NT line, which without a size is nothing.
+      {"03/14/2004  10:30 PM  no size here", LineKind::other, true, false, ""},
+      // An indented line whose date and time tell no entry may still be a serial.
+      {" 03/14/2004 10:30 is 3F21-0A1C", LineKind::serial, false, false, "3F21-0A1C"},
+      {"03/14/2004  listed:here", LineKind::end_marker, false, false, ""},
+      {" Directory of D:\\MUSIC", LineKind::heading, false, false, "D:\\MUSIC"},
+      {" Volume in drive D is MP3_CD", LineKind::volume, false, false, "MP3_CD"},
+      {" Volume Serial Number is 3F21-0A1C", LineKind::serial, false, false, "3F21-0A1C"},
+      {"        2 File(s)  9,347,328 bytes", LineKind::summary, false, false, ""},
+      {"     Total Files Listed:", LineKind::totals, false, false, ""},
+  };
+  for (const LineCase& c : cases) {
+    ListingLineReader reader;
+    const ListingLine line = reader.read(c.line);
+    EXPECT_EQ(line.kind, c.kind) << c.line;
+    EXPECT_EQ(line.nt_columns, c.nt_columns) << c.line;
+    EXPECT_EQ(line.dos_columns, c.dos_columns) << c.line;
+    if (c.kind == LineKind::entry || !c.name.empty()) {
+      EXPECT_EQ(text_of(line), c.name) << c.line;
+    }
+  }
+}
+
+TEST(Dialects, NtAndDosRulesNeverBothTakeALine) {
+  // The NT rule leaves every line it does not take to the 95/98 and DOS rule.
+  for (const std::string line :
+       {"SONG MP3 1,024 03-14-99 10:30p x", "03-14-99 SONG 10:30p x", "listed: 10:30p x"}) {
+    ListingLine nt;
+    EXPECT_FALSE(read_nt_entry(line, CodePage(), nt)) << line;
+    ListingLine dos;
+    read_dos_entry(line, dos);
+    EXPECT_NE(dos.kind, LineKind::other) << line;
+  }
+}
+
+TEST(Dialects, APowerShellTableIsReadByItsColumnsAlsoWhereItsLinesArePassedOver) {
+  const std::vector<std::string> lines = {
+      "Mode                 LastWriteTime         Length Name",
+      "----                 -------------         ------ ----",
+      "-a----        14.03.2004     22:30        4523008 10:30p  spaced name.mp3  ",
+      "-a----        14.03.2004     22:30        4523008 second.mp3",
+      "",
+      "03/14/2004  10:30 PM         4,523,008 after.mp3",
+  };
+  for (const bool pass_over_first : {false, true}) {
+    ListingLineReader reader;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (pass_over_first && i == 2) {
+        reader.pass_over(lines[i]);
+        continue;
+      }
+      const ListingLine line = reader.read(lines[i]);
+      if (line.kind == LineKind::entry) names.emplace_back(line.name);
+    }
+    const std::vector<std::string> expected =
+        pass_over_first
+            ? std::vector<std::string>{"second.mp3", "after.mp3"}
+            : std::vector<std::string>{"10:30p  spaced name.mp3", "second.mp3", "after.mp3"};
+    EXPECT_EQ(names, expected);
+  }
+}
+
+}  // namespace
