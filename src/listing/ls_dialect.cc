@@ -180,7 +180,8 @@ std::optional<ListingLine> LsDialect::read(std::string_view line, const CodePage
   const std::optional<FoundDate> date = find_date(words, listed_at_);
   if (!date) return read;
   read = told_entry(folder_, {}, type_of_mode(words[0]));
-  if (read.type == EntryType::file && is_digits(words[date->first - 1])) {
+  // A regular file's size; a device's place holds its numbers instead.
+  if (words[0][0] == '-' && is_digits(words[date->first - 1])) {
     std::uint64_t size = 0;
     if (read_size_digits(words[date->first - 1], size)) read.size = size;
   }

@@ -79,6 +79,14 @@ std::string root_path(std::string_view line) {
   return std::string(line);
 }
 
+/// True for the column that a line between a folder's files and its
+/// subfolders ends with, less its blanks: no name holds a | (nor, in a tree,
+/// stands as a lone │).
+bool is_column_end(std::string_view rest) {
+  rest = without_trailing_blanks(rest);
+  return rest == "|" || rest == "\xE2\x94\x82";
+}
+
 std::string joined(std::string_view folder, std::string_view name) {
   std::string path(folder);
   if (!path.empty() && path.back() != '\\') path += '\\';
@@ -113,7 +121,9 @@ std::optional<ListingLine> TreeDialect::read(std::string_view line, const CodePa
   }
   const bool branch = begins_with_any(line, BRANCHES, column);
   if (branch) line.remove_prefix(column.size());
-  if (is_blank_line(line) || (!branch && levels == 0) || paths_.empty()) return ListingLine();
+  if (is_blank_line(line) || (!branch && (levels == 0 || is_column_end(line))) || paths_.empty()) {
+    return ListingLine();
+  }
   // A folder's branch stands one level below its parent; a file is indented
   // one level below its folder.
   const std::size_t parent = std::min(branch ? levels : levels - 1, paths_.size() - 1);
@@ -130,8 +140,8 @@ ListingLine TreeDialect::read_heading(std::string_view line) {
   if (is_blank_line(line)) return read;
   const std::size_t label = tree_heading_label(line);
   if (label != std::string_view::npos) {
-    read.kind = LineKind::volume;
     read.text = without_trailing_blanks(line.substr(label));
+    if (!read.text.empty()) read.kind = LineKind::volume;  // else a volume without a label
     return read;
   }
   const std::string_view serial = trailing_serial(line);
