@@ -299,7 +299,6 @@ ListingRecordOptions record_options(const FileName& listing, const std::string& 
     options.date_order = command.day_first ? DateOrder::day_first : DateOrder::month_first;
   }
   options.warn = [&listing](std::string_view warning) { report_warning(listing.name, warning); };
-  options.kind = ListingKind::dir;  // the other kinds are read by DialectRecords
   return options;
 }
 

@@ -301,7 +301,7 @@ ListingRecords::ListingRecords(std::string_view text, ListingRecordOptions optio
 
 /// Finds what the whole listing tells before its records are read.
 void ListingRecords::survey_text() {
-  kind_ = options_.kind ? *options_.kind : pick_listing_kind(text_.substr(0, options_.part_size));
+  kind_ = options_.kind;
   const std::vector<Survey> parts = survey_parts();
   choose_code_page();
   choose_date_order();
