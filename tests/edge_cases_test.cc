@@ -3,6 +3,7 @@
 // folders that allow no temporary file, and names that hold control
 // characters. In each, the old page is compared byte for byte and the folder
 // is looked at for temporary files left behind.
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -156,6 +157,40 @@ TEST_F(EdgeCaseTest, BrokenPipes) {
     EXPECT_EQ(temporary_files("."), std::vector<std::string>{}) << label;
   }
 }
+
+#ifdef CDLISTPAGE_FAILING_READS
+// A listing whose reads fail midway, as on a disk with an unreadable sector:
+// in every format, one error line, exit status 1, the old page kept and no
+// temporary file left.
+TEST_F(EdgeCaseTest, AListingThatCannotBeReadKeepsTheOldPage) {
+  write_big_listing("big.txt");
+  setenv("CDLISTPAGE_FAILING_FILE", fs::absolute("big.txt").c_str(), 1);
+  setenv("CDLISTPAGE_FAILING_FROM", "1000000", 1);
+  setenv("LD_PRELOAD", CDLISTPAGE_FAILING_READS, 1);
+  // AddressSanitizer's runtime, in its build, comes after the shim.
+  const char* const asan_options = std::getenv("ASAN_OPTIONS");
+  const std::string kept_asan_options = asan_options ? asan_options : "";
+  setenv("ASAN_OPTIONS", (kept_asan_options + ":verify_asan_link_order=0").c_str(), 1);
+  for (const std::string format : {"classic", "csv", "jsonl", "catalog"}) {
+    write_file("page.htm", OLD_PAGE);
+    const RunResult result = run("", {"--format", format, "-o", "page.htm", "big.txt"});
+    EXPECT_EQ(result.status, 1) << format;
+    EXPECT_EQ(result.err, "cdlistpage: big.txt: Input/output error\n") << format;
+    EXPECT_EQ(read_file("page.htm"), OLD_PAGE) << format;
+    EXPECT_EQ(temporary_files("."), std::vector<std::string>{}) << format;
+  }
+  unsetenv("LD_PRELOAD");
+  if (asan_options) {
+    setenv("ASAN_OPTIONS", kept_asan_options.c_str(), 1);
+  } else {
+    unsetenv("ASAN_OPTIONS");
+  }
+  unsetenv("CDLISTPAGE_FAILING_FILE");
+  unsetenv("CDLISTPAGE_FAILING_FROM");
+  // The same listing reads where its reads do not fail.
+  EXPECT_EQ(run("", {"--format", "csv", "-o", "page.htm", "big.txt"}).status, 0);
+}
+#endif
 
 /// The start of a command that runs what follows as a user other than root,
 /// where the test runs as root: the folder's permissions then bind the

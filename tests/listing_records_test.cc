@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -10,9 +12,41 @@
 
 namespace {
 
-/// How the records are read: from a source in chunks, or from the listing's
-/// text in memory, as a mapped listing file is.
-enum class Reading { from_source, from_memory };
+/// How the records are read: from a source in chunks, from the listing's
+/// text in memory, or by positioned reads of a few bytes at a time, as a
+/// listing file on a disk is read.
+enum class Reading { from_source, from_memory, by_positioned_reads };
+
+/// Positioned reads of `text` that yield at most 5 bytes each, as a read
+/// may; failing with EIO from `fail_from` on once `failing` is set.
+struct ShortReads {
+  const std::string& text;
+  const bool* failing = nullptr;
+  std::size_t fail_from = 0;
+
+  std::ptrdiff_t operator()(char* buffer, std::size_t size, std::uint64_t at, int& error) const {
+    if (failing && *failing && at + size > fail_from) {
+      error = EIO;
+      return -1;
+    }
+    if (at >= text.size()) return 0;
+    const std::size_t count = std::min({size, std::size_t{5}, text.size() - at});
+    text.copy(buffer, count, at);
+    return static_cast<std::ptrdiff_t>(count);
+  }
+};
+
+ListingRecords read_records(const std::string& listing, const ListingRecordOptions& options,
+                            Reading reading) {
+  switch (reading) {
+    case Reading::from_source:
+      return ListingRecords(MemorySource{listing}, options);
+    case Reading::from_memory:
+      return ListingRecords(std::string_view(listing), options);
+    default:
+      return ListingRecords(ShortReads{listing}, listing.size(), options);
+  }
+}
 
 /// The records of `listing` read in chunks of `chunk_size` and parts of
 /// `part_size`, one line of text each, and the warnings.
@@ -28,9 +62,7 @@ std::vector<std::string> records_of(const std::string& listing, std::size_t chun
   options.warn = [&](std::string_view warning) {
     if (warnings) warnings->emplace_back(warning);
   };
-  ListingRecords records = reading == Reading::from_source
-                               ? ListingRecords(MemorySource{listing}, options)
-                               : ListingRecords(std::string_view(listing), options);
+  ListingRecords records = read_records(listing, options, reading);
   std::vector<std::string> lines;
   while (const std::optional<Record> record = records.next()) lines.push_back(record_line(*record));
   EXPECT_FALSE(records.failed());
@@ -102,7 +134,8 @@ TEST(ListingRecords, ReadsTheSameRecordsInPartsOfEverySizeFromSourceOrMemory) {
                 "modified value",
                 "D:\\Artists: the listing counts 2 files of 4,523,008 bytes; 1 file of 4,523,008 "
                 "bytes were read"}));
-  for (const Reading reading : {Reading::from_source, Reading::from_memory}) {
+  for (const Reading reading :
+       {Reading::from_source, Reading::from_memory, Reading::by_positioned_reads}) {
     for (const std::size_t part_size : {1, 2, 16, 100, 4096}) {
       std::vector<std::string> warnings;
       EXPECT_EQ(records_of(listing, 64, &warnings, part_size, reading), expected)
@@ -113,10 +146,61 @@ TEST(ListingRecords, ReadsTheSameRecordsInPartsOfEverySizeFromSourceOrMemory) {
   // What follows a Ctrl-Z is not read, in memory too.
   const std::string ended = listing.substr(0, 120) + "\x1a" + listing.substr(120);
   for (const std::size_t part_size : {1, 64, 4096}) {
-    EXPECT_EQ(records_of(ended, 64, nullptr, part_size, Reading::from_memory),
-              records_of(ended, 64, nullptr, part_size, Reading::from_source))
-        << part_size;
+    for (const Reading reading : {Reading::from_memory, Reading::by_positioned_reads}) {
+      EXPECT_EQ(records_of(ended, 64, nullptr, part_size, reading),
+                records_of(ended, 64, nullptr, part_size, Reading::from_source))
+          << part_size;
+    }
   }
+}
+
+// A PowerShell table cut across parts at any line, the parts after its column
+// header, its dash line and its rows reading on by the table's columns.
+TEST(ListingRecords, ReadsATableThatRunsAcrossParts) {
+  const std::string listing =
+      "\r\n    Directory: C:\\Music\r\n\r\n\r\n"
+      "Mode                 LastWriteTime         Length Name\r\n"
+      "----                 -------------         ------ ----\r\n"
+      "d-----        14.03.2004     22:30                10:30p Live\r\n"
+      "-a----        14.03.2004     22:30        4523008 01 - 9:05a.mp3\r\n"
+      "-a----        15.03.2004     08:00            512 listed:no end.txt\r\n"
+      "\r\n"
+      "31.12.2004  22:30             9 after the table.mp3\r\n";
+  const std::vector<std::string> expected = {"disc cd ",
+                                             "folder C:\\Music",
+                                             "entry 10:30p Live 1 -   2004 3 14 22 30",
+                                             "entry 01 - 9:05a.mp3 0 4523008   2004 3 14 22 30",
+                                             "entry listed:no end.txt 0 512   2004 3 15 8 0",
+                                             "entry after the table.mp3 0 9   2004 12 31 22 30",
+                                             "end"};
+  for (const Reading reading : {Reading::from_memory, Reading::by_positioned_reads}) {
+    for (std::size_t part_size = 1; part_size <= listing.size(); part_size += 7) {
+      EXPECT_EQ(records_of(listing, 64, nullptr, part_size, reading), expected) << part_size;
+    }
+  }
+}
+
+// A read that fails, in the survey or in the reading of the records after it,
+// fails the records with its errno value, and no record follows.
+TEST(ListingRecords, APositionedReadThatFailsFailsTheRecords) {
+  ListingRecordOptions options;
+  options.part_size = 64;
+  bool failing = true;
+  ListingRecords surveyed(ShortReads{LISTING, &failing, 200}, LISTING.size(), options);
+  EXPECT_TRUE(surveyed.failed());
+  EXPECT_EQ(surveyed.error(), EIO);
+  EXPECT_FALSE(surveyed.next());
+
+  failing = false;
+  ListingRecords read(ShortReads{LISTING, &failing, 200}, LISTING.size(), options);
+  ASSERT_FALSE(read.failed());
+  failing = true;  // the survey is done: the records' own reads fail
+  std::size_t records = 0;
+  while (read.next()) ++records;
+  EXPECT_TRUE(read.failed());
+  EXPECT_EQ(read.error(), EIO);
+  EXPECT_GT(records, 0u);  // those of the parts before the failing one
+  EXPECT_LT(records, 8u);
 }
 
 // The order of day and month that a listing's dates take, read in parts of

@@ -54,7 +54,6 @@ struct CommandLine {
     return std::nullopt;
   }
   bool reads_standard_input() const;
-  bool writes_standard_output() const { return page() == "-"; }
 };
 
 /// Reads the arguments after the program's name. Options may stand before and

@@ -20,14 +20,13 @@
 #include "output/csv_writer.h"
 #include "output/index_page.h"
 #include "output/json_lines_writer.h"
-#include "output/record_rows.h"
+#include "pipeline/record_pipeline.h"
+#include "pipeline/writer_interface.h"
 #include "platform/background_io.h"
-#include "platform/in_order.h"
 #include "platform/platform.h"
 #include "records/dialect_records.h"
 #include "records/folder_walk.h"
 #include "records/listing_records.h"
-#include "records/record_batch.h"
 
 namespace {
 
@@ -59,6 +58,8 @@ struct FileNames {
 
 /// The writers of the records, one per format; the run picks one.
 using RecordWriter = std::variant<ClassicPage, CsvWriter, JsonLinesWriter, CatalogWriter>;
+static_assert(is_record_writer<ClassicPage>() && is_row_writer<CsvWriter>() &&
+              is_row_writer<JsonLinesWriter>() && is_row_writer<CatalogWriter>());
 
 /// A visitor of the writers made of one lambda for each.
 template <typename... Visit>
@@ -221,73 +222,6 @@ std::string disc_name(const FileName& listing) {
   return !listing.failed();
 }
 
-/// A part's batch of records, and the rows that the writer's Rows wrote for
-/// its entries.
-struct WrittenPart {
-  RecordBatch batch;
-  RowBuffer rows;
-  std::vector<std::size_t> row_ends;  // where the rows end at each of the batch's marks
-};
-
-/// Writes the rows of the batch's entries, as the writer writes them in each
-/// of its folders; on any thread.
-template <typename Writer>
-void write_part_rows(const Writer& writer, WrittenPart& part) {
-  const RecordBatch& batch = part.batch;
-  part.rows.clear();
-  part.row_ends.clear();
-  typename Writer::Rows rows = writer.rows(Folder{batch.folder});
-  std::size_t entry = 0;
-  for (const BatchMark& mark : batch.marks) {
-    for (; entry < mark.at; ++entry) append_row(rows, batch.entries[entry], part.rows);
-    part.row_ends.push_back(part.rows.size());
-    if (mark.kind == BatchMark::Kind::folder) rows = writer.rows(Folder{mark.text});
-  }
-  for (; entry < batch.entries.size(); ++entry) append_row(rows, batch.entries[entry], part.rows);
-}
-
-/// Takes the part's records in order: its folders and its rows through the
-/// writer, the rest by the listing's records.
-template <typename Writer>
-void take_part(ListingRecords& records, Writer& writer, const WrittenPart& part) {
-  const RecordBatch& batch = part.batch;
-  std::size_t entry = 0, row = 0;
-  const auto write_rows = [&](std::size_t entry_end, std::size_t row_end) {
-    if (entry_end == entry) return;
-    writer.write_rows(part.rows.text().substr(row, row_end - row), &batch.entries[entry],
-                      entry_end - entry);
-    entry = entry_end;
-    row = row_end;
-  };
-  for (std::size_t i = 0; i < batch.marks.size(); ++i) {
-    write_rows(batch.marks[i].at, part.row_ends[i]);
-    if (const std::optional<Folder> folder = records.take(batch.marks[i])) writer.write(*folder);
-  }
-  write_rows(batch.entries.size(), part.rows.size());
-  records.take_end(batch);
-}
-
-/// The records of the listing through the writer: its parts read, and their
-/// rows written, on several threads at once, and taken in order.
-template <typename Writer>
-void write_parts(ListingRecords& records, Writer& writer, const PageStream& page) {
-  // Enough parts held for every thread to have one to work on while those
-  // before are taken, and no more: the memory they take stays small.
-  std::vector<WrittenPart> parts(helping_threads() + 2);
-  writer.write(records.disc());
-  work_in_order(
-      records.part_count(), parts.size(),
-      [&](std::size_t part, std::size_t slot) {
-        records.read_part(part, parts[slot].batch);
-        write_part_rows(writer, parts[slot]);
-      },
-      [&](std::size_t, std::size_t slot) {
-        take_part(records, writer, parts[slot]);
-        return !page.failed();
-      });
-  writer.write(DiscEnd{});
-}
-
 /// How the records of the listing are read, its names in `code_page`.
 ListingRecordOptions record_options(const FileName& listing, const std::string& argument,
                                     const CommandLine& command, const CodePage& code_page) {
@@ -305,7 +239,7 @@ ListingRecordOptions record_options(const FileName& listing, const std::string& 
 /// The listing's records through the writer.
 void write_listing_records(ListingRecords& records, RecordWriter& writer, const PageStream& page) {
   std::visit(Overloaded{[](ClassicPage&) {},  // a listing's classic page comes from its scan
-                        [&](auto& out) { write_parts(records, out, page); }},
+                        [&](auto& out) { write_listing_parts(records, out, page); }},
              writer);
 }
 
@@ -349,33 +283,47 @@ void write_dialect_records(ListingKind kind, std::string_view text, const File& 
   entries = records.entries_found();
 }
 
-/// The records of a listing file on a disk in 8-bit or UTF-8 text, read from
-/// the file mapped into memory, as their parts are read at once; false, with
-/// nothing written, where it is no such file.
-bool write_mapped_listing_records(const File& listing_file, const FileName& listing,
-                                  const std::string& argument, RecordWriter& writer,
-                                  const PageStream& page, const CommandLine& command,
-                                  std::size_t& entries) {
-  const MappedFile mapped(listing_file);
-  const std::optional<std::string_view> bytes = mapped.bytes();
-  if (!bytes) return false;
-  const std::string_view head = bytes->substr(0, ENCODING_HEAD_SIZE);
+/// The records of a listing file on a disk in 8-bit or UTF-8 text, read by
+/// positioned reads of its parts, as they are read at once. Nullopt, with
+/// nothing written and the file to be read from where it was, where it is no
+/// such file; else the errno value of a read that failed, or 0.
+std::optional<int> write_positioned_listing_records(File& listing_file, const FileName& listing,
+                                                    const std::string& argument,
+                                                    RecordWriter& writer, const PageStream& page,
+                                                    const CommandLine& command,
+                                                    std::size_t& entries) {
+  const std::optional<std::uint64_t> from = listing_file.read_position();
+  const std::uint64_t size = listing_file.disk_size();
+  if (!from || *from >= size || size - *from > SIZE_MAX / 2) return std::nullopt;
+  // Its first bytes, for its encoding and its kind.
+  std::string head_bytes(KIND_HEAD_SIZE, '\0');
+  int error = 0;
+  const std::ptrdiff_t head_size =
+      listing_file.read_at(head_bytes.data(), head_bytes.size(), *from, error);
+  if (head_size < 0) return error;
+  const std::string_view start(head_bytes.data(), static_cast<std::size_t>(head_size));
+  const std::string_view head = start.substr(0, ENCODING_HEAD_SIZE);
   const ListingEncoding encoding = encoding_of(head);
   if (encoding != ListingEncoding::eight_bit && encoding != ListingEncoding::utf8_with_mark) {
-    return false;
+    if (!listing_file.seek_to(*from)) return listing_file.error();
+    return std::nullopt;
   }
-  const std::string_view text = bytes->substr(byte_order_mark_size(encoding, head));
-  const CodePage code_page = names_code_page(encoding, command);
-  const ListingKind kind = kind_for(command.listing_kind, text.substr(0, KIND_HEAD_SIZE));
-  if (kind != ListingKind::dir) {
-    write_dialect_records(kind, text, listing_file, listing, argument, writer, page, command,
-                          code_page, entries);
-    return true;
+  // A listing of a kind that tells its entries whole is read as a stream.
+  if (kind_for(command.listing_kind, start.substr(byte_order_mark_size(encoding, head))) !=
+      ListingKind::dir) {
+    if (!listing_file.seek_to(*from)) return listing_file.error();
+    return std::nullopt;
   }
-  ListingRecords records(text, record_options(listing, argument, command, code_page));
-  write_listing_records(records, writer, page);  // text in memory never fails to read
+  const std::uint64_t text_from = *from + byte_order_mark_size(encoding, head);
+  ListingRecords records(
+      [&listing_file, text_from](char* buffer, std::size_t count, std::uint64_t at, int& failure) {
+        return listing_file.read_at(buffer, count, text_from + at, failure);
+      },
+      static_cast<std::size_t>(size - text_from),
+      record_options(listing, argument, command, names_code_page(encoding, command)));
+  if (!records.failed()) write_listing_records(records, writer, page);
   entries = records.entries_found();
-  return true;
+  return records.failed() ? records.error() : 0;
 }
 
 /// The records of the folder that `walk` reads, through the writer, with the
@@ -384,12 +332,13 @@ void write_walk_records(FolderWalk& walk, const std::vector<FileIdentity>& left_
                         RecordWriter& writer, const PageStream& page, WalkProgress& progress) {
   for (const FileIdentity& file : left_out) walk.leave_out(file);
   progress.start();
-  std::optional<Record> record;
-  while (!page.failed() && (record = walk.next())) {
-    std::visit([&](auto& out) { std::visit([&](const auto& r) { out.write(r); }, *record); },
-               writer);
-    progress.update(walk.folders_read(), walk.files_read());
-  }
+  std::visit(
+      [&](auto& out) {
+        write_walk(walk, out, page, [&progress](const FolderWalk& read) {
+          progress.update(read.folders_read(), read.files_read());
+        });
+      },
+      writer);
   progress.clear();
 }
 
@@ -408,14 +357,16 @@ RecordWriter make_writer(const CommandLine& command, PageStream& page, std::size
 }
 
 /// The entries of a saved listing, as lines of the classic page or as records
-/// through the writer; false when reading the listing failed.
-bool write_saved_listing(File& listing_file, const FileName& listing, const std::string& argument,
-                         RecordWriter& writer, PageStream& page, const CommandLine& command,
-                         std::size_t& entries) {
-  if (command.format != OutputFormat::classic &&
-      write_mapped_listing_records(listing_file, listing, argument, writer, page, command,
-                                   entries)) {
-    return true;
+/// through the writer; 0, or the errno value of what failed in reading the
+/// listing.
+int write_saved_listing(File& listing_file, const FileName& listing, const std::string& argument,
+                        RecordWriter& writer, PageStream& page, const CommandLine& command,
+                        std::size_t& entries) {
+  if (command.format != OutputFormat::classic) {
+    if (const std::optional<int> error = write_positioned_listing_records(
+            listing_file, listing, argument, writer, page, command, entries)) {
+      return *error;
+    }
   }
   ReadAhead listing_input(listing_file);
   DecodedListing listing_text(
@@ -436,21 +387,23 @@ bool write_saved_listing(File& listing_file, const FileName& listing, const std:
   const ListingKind kind = kind_for(command.listing_kind, listing_head.head());
   if (kind != ListingKind::dir) {
     std::string text;
-    if (!read_listing_text(source, ListingReader::DEFAULT_CHUNK_SIZE, text)) return false;
+    if (!read_listing_text(source, ListingReader::DEFAULT_CHUNK_SIZE, text)) {
+      return listing_file.error();
+    }
     write_dialect_records(kind, text, listing_file, listing, argument, writer, page, command,
                           code_page, entries);
-    return true;
+    return 0;
   }
   if (command.format == OutputFormat::classic) {
-    return write_classic_entries(source, page, code_page, entries);
+    return write_classic_entries(source, page, code_page, entries) ? 0 : listing_file.error();
   }
   ListingRecordOptions options = record_options(listing, argument, command, code_page);
   options.size_hint = listing_file.disk_size();
   ListingRecords records(source, std::move(options));
-  if (records.failed()) return false;
+  if (records.failed()) return listing_file.error();
   write_listing_records(records, writer, page);
   entries = records.entries_found();
-  return true;
+  return 0;
 }
 
 /// Writes the page or the records of every listing; false, once reported,
@@ -483,10 +436,11 @@ bool write_output(const FileNames& names, OpenedListings& listings, const Comman
     File& listing_file = listings.kept[i] ? *listings.kept[i] : reopened;
     if (!listings.kept[i] && !open_listing(listing, reopened)) return false;
     std::size_t entries = 0;
-    if (!write_saved_listing(listing_file, listing, arguments[i], writer, page, command, entries)) {
+    if (const int error = write_saved_listing(listing_file, listing, arguments[i], writer, page,
+                                              command, entries)) {
       page.flush();  // a page written in place keeps the entries read so far
       page_output.finish();
-      report_failure(listing.name, listing_file.error());
+      report_failure(listing.name, error);
       return false;
     }
     if (entries == 0) report_warning(listing.name, NO_ENTRIES_WARNING);

@@ -4,6 +4,7 @@
 #ifndef CDLISTPAGE_LISTING_BARE_DIALECT_H_
 #define CDLISTPAGE_LISTING_BARE_DIALECT_H_
 
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -14,6 +15,7 @@
 class BareDialect : public Dialect {
  public:
   std::optional<ListingLine> read(std::string_view line, const CodePage& code_page) override;
+  std::unique_ptr<Dialect> copy() const override { return std::make_unique<BareDialect>(*this); }
 };
 
 #endif  // CDLISTPAGE_LISTING_BARE_DIALECT_H_

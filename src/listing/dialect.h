@@ -5,7 +5,8 @@
 // yields a ListingLine has the line; one that yields nullopt leaves it to the
 // next. What a dialect carries from line to line (a PowerShell table's
 // columns) is its own, and goes on through `follow` where a line is passed
-// over unread.
+// over unread; a part of the listing that begins where a dialect carries
+// something begins with a `copy` of it.
 //
 // To add a kind of listing:
 // 1. write `src/listing/<kind>_dialect.h/.cc`: a class derived from Dialect
@@ -23,6 +24,7 @@
 #ifndef CDLISTPAGE_LISTING_DIALECT_H_
 #define CDLISTPAGE_LISTING_DIALECT_H_
 
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -51,6 +53,14 @@ class Dialect {
   /// What the dialect still holds at the listing's end: a Linux tree's last
   /// entry, whose type the line after it would have told; nullopt for nothing.
   virtual std::optional<ListingLine> finish() { return std::nullopt; }
+
+  /// True where what the dialect carries from the lines before would read
+  /// the next line otherwise than it reads the listing's first line: a part
+  /// of the listing that begins there must begin with a copy of it.
+  virtual bool carries_state() const { return false; }
+
+  /// A copy of the dialect with what it carries.
+  virtual std::unique_ptr<Dialect> copy() const = 0;
 };
 
 #endif  // CDLISTPAGE_LISTING_DIALECT_H_

@@ -65,3 +65,21 @@ std::optional<ListingLine> ListingLineReader::finish() {
   }
   return std::nullopt;
 }
+
+ListingLineReader::ListingLineReader(const ListingLineReader& other) {
+  for (const std::unique_ptr<Dialect>& dialect : other.dialects_) {
+    dialects_.push_back(dialect->copy());
+  }
+}
+
+ListingLineReader& ListingLineReader::operator=(const ListingLineReader& other) {
+  if (this != &other) *this = ListingLineReader(other);
+  return *this;
+}
+
+bool ListingLineReader::carries_state() const {
+  for (const std::unique_ptr<Dialect>& dialect : dialects_) {
+    if (dialect->carries_state()) return true;
+  }
+  return false;
+}

@@ -37,6 +37,11 @@ class ListingLineReader {
   explicit ListingLineReader(ListingKind kind = ListingKind::dir,
                              const Timestamp& listed_at = Timestamp{})
       : dialects_(dialects_for(kind, listed_at)) {}
+  /// A reader that goes on from where `other` stands.
+  ListingLineReader(const ListingLineReader& other);
+  ListingLineReader& operator=(const ListingLineReader& other);
+  ListingLineReader(ListingLineReader&&) = default;
+  ListingLineReader& operator=(ListingLineReader&&) = default;
 
   /// Reads the listing's next line, without its line end, its names in
   /// `code_page`.
@@ -51,6 +56,10 @@ class ListingLineReader {
   /// What the dialects still hold at the listing's end, one line a call;
   /// nullopt once they hold nothing.
   std::optional<ListingLine> finish();
+
+  /// True where the next line would be read otherwise than a listing's first
+  /// line is: the reader's state must go on to the part that begins there.
+  bool carries_state() const;
 
  private:
   std::vector<std::unique_ptr<Dialect>> dialects_;

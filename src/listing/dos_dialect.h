@@ -7,6 +7,7 @@
 #ifndef CDLISTPAGE_LISTING_DOS_DIALECT_H_
 #define CDLISTPAGE_LISTING_DOS_DIALECT_H_
 
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -23,6 +24,7 @@ void read_dos_entry(std::string_view line, ListingLine& read);
 class DosDialect : public Dialect {
  public:
   std::optional<ListingLine> read(std::string_view line, const CodePage& code_page) override;
+  std::unique_ptr<Dialect> copy() const override { return std::make_unique<DosDialect>(*this); }
 };
 
 #endif  // CDLISTPAGE_LISTING_DOS_DIALECT_H_

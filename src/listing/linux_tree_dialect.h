@@ -6,6 +6,7 @@
 #define CDLISTPAGE_LISTING_LINUX_TREE_DIALECT_H_
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,10 @@ class LinuxTreeDialect : public Dialect {
   /// What the line tells, read in UTF-8 whatever `code_page` says; an entry
   /// is the one of the line before.
   std::optional<ListingLine> read(std::string_view line, const CodePage& code_page) override;
+  std::unique_ptr<Dialect> copy() const override {
+    return std::make_unique<LinuxTreeDialect>(*this);
+  }
+  bool carries_state() const override { return !paths_.empty(); }
 
   /// What is left at the listing's end: the last entry, else the count line.
   std::optional<ListingLine> finish() override;

@@ -59,22 +59,54 @@ std::optional<std::string_view> TextLines::next() {
   return std::string_view(begin, static_cast<std::size_t>(line_end - begin));
 }
 
-std::vector<std::size_t> part_ends(std::string_view text, std::size_t part_size) {
-  std::vector<std::size_t> ends;
-  std::size_t begin = 0;
-  while (text.size() - begin > part_size) {
-    // The lines from the first line end at or after the guess on, up to the
-    // first empty one.
-    const char* const guess = text.data() + begin + part_size;
-    const char* const line_end = find_first_of(guess, text.data() + text.size(), '\n', '\r', '\n');
-    TextLines lines(text, static_cast<std::size_t>(line_end - text.data()));
-    lines.next();  // the rest of the line at the guess, or the end of the one before it
-    std::optional<std::string_view> line;
-    while ((line = lines.next()) && !line->empty()) {
-    }
-    if (!line || lines.at() >= text.size()) break;
-    ends.push_back(begin = lines.at());
+std::optional<std::string_view> ListingBytes::view(std::size_t at, std::size_t size,
+                                                   std::string& buffer, int& error) const {
+  if (at >= size_) return std::string_view();
+  size = std::min(size, size_ - at);
+  if (!read_) return text_.substr(at, size);
+  buffer.resize(size);
+  std::size_t filled = 0;
+  while (filled < size) {
+    const std::ptrdiff_t count = read_(&buffer[filled], size - filled, at + filled, error);
+    if (count < 0) return std::nullopt;
+    if (count == 0) break;  // the file is shorter than it was
+    filled += static_cast<std::size_t>(count);
   }
-  ends.push_back(text.size());
-  return ends;
+  return std::string_view(buffer.data(), filled);
+}
+
+namespace {
+
+/// The first line start at or after `at` (at least 1) in `text`, whose line
+/// end is just before it; npos where the bytes of `text` cannot tell it and
+/// more of the listing follows (`more`), else the text's end where no line
+/// end is found.
+std::size_t line_start_from(std::string_view text, std::size_t at, bool more) {
+  const char* const end = text.data() + text.size();
+  const char* const line_end =
+      find_first_of(text.data() + std::min(at - 1, text.size()), end, '\n', '\r', '\n');
+  if (line_end == end) return more ? std::string_view::npos : text.size();
+  const std::size_t after = static_cast<std::size_t>(line_end - text.data()) + 1;
+  if (*line_end == '\n') return after;
+  if (after < text.size()) return text[after] == '\n' ? after + 1 : after;  // CR LF, or CR
+  return more ? std::string_view::npos : after;
+}
+
+}  // namespace
+
+std::optional<PartText> read_part_text(const ListingBytes& bytes, std::size_t from, std::size_t to,
+                                       std::string& buffer, int& error) {
+  // From the byte before `from`, which tells whether a line begins there, to
+  // the byte after `to`, which tells a CR LF from a CR; more where a line
+  // runs on.
+  const std::size_t start = from == 0 ? 0 : from - 1;
+  for (std::size_t size = to - start + 1;; size *= 2) {
+    const std::optional<std::string_view> text = bytes.view(start, size, buffer, error);
+    if (!text) return std::nullopt;
+    const bool more = text->size() == size && start + size < bytes.size();
+    const std::size_t end = line_start_from(*text, to - start, more);
+    if (end == std::string_view::npos) continue;
+    const std::size_t begin = from == 0 ? 0 : line_start_from(*text, from - start, more);
+    return PartText{start + begin, text->substr(begin, end - begin)};
+  }
 }

@@ -1,11 +1,15 @@
-// The listing held whole, for the records: its bytes read in chunks as the
-// scanner reads them, up to the first Ctrl-Z, then read line by line in the
-// scanner's text mode (LF, CR and CR LF each end a line), and cut into parts
-// that can be read on their own.
+// The listing's text for the records: held in memory (read in chunks as the
+// scanner reads them, up to the first Ctrl-Z) or read part by part from a
+// file on a disk by positioned reads, and read line by line in the scanner's
+// text mode (LF, CR and CR LF each end a line). Its parts begin and end at
+// line ends near fixed offsets, so that each part's bounds are found from
+// its own bytes, on any thread.
 #ifndef CDLISTPAGE_LISTING_LISTING_TEXT_H_
 #define CDLISTPAGE_LISTING_LISTING_TEXT_H_
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,9 +57,48 @@ class TextLines {
   std::size_t at_;
 };
 
-/// Where the parts of `text` end, each about `part_size` bytes, the last at
-/// the text's end: a part ends after an empty line, as no PowerShell table
-/// runs across one, so each part's lines read the same on their own.
-std::vector<std::size_t> part_ends(std::string_view text, std::size_t part_size);
+/// Reads up to `size` bytes of a listing's text from `at` into `buffer`: how
+/// many, 0 at its end, or -1 when reading failed, with the errno value in
+/// `error`. Called on several threads at once.
+using PositionedRead =
+    std::function<std::ptrdiff_t(char* buffer, std::size_t size, std::uint64_t at, int& error)>;
+
+/// A listing's text as its parts read it: held in memory, or read by
+/// positioned reads, part by part, never held whole.
+class ListingBytes {
+ public:
+  /// The text in memory, which stays as it is while it is read.
+  explicit ListingBytes(std::string_view text) : text_(text), size_(text.size()) {}
+  /// The text of `size` bytes that `read` reads.
+  ListingBytes(PositionedRead read, std::size_t size) : read_(std::move(read)), size_(size) {}
+
+  std::size_t size() const { return size_; }
+
+  /// The text from `at` on, `size` bytes or fewer at its end: in memory, or
+  /// read into `buffer`; nullopt when reading failed, with the errno value in
+  /// `error`. On any thread.
+  std::optional<std::string_view> view(std::size_t at, std::size_t size, std::string& buffer,
+                                       int& error) const;
+
+ private:
+  std::string_view text_;
+  PositionedRead read_;  // none for text in memory
+  std::size_t size_;
+};
+
+/// The text of a part: its lines that begin at or after `from` and before `to`,
+/// and where it begins in the listing.
+struct PartText {
+  std::size_t begin = 0;
+  std::string_view text;
+};
+
+/// Reads the part of the listing's lines that begin in [from, to): a part of
+/// the text from the first line start at or after `from` (the text's start for
+/// 0) to the first at or after `to` (or the text's end), where the line that
+/// runs across `to` is read whole. Parts so cut at offsets one after the other
+/// cover the text. Nullopt when reading failed, with the errno value in `error`.
+std::optional<PartText> read_part_text(const ListingBytes& bytes, std::size_t from, std::size_t to,
+                                       std::string& buffer, int& error);
 
 #endif  // CDLISTPAGE_LISTING_LISTING_TEXT_H_

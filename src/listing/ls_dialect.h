@@ -5,6 +5,7 @@
 #ifndef CDLISTPAGE_LISTING_LS_DIALECT_H_
 #define CDLISTPAGE_LISTING_LS_DIALECT_H_
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,8 @@ class LsDialect : public Dialect {
 
   /// Reads a line in UTF-8, whatever `code_page` says.
   std::optional<ListingLine> read(std::string_view line, const CodePage& code_page) override;
+  std::unique_ptr<Dialect> copy() const override { return std::make_unique<LsDialect>(*this); }
+  bool carries_state() const override { return !folder_.empty() || !after_blank_; }
 
  private:
   Timestamp listed_at_;

@@ -4,6 +4,7 @@
 #ifndef CDLISTPAGE_LISTING_NT_DIALECT_H_
 #define CDLISTPAGE_LISTING_NT_DIALECT_H_
 
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -21,6 +22,7 @@ bool read_nt_entry(std::string_view line, const CodePage& code_page, ListingLine
 class NtDialect : public Dialect {
  public:
   std::optional<ListingLine> read(std::string_view line, const CodePage& code_page) override;
+  std::unique_ptr<Dialect> copy() const override { return std::make_unique<NtDialect>(*this); }
 };
 
 #endif  // CDLISTPAGE_LISTING_NT_DIALECT_H_

@@ -4,6 +4,7 @@
 #ifndef CDLISTPAGE_LISTING_PATH_DIALECT_H_
 #define CDLISTPAGE_LISTING_PATH_DIALECT_H_
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -27,6 +28,8 @@ class PathDialect : public Dialect {
   /// Its lines come in UTF-8, whatever `code_page` says: the records decode them
   /// first, as a path is split at its separators only once it is characters.
   std::optional<ListingLine> read(std::string_view line, const CodePage& code_page) override;
+  std::unique_ptr<Dialect> copy() const override { return std::make_unique<PathDialect>(*this); }
+  bool carries_state() const override { return !folders_.empty(); }
 
  private:
   std::unordered_set<std::string> folders_;

@@ -5,6 +5,7 @@
 #define CDLISTPAGE_LISTING_POWERSHELL_DIALECT_H_
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -45,6 +46,10 @@ class PowerShellTableDialect : public Dialect {
  public:
   std::optional<ListingLine> read(std::string_view line, const CodePage& code_page) override;
   void follow(std::string_view line) override { place(line); }
+  bool carries_state() const override { return after_header_ || table_.has_value(); }
+  std::unique_ptr<Dialect> copy() const override {
+    return std::make_unique<PowerShellTableDialect>(*this);
+  }
 
  private:
   /// Where a line stands: in a table, in the rule of one (its column header,

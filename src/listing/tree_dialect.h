@@ -7,6 +7,7 @@
 #ifndef CDLISTPAGE_LISTING_TREE_DIALECT_H_
 #define CDLISTPAGE_LISTING_TREE_DIALECT_H_
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,8 @@ class TreeDialect : public Dialect {
   /// Reads a line in UTF-8, whatever `code_page` says: the records decode the
   /// lines first, so that the box characters of every code page are the same.
   std::optional<ListingLine> read(std::string_view line, const CodePage& code_page) override;
+  std::unique_ptr<Dialect> copy() const override { return std::make_unique<TreeDialect>(*this); }
+  bool carries_state() const override { return !in_heading_; }
 
  private:
   ListingLine read_heading(std::string_view line);

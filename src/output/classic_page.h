@@ -24,9 +24,6 @@ class ClassicPage {
   /// Writes the end of the page.
   void end() { write_page_footer(page_); }
 
-  /// The page the lines go to, for the entries that a listing's scan finds.
-  PageStream& page() { return page_; }
-
  private:
   PageStream& page_;
   std::string title_;

@@ -129,8 +129,3 @@ void AnswerInput::drop_typed_line() {
 std::string error_text(int error) {
   return std::strerror(error);
 }
-
-std::optional<std::string_view> MappedFile::bytes() const {
-  if (view_ == nullptr) return std::nullopt;
-  return std::string_view(static_cast<const char*>(view_) + from_, size_ - from_);
-}

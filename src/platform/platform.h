@@ -74,6 +74,19 @@ class File {
   /// Reads up to `size` bytes; 0 at the end of the file, -1 on a read error.
   std::ptrdiff_t read(char* buffer, std::size_t size);
 
+  /// Reads up to `size` bytes of a file on a disk from `offset`, without
+  /// moving where it is read next (pread; ReadFile at an offset on Windows):
+  /// on several threads at once. 0 at the end of the file, -1 on a read
+  /// error, whose errno value goes to `error`.
+  std::ptrdiff_t read_at(char* buffer, std::size_t size, std::uint64_t offset, int& error) const;
+
+  /// Where a file on a disk is read next; nullopt for any other file.
+  std::optional<std::uint64_t> read_position() const;
+
+  /// Makes a file on a disk be read next from `offset` (read_at moves where
+  /// it is read next on Windows); false when the system refuses.
+  bool seek_to(std::uint64_t offset);
+
   /// Writes all of `bytes`; false when they could not all be written.
   bool write(std::string_view bytes);
 
@@ -95,7 +108,6 @@ class File {
 
  private:
   friend class PageFile;
-  friend class MappedFile;
 
   enum class Access { read, write };
 
@@ -111,27 +123,6 @@ class File {
   int descriptor_ = -1;
   bool owned_ = true;
   int error_ = 0;
-};
-
-/// A file on a disk mapped into memory whole, read-only, from where it is
-/// read next: its bytes without reading them. The file is not to change
-/// while it is mapped.
-class MappedFile {
- public:
-  /// Maps `file` where it is a file on a disk that the system can map.
-  explicit MappedFile(const File& file);
-  MappedFile(const MappedFile&) = delete;
-  MappedFile& operator=(const MappedFile&) = delete;
-  ~MappedFile();
-
-  /// The file's bytes from where it is read next; nullopt where it is not
-  /// mapped: no file on a disk, an empty one, or one the system refuses.
-  std::optional<std::string_view> bytes() const;
-
- private:
-  void* view_ = nullptr;  // the mapped bytes, or null
-  std::size_t size_ = 0;  // how many
-  std::size_t from_ = 0;  // where the file is read next
 };
 
 /// The page while it is written. A page that is a regular file, or that does

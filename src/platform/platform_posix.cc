@@ -1,7 +1,6 @@
 // The file and console layer on POSIX systems: plain descriptors.
 #include <fcntl.h>
 #include <pthread.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -205,24 +204,28 @@ std::uint64_t File::disk_size() const {
   return static_cast<std::uint64_t>(status.st_size);
 }
 
-MappedFile::MappedFile(const File& file) {
-  struct stat status;
-  if (fstat(file.descriptor_, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0 ||
-      static_cast<std::uint64_t>(status.st_size) > SIZE_MAX / 2) {
-    return;
+std::ptrdiff_t File::read_at(char* buffer, std::size_t size, std::uint64_t offset,
+                             int& error) const {
+  for (;;) {
+    const ssize_t count =
+        ::pread(descriptor_, buffer, std::min(size, MAX_TRANSFER), static_cast<off_t>(offset));
+    if (count >= 0) return count;
+    if (errno != EINTR) {
+      error = errno;
+      return -1;
+    }
   }
-  const off_t from = lseek(file.descriptor_, 0, SEEK_CUR);
-  if (from < 0 || from >= status.st_size) return;
-  void* const view = mmap(nullptr, static_cast<std::size_t>(status.st_size), PROT_READ, MAP_PRIVATE,
-                          file.descriptor_, 0);
-  if (view == MAP_FAILED) return;
-  view_ = view;
-  size_ = static_cast<std::size_t>(status.st_size);
-  from_ = static_cast<std::size_t>(from);
 }
 
-MappedFile::~MappedFile() {
-  if (view_ != nullptr) munmap(view_, size_);
+bool File::seek_to(std::uint64_t offset) {
+  return lseek(descriptor_, static_cast<off_t>(offset), SEEK_SET) >= 0 || fail(errno);
+}
+
+std::optional<std::uint64_t> File::read_position() const {
+  if (!is_disk_file()) return std::nullopt;
+  const off_t at = lseek(descriptor_, 0, SEEK_CUR);
+  if (at < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(at);
 }
 
 bool PageFile::open(const std::string& name) {

@@ -262,10 +262,14 @@ bool File::allows(Access access) const {
 }
 
 std::ptrdiff_t File::read(char* buffer, std::size_t size) {
+  _doserrno = 0;
   const int count =
       _read(descriptor_, buffer, static_cast<unsigned>(std::min<std::size_t>(size, MAX_TRANSFER)));
   if (count >= 0) return count;
-  fail(errno);
+  // The C runtime's errno for most failures of the system's read is EINVAL;
+  // the system's own error tells what failed, as read_at's does.
+  const auto system_error = static_cast<DWORD>(_doserrno);
+  fail(system_error != 0 ? errno_of(system_error) : errno);
   return -1;
 }
 
@@ -305,27 +309,32 @@ std::uint64_t File::disk_size() const {
   return static_cast<std::uint64_t>(size.QuadPart);
 }
 
-MappedFile::MappedFile(const File& file) {
-  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.descriptor_));
-  LARGE_INTEGER size;
-  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size) ||
-      size.QuadPart <= 0 || static_cast<std::uint64_t>(size.QuadPart) > SIZE_MAX / 2) {
-    return;
+std::ptrdiff_t File::read_at(char* buffer, std::size_t size, std::uint64_t offset,
+                             int& error) const {
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor_));
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD count = 0;
+  if (ReadFile(handle, buffer, static_cast<DWORD>(std::min<std::size_t>(size, MAX_TRANSFER)),
+               &count, &at)) {
+    return static_cast<std::ptrdiff_t>(count);
   }
-  const __int64 from = _telli64(file.descriptor_);
-  if (from < 0 || from >= size.QuadPart) return;
-  const HANDLE mapping = CreateFileMappingW(handle, nullptr, PAGE_READONLY, 0, 0, nullptr);
-  if (mapping == nullptr) return;
-  void* const view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
-  CloseHandle(mapping);  // the view keeps the mapping
-  if (view == nullptr) return;
-  view_ = view;
-  size_ = static_cast<std::size_t>(size.QuadPart);
-  from_ = static_cast<std::size_t>(from);
+  const DWORD failure = GetLastError();
+  if (failure == ERROR_HANDLE_EOF) return 0;
+  error = errno_of(failure);
+  return -1;
 }
 
-MappedFile::~MappedFile() {
-  if (view_ != nullptr) UnmapViewOfFile(view_);
+bool File::seek_to(std::uint64_t offset) {
+  return _lseeki64(descriptor_, static_cast<__int64>(offset), SEEK_SET) >= 0 || fail(errno);
+}
+
+std::optional<std::uint64_t> File::read_position() const {
+  if (!is_disk_file()) return std::nullopt;
+  const __int64 at = _telli64(descriptor_);
+  if (at < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(at);
 }
 
 bool PageFile::open(const std::string& name) {

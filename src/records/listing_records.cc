@@ -183,9 +183,12 @@ void ListingRecords::PartReader::read(const Part& part) {
   folder_ = batch_.folder =
       part.heading.empty() ? std::string_view()
                            : batch_.text.keep(records_.folder_path(part.heading, part.heading_at));
-  in_folder_ = batch_.in_folder = part.in_folder;
-  const std::string_view text(records_.text_.data(), part.end);
-  TextLines lines(text, part.begin);
+  in_folder_ = part.in_folder;
+  if (part.reader) line_reader_ = *part.reader;
+  const std::optional<std::string_view> text =
+      records_.bytes_.view(part.begin, part.end - part.begin, batch_.bytes, batch_.read_error);
+  if (!text) return;
+  TextLines lines(*text);
   std::size_t at = part.begin;
   while (const std::optional<std::string_view> text_line = lines.next()) {
     const ListingLine line = line_reader_.read(*text_line, records_.code_page_);
@@ -210,7 +213,7 @@ void ListingRecords::PartReader::read(const Part& part) {
       default:
         break;
     }
-    at = lines.at();
+    at = part.begin + lines.at();
   }
   batch_.files_read = files_read_;
   batch_.bytes_read = bytes_read_;
@@ -284,79 +287,127 @@ std::optional<Timestamp> ListingRecords::PartReader::read_modified(const Listing
 }
 
 ListingRecords::ListingRecords(ListingSource source, ListingRecordOptions options)
-    : options_(std::move(options)) {
+    : options_(std::move(options)), bytes_(std::string_view()) {
   // The text is as large as the listing where nothing ends it early.
   if (options_.size_hint < SIZE_MAX / 2) {
     read_text_.reserve(static_cast<std::size_t>(options_.size_hint));
   }
   failed_ = !read_listing_text(source, std::max<std::size_t>(options_.chunk_size, 1), read_text_);
-  text_ = read_text_;
+  bytes_ = ListingBytes(read_text_);
   survey_text();
 }
 
 ListingRecords::ListingRecords(std::string_view text, ListingRecordOptions options)
-    : options_(std::move(options)), text_(text) {
+    : options_(std::move(options)), bytes_(text) {
+  survey_text();
+}
+
+ListingRecords::ListingRecords(PositionedRead read, std::size_t size, ListingRecordOptions options)
+    : options_(std::move(options)), bytes_(std::move(read), size) {
   survey_text();
 }
 
 /// Finds what the whole listing tells before its records are read.
 void ListingRecords::survey_text() {
-  kind_ = options_.kind;
   const std::vector<Survey> parts = survey_parts();
+  if (failed_) return;
   choose_code_page();
   choose_date_order();
   find_long_paths(parts);
   decode(survey_.label, label_);
 }
 
-/// Surveys the listing's parts at once on as many threads as help, what one
-/// part tells being independent of the others, and takes what they tell in
-/// order, up to the listing's end; yields what each of those parts tells.
-std::vector<ListingRecords::Survey> ListingRecords::survey_parts() {
-  const std::vector<std::size_t> ends =
-      part_ends(text_, std::max<std::size_t>(options_.part_size, 1));
-  std::vector<Survey> surveys(ends.size());
-  // The first part first, whose first date tells the order that the other
-  // parts' dates are read for.
-  survey(std::string_view(text_.data(), ends[0]), 0, kind_, order_found_, surveys[0]);
-  order_found_.where_both_fit =
-      options_.date_order ? options_.date_order
-      : surveys[0].first_separator == 0
-          ? std::nullopt
-          : std::optional<DateOrder>(surveys[0].first_separator == '.' ? DateOrder::day_first
-                                                                       : DateOrder::month_first);
-  if (order_found_.where_both_fit) {
-    const bool day_first = *order_found_.where_both_fit == DateOrder::day_first;
-    if (!(day_first ? surveys[0].month_first_fits : surveys[0].day_first_fits)) {
-      order_found_.found_by(0);
-    }
+/// The text of one of the listing's parts, read into `buffer` where it is
+/// not in memory.
+std::optional<PartText> ListingRecords::read_part_text(std::size_t part, std::string& buffer,
+                                                       int& error) const {
+  const std::size_t part_size = std::max<std::size_t>(options_.part_size, 1);
+  return ::read_part_text(bytes_, part * part_size, (part + 1) * part_size, buffer, error);
+}
+
+/// Surveys one part, its lines read by `reader` as the lines before it leave it.
+void ListingRecords::survey_part(std::size_t part, ListingLineReader reader, Survey& found) {
+  found = Survey();
+  found.part = part;
+  std::string buffer;
+  const std::optional<PartText> text = read_part_text(part, buffer, found.error);
+  if (!text) return;
+  found.begin = text->begin;
+  found.end = text->begin + text->text.size();
+  survey(*text, reader, order_found_, found);
+  if (reader.carries_state()) {
+    found.reader_after = std::make_shared<const ListingLineReader>(std::move(reader));
   }
-  std::string_view heading;  // the last one so far
+}
+
+/// Surveys the listing's parts at once on as many threads as help, each read
+/// from a fresh line reader, and takes what they tell in order, up to the
+/// listing's end: a part whose lines before leave the reader in a state of
+/// its own (a table that runs across parts) is surveyed again from there.
+/// Yields what each of those parts tells.
+std::vector<ListingRecords::Survey> ListingRecords::survey_parts() {
+  const std::size_t part_size = std::max<std::size_t>(options_.part_size, 1);
+  const std::size_t count = std::max<std::size_t>(1, (bytes_.size() + part_size - 1) / part_size);
+  std::vector<Survey> surveys(count);
+  // The first part first, whose first lines tell the listing's kind, and
+  // whose first date tells the order that the other parts' dates are read for.
+  {
+    std::string buffer;
+    const std::optional<PartText> first = read_part_text(0, buffer, error_);
+    if (!first) {
+      failed_ = true;
+      return {};
+    }
+    kind_ = options_.kind;
+  }
+  survey_part(0, ListingLineReader(kind_), surveys[0]);
+  take_first_part_order(surveys[0]);
+  std::string heading;  // the last one so far
   std::size_t heading_at = 0;
   bool in_folder = false;
+  std::shared_ptr<const ListingLineReader> reader;  // as the parts so far leave it
   work_in_order(
-      ends.size(), ends.size(),
+      count, count,
       [&](std::size_t part, std::size_t) {
-        if (part == 0) return;
-        surveys[part].part = part;
-        survey(std::string_view(text_.data(), ends[part]), ends[part - 1], kind_, order_found_,
-               surveys[part]);
+        if (part != 0) survey_part(part, ListingLineReader(kind_), surveys[part]);
       },
       [&](std::size_t part, std::size_t) {
-        const Survey& found = surveys[part];
-        const std::size_t begin = part == 0 ? 0 : ends[part - 1];
-        parts_.push_back(
-            Part{begin, std::min(ends[part], found.listing_end), heading, heading_at, in_folder});
+        Survey& found = surveys[part];
+        if (reader && found.error == 0) survey_part(part, *reader, found);
+        if (found.error != 0) {
+          failed_ = true;
+          error_ = found.error;
+          return false;
+        }
+        parts_.push_back(Part{found.begin, std::min(found.end, found.listing_end), heading,
+                              heading_at, in_folder, reader});
         survey_.take(found);
         if (!found.last_heading.empty()) {
           heading = found.last_heading;
           heading_at = found.last_heading_at;
         }
         in_folder = in_folder || found.opens_folder;
+        reader = found.reader_after;
         return found.listing_end == std::string::npos;
       });
   surveys.resize(parts_.size());
   return surveys;
+}
+
+/// The order that the listing's dates take where they allow both: the one
+/// given, else the one that the first part's first date's separator stands
+/// for; found by the first part where its own dates rule out the other.
+void ListingRecords::take_first_part_order(const Survey& first) {
+  order_found_.where_both_fit =
+      options_.date_order ? options_.date_order
+      : first.first_separator == 0
+          ? std::nullopt
+          : std::optional<DateOrder>(first.first_separator == '.' ? DateOrder::day_first
+                                                                  : DateOrder::month_first);
+  if (order_found_.where_both_fit) {
+    const bool day_first = *order_found_.where_both_fit == DateOrder::day_first;
+    if (!(day_first ? first.month_first_fits : first.day_first_fits)) order_found_.found_by(0);
+  }
 }
 
 void ListingRecords::Survey::take(const Survey& later) {
@@ -373,17 +424,20 @@ void ListingRecords::Survey::take(const Survey& later) {
   if (first_separator == 0) first_separator = later.first_separator;
 }
 
-/// Surveys the lines of `text` from `begin` on, up to its end marker or its
-/// first Ctrl-Z. Once the part has a heading and the listing's order of dates
-/// is found, a line that begins with no blank can tell nothing more but an
-/// end marker or a folder's long name: the others are passed over.
-void ListingRecords::survey(std::string_view text, std::size_t begin, ListingKind kind,
-                            DateOrderFound& order, Survey& survey) {
-  const std::size_t ctrl_z = text.find('\x1a', begin);
-  if (ctrl_z != std::string_view::npos) text = text.substr(0, survey.listing_end = ctrl_z);
-  ListingLineReader reader(kind);
-  TextLines lines(text, begin);
-  for (std::size_t at = begin; const std::optional<std::string_view> line = lines.next();
+/// Surveys the lines of a part, up to its end marker or its first Ctrl-Z.
+/// Once the part has a heading and the listing's order of dates is found, a
+/// line that begins with no blank can tell nothing more but an end marker or
+/// a folder's long name: the others are passed over.
+void ListingRecords::survey(const PartText& part, ListingLineReader& reader, DateOrderFound& order,
+                            Survey& survey) {
+  std::string_view text = part.text;
+  const std::size_t ctrl_z = text.find('\x1a');
+  if (ctrl_z != std::string_view::npos) {
+    text = text.substr(0, ctrl_z);
+    survey.listing_end = part.begin + ctrl_z;
+  }
+  TextLines lines(text);
+  for (std::size_t at = 0; const std::optional<std::string_view> line = lines.next();
        at = lines.at()) {
     if (!survey.last_heading.empty() && order.found_for(survey.part) && !line->empty() &&
         !is_indented(*line) && line->find('<') == std::string_view::npos &&
@@ -393,10 +447,10 @@ void ListingRecords::survey(std::string_view text, std::size_t begin, ListingKin
     }
     const ListingLine read = reader.read(*line);
     if (read.kind == LineKind::end_marker) {
-      survey.listing_end = at;
+      survey.listing_end = part.begin + at;
       return;
     }
-    survey_line(read, *line, at, order, survey);
+    survey_line(read, *line, part.begin + at, order, survey);
   }
 }
 
@@ -407,7 +461,7 @@ void ListingRecords::survey_line(const ListingLine& line, std::string_view text,
       if (!found.has_volume) {
         found.has_volume = true;
         found.volume_code_page = line.code_page;
-        found.label = line.text;
+        found.label.assign(line.text);
       }
       break;
     case LineKind::heading:
@@ -415,12 +469,12 @@ void ListingRecords::survey_line(const ListingLine& line, std::string_view text,
         found.heading_code_page =
             heading_code_page(text, static_cast<std::size_t>(line.text.data() - text.data()));
       }
-      found.last_heading = line.text;
+      found.last_heading.assign(line.text);
       found.last_heading_at = at;
       found.opens_folder = true;
       break;
     case LineKind::serial:
-      if (found.serial.empty()) found.serial = line.text;
+      if (found.serial.empty()) found.serial.assign(line.text);
       break;
     case LineKind::summary:
       if (found.summary_code_page == 0) found.summary_code_page = summary_code_page(text);
@@ -432,8 +486,9 @@ void ListingRecords::survey_line(const ListingLine& line, std::string_view text,
         found.opens_folder = true;
         if (entry_type(line) == EntryType::folder && line.dos_columns &&
             !line.named_by_short_name) {
-          found.folder_entries.push_back(
-              FolderEntryLine{at, found.last_heading, !found.last_heading.empty(), line});
+          found.folder_entries.push_back(FolderEntryLine{
+              at, found.last_heading, !found.last_heading.empty(), {}, std::string(line.name)});
+          compose_short_name(line, found.folder_entries.back().short_name);
         }
       }
       if (line.date.empty() || order.found_for(found.part)) break;
@@ -487,16 +542,15 @@ void ListingRecords::choose_date_order() {
 /// name, in the order of those lines: a folder's own long path takes that of
 /// its parent.
 void ListingRecords::find_long_paths(const std::vector<Survey>& parts) {
-  std::string short_folder, short_name, decoded_short_name, name;
+  std::string short_folder, decoded_short_name, name;
   for (std::size_t part = 0; part < parts.size(); ++part) {
     for (const FolderEntryLine& line : parts[part].folder_entries) {
       int code_page;
       decode(without_heading_suffix(line.under_part_heading ? line.heading : parts_[part].heading,
                                     code_page),
              short_folder);
-      compose_short_name(line.line, short_name);
-      decode(short_name, decoded_short_name);
-      decode(line.line.name, name);
+      decode(line.short_name, decoded_short_name);
+      decode(line.name, name);
       long_paths_[joined_path(short_folder, decoded_short_name)].emplace_back(
           line.at, joined_path(long_path(short_folder, line.at), name));
     }
@@ -555,19 +609,19 @@ void ListingRecords::read_part(std::size_t part, RecordBatch& batch) const {
 }
 
 std::optional<Folder> ListingRecords::take(const BatchMark& mark) {
-  folder_files_ += mark.files_read;
-  folder_bytes_ += mark.bytes_read;
+  taken_.files += mark.files_read;
+  taken_.bytes += mark.bytes_read;
   switch (mark.kind) {
     case BatchMark::Kind::folder:
-      folder_.assign(mark.text);
-      folder_files_ = folder_bytes_ = 0;
-      summary_due_ = !in_totals_;
-      return Folder{folder_};
+      taken_.path.assign(mark.text);
+      taken_.files = taken_.bytes = 0;
+      taken_.summary_due = !taken_.in_totals;
+      return Folder{taken_.path};
     case BatchMark::Kind::summary:
       take_summary(mark);
       break;
     case BatchMark::Kind::totals:
-      in_totals_ = true;
+      taken_.in_totals = true;
       break;
     case BatchMark::Kind::warning:
       options_.warn(mark.text);
@@ -577,44 +631,54 @@ std::optional<Folder> ListingRecords::take(const BatchMark& mark) {
 }
 
 void ListingRecords::take_end(const RecordBatch& batch) {
-  folder_files_ += batch.files_read;
-  folder_bytes_ += batch.bytes_read;
+  if (batch.read_error != 0) {
+    failed_ = true;
+    error_ = batch.read_error;
+    return;
+  }
+  taken_.files += batch.files_read;
+  taken_.bytes += batch.bytes_read;
   entries_found_ += batch.entry_lines;
 }
 
 void ListingRecords::take_summary(const BatchMark& summary) {
-  if (!summary_due_ || in_totals_) return;
-  summary_due_ = false;
-  if (summary.files == folder_files_ && summary.bytes == folder_bytes_) return;
-  options_.warn((folder_.empty() ? std::string("(the listing's first folder)") : folder_) +
+  if (!taken_.summary_due || taken_.in_totals) return;
+  taken_.summary_due = false;
+  if (summary.files == taken_.files && summary.bytes == taken_.bytes) return;
+  options_.warn((taken_.path.empty() ? std::string("(the listing's first folder)") : taken_.path) +
                 ": the listing counts " + files_and_bytes(summary.files, summary.bytes) + "; " +
-                files_and_bytes(folder_files_, folder_bytes_) + " were read");
+                files_and_bytes(taken_.files, taken_.bytes) + " were read");
 }
 
 std::optional<Record> ListingRecords::next() {
-  if (failed_ || stage_ == Stage::ended) return std::nullopt;
-  if (stage_ == Stage::disc) {
-    stage_ = Stage::records;
+  if (failed_ || next_.stage == NextRecord::Stage::ended) return std::nullopt;
+  if (next_.stage == NextRecord::Stage::disc) {
+    next_.stage = NextRecord::Stage::records;
     return disc();
   }
   for (;;) {
-    if (batch_taken_) {
-      if (next_part_ == parts_.size()) {
-        stage_ = Stage::ended;
+    if (next_.batch_taken) {
+      if (next_.part == parts_.size()) {
+        next_.stage = NextRecord::Stage::ended;
         return DiscEnd{};
       }
-      read_part(next_part_++, batch_);
-      next_mark_ = next_entry_ = 0;
-      batch_taken_ = false;
+      read_part(next_.part++, next_.batch);
+      if (next_.batch.read_error != 0) {
+        take_end(next_.batch);
+        return std::nullopt;
+      }
+      next_.mark = next_.entry = 0;
+      next_.batch_taken = false;
     }
-    const std::size_t entries_before_mark =
-        next_mark_ < batch_.marks.size() ? batch_.marks[next_mark_].at : batch_.entries.size();
-    if (next_entry_ < entries_before_mark) return batch_.entries[next_entry_++];
-    if (next_mark_ < batch_.marks.size()) {
-      if (std::optional<Folder> folder = take(batch_.marks[next_mark_++])) return *folder;
+    const std::size_t entries_before_mark = next_.mark < next_.batch.marks.size()
+                                                ? next_.batch.marks[next_.mark].at
+                                                : next_.batch.entries.size();
+    if (next_.entry < entries_before_mark) return next_.batch.entries[next_.entry++];
+    if (next_.mark < next_.batch.marks.size()) {
+      if (std::optional<Folder> folder = take(next_.batch.marks[next_.mark++])) return *folder;
       continue;
     }
-    take_end(batch_);
-    batch_taken_ = true;
+    take_end(next_.batch);
+    next_.batch_taken = true;
   }
 }

@@ -1,12 +1,13 @@
 // A saved listing read as records: its disc, its folders from their headings,
 // and each entry with its type, size, time and short name.
 //
-// The listing is read whole first, as the order of day and month in its dates
-// and its code page hold for all of it, and surveyed in parts at once. Its
-// records are then read in the same parts, each on its own (on any thread, as
+// The listing is surveyed first, in parts at once, as the order of day and
+// month in its dates and its code page hold for all of it. Its records are
+// then read in the same parts, each on its own (on any thread, as
 // RecordBatch), and taken in order: what runs across parts (a folder's count
 // of its entries against its summary line, the warnings) is settled as they
-// are taken.
+// are taken. A listing file on a disk is read by positioned reads of its
+// parts, twice, and never held whole; any other is held in memory.
 #ifndef CDLISTPAGE_RECORDS_LISTING_RECORDS_H_
 #define CDLISTPAGE_RECORDS_LISTING_RECORDS_H_
 
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +25,7 @@
 #include "listing/dialects.h"
 #include "listing/line_layout.h"
 #include "listing/listing_scanner.h"
+#include "listing/listing_text.h"
 #include "records/record.h"
 #include "records/record_batch.h"
 #include "text/code_page.h"
@@ -32,7 +35,7 @@ enum class DateOrder { day_first, month_first };
 
 /// How a listing is read as records.
 struct ListingRecordOptions {
-  static constexpr std::size_t DEFAULT_PART_SIZE = 64 * 1024;
+  static constexpr std::size_t DEFAULT_PART_SIZE = 32 * 1024;
 
   std::string listing;                  // the listing's name as given
   std::string disc_name;                // the disc's name where the listing gives no label
@@ -54,8 +57,11 @@ class ListingRecords {
   /// Reads the listing from its source.
   ListingRecords(ListingSource source, ListingRecordOptions options);
   /// Reads the listing from its text, up to its first Ctrl-Z, which stays as
-  /// it is while the records are read: a listing file mapped into memory.
+  /// it is while the records are read.
   ListingRecords(std::string_view text, ListingRecordOptions options);
+  /// Reads the listing, up to its first Ctrl-Z, by positioned reads of its
+  /// parts: a listing file on a disk.
+  ListingRecords(PositionedRead read, std::size_t size, ListingRecordOptions options);
 
   /// The disc, valid as long as the records.
   Disc disc() const;
@@ -78,8 +84,11 @@ class ListingRecords {
   /// thread; nullopt after the DiscEnd, or when reading failed.
   std::optional<Record> next();
 
-  /// True when reading the listing failed; the source knows why.
+  /// True when reading the listing failed; the source knows why, or where
+  /// it was read by positioned reads, `error`.
   bool failed() const { return failed_; }
+  /// The errno value of a positioned read that failed; 0 for none.
+  int error() const { return error_; }
 
   /// How many entries the listing holds, `.` and `..` included, among the
   /// parts taken so far: all of them once the DiscEnd is taken.
@@ -89,17 +98,18 @@ class ListingRecords {
   /// A Windows 95/98 folder's entry line in its parent's part, which gives
   /// the folder's long name beside its short one.
   struct FolderEntryLine {
-    std::size_t at;            // where the line is in the listing
-    std::string_view heading;  // the heading of the folder it is in
-    bool under_part_heading;   // that heading is in the same part; else in one before
-    ListingLine line;          // what the line says
+    std::size_t at;           // where the line is in the listing
+    std::string heading;      // the heading of the folder it is in
+    bool under_part_heading;  // that heading is in the same part; else in one before
+    std::string short_name;   // the folder's short name, in the listing's bytes
+    std::string name;         // its long name, likewise
   };
 
   /// What the whole listing, or a part of it, tells before its records are made.
   struct Survey {
     bool has_volume = false;
-    std::string_view label;   // the first volume line's label, in the listing's bytes
-    std::string_view serial;  // the first serial number
+    std::string label;   // the first volume line's label, in the listing's bytes
+    std::string serial;  // the first serial number
     int volume_code_page = 0;
     int heading_code_page = 0;
     int summary_code_page = 0;
@@ -108,7 +118,11 @@ class ListingRecords {
     char first_separator = 0;      // of the first date with day and month
     /// Where the listing ends in the part: its end marker's line, or its first Ctrl-Z.
     std::size_t listing_end = std::string::npos;
-    std::string_view last_heading;    // the part's last heading, as the line has it
+    std::size_t begin = 0, end = 0;  // where the part's lines are in the listing
+    int error = 0;                   // of a read of the part that failed
+    /// The line reader after the part's last line, where it carries state.
+    std::shared_ptr<const ListingLineReader> reader_after;
+    std::string last_heading;         // the part's last heading, as the line has it
     std::size_t last_heading_at = 0;  // where its line begins
     bool opens_folder = false;        // the part holds a heading, or an entry that needs a folder
     std::size_t part = 0;             // which part of the listing it is
@@ -121,9 +135,11 @@ class ListingRecords {
   /// Where a part of the listing's lines is, and in what folder it begins.
   struct Part {
     std::size_t begin, end;
-    std::string_view heading;  // the last heading ahead of the part; empty for none
-    std::size_t heading_at;    // where its line begins
-    bool in_folder;            // some folder holds the part's first entries
+    std::string heading;     // the last heading ahead of the part; empty for none
+    std::size_t heading_at;  // where its line begins
+    bool in_folder;          // some folder holds the part's first entries
+    /// The line reader as the lines before the part leave it, where it carries state.
+    std::shared_ptr<const ListingLineReader> reader;
   };
 
   /// What lets the survey of a part pass over the dates of its entries: the
@@ -148,10 +164,13 @@ class ListingRecords {
 
   void survey_text();
   std::vector<Survey> survey_parts();
-  static void survey(std::string_view text, std::size_t begin, ListingKind kind,
-                     DateOrderFound& order, Survey& survey);
+  void survey_part(std::size_t part, ListingLineReader reader, Survey& survey);
+  std::optional<PartText> read_part_text(std::size_t part, std::string& buffer, int& error) const;
+  static void survey(const PartText& part, ListingLineReader& reader, DateOrderFound& order,
+                     Survey& survey);
   static void survey_line(const ListingLine& line, std::string_view text, std::size_t at,
                           DateOrderFound& order, Survey& survey);
+  void take_first_part_order(const Survey& first);
   void choose_code_page();
   void choose_date_order();
   void find_long_paths(const std::vector<Survey>& parts);
@@ -162,8 +181,9 @@ class ListingRecords {
 
   ListingRecordOptions options_;
   std::string read_text_;  // the listing's bytes where they were read from a source
-  std::string_view text_;  // the listing's bytes
+  ListingBytes bytes_;     // the listing's bytes, as its parts read them
   bool failed_ = false;
+  int error_ = 0;
   ListingKind kind_ = ListingKind::dir;
   Survey survey_;
   std::vector<Part> parts_;  // up to the end marker
@@ -177,21 +197,27 @@ class ListingRecords {
   /// that line is, as a later line may tell another.
   std::map<std::string, std::vector<std::pair<std::size_t, std::string>>, std::less<>> long_paths_;
 
-  // The parts' marks taken so far.
-  std::string folder_;              // the current folder's path
-  std::uint64_t folder_files_ = 0;  // the current folder's files read so far
-  std::uint64_t folder_bytes_ = 0;
-  bool summary_due_ = false;  // the folder's summary line is still to come
-  bool in_totals_ = false;    // the closing block has begun
+  /// The folder of the marks taken so far, counted against its summary line.
+  struct FolderTaken {
+    std::string path;
+    std::uint64_t files = 0;  // its files read so far
+    std::uint64_t bytes = 0;
+    bool summary_due = false;  // its summary line is still to come
+    bool in_totals = false;    // the closing block has begun
+  };
+  FolderTaken taken_;
 
-  // The records one at a time.
-  enum class Stage { disc, records, ended };
-  Stage stage_ = Stage::disc;
-  RecordBatch batch_;
-  std::size_t next_part_ = 0;
-  std::size_t next_mark_ = 0;
-  std::size_t next_entry_ = 0;
-  bool batch_taken_ = true;  // the batch's end is taken: the next part is due
+  /// Where `next` stands in the records one at a time.
+  struct NextRecord {
+    enum class Stage { disc, records, ended };
+    Stage stage = Stage::disc;
+    RecordBatch batch;
+    std::size_t part = 0;
+    std::size_t mark = 0;
+    std::size_t entry = 0;
+    bool batch_taken = true;  // the batch's end is taken: the next part is due
+  };
+  NextRecord next_;
 };
 
 #endif  // CDLISTPAGE_RECORDS_LISTING_RECORDS_H_

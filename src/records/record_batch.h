@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -50,19 +51,21 @@ struct BatchMark {
 /// The records of one part of a listing.
 struct RecordBatch {
   std::string_view folder;  // the folder that the part's first entries are in
-  bool in_folder = false;   // some folder holds them; else the first one begins in the part
   std::vector<Entry> entries;
   std::vector<BatchMark> marks;
   std::uint64_t files_read = 0;  // as a mark's, for the entries after the last mark
   std::uint64_t bytes_read = 0;
   std::size_t entry_lines = 0;  // the part's entry lines, `.` and `..` included
+  int read_error = 0;           // the errno value where reading the part failed
   TextArena text;
+  std::string bytes;  // the part's lines where they were read from a file
 
   void clear() {
     entries.clear();
     marks.clear();
     files_read = bytes_read = 0;
     entry_lines = 0;
+    read_error = 0;
     text.clear();
   }
 };

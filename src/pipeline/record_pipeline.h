@@ -1,0 +1,106 @@
+// The pipeline from a source of records to a writer: a saved listing's parts
+// read, and their rows made, on the helper threads, and taken in order on
+// the run's thread; a folder walk's records one at a time.
+#ifndef CDLISTPAGE_PIPELINE_RECORD_PIPELINE_H_
+#define CDLISTPAGE_PIPELINE_RECORD_PIPELINE_H_
+
+#include <cstddef>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "output/index_page.h"
+#include "output/record_rows.h"
+#include "pipeline/writer_interface.h"
+#include "platform/in_order.h"
+#include "records/folder_walk.h"
+#include "records/listing_records.h"
+#include "records/record_batch.h"
+
+namespace pipeline_parts {
+
+/// A part's batch of records, and the rows that the writer's Rows wrote for
+/// its entries.
+struct WrittenPart {
+  RecordBatch batch;
+  RowBuffer rows;
+  std::vector<std::size_t> row_ends;  // where the rows end at each of the batch's marks
+};
+
+/// Writes the rows of the batch's entries, as the writer writes them in each
+/// of its folders; on any thread.
+template <typename Writer>
+void write_part_rows(const Writer& writer, WrittenPart& part) {
+  const RecordBatch& batch = part.batch;
+  part.rows.clear();
+  part.row_ends.clear();
+  auto rows = writer.rows(Folder{batch.folder});
+  std::size_t entry = 0;
+  for (const BatchMark& mark : batch.marks) {
+    for (; entry < mark.at; ++entry) append_row(rows, batch.entries[entry], part.rows);
+    part.row_ends.push_back(part.rows.size());
+    if (mark.kind == BatchMark::Kind::folder) rows = writer.rows(Folder{mark.text});
+  }
+  for (; entry < batch.entries.size(); ++entry) append_row(rows, batch.entries[entry], part.rows);
+}
+
+/// Takes the part's records in order: its folders and its rows through the
+/// writer, the rest by the listing's records.
+template <typename Writer>
+void take_part(ListingRecords& records, Writer& writer, const WrittenPart& part) {
+  const RecordBatch& batch = part.batch;
+  std::size_t entry = 0, row = 0;
+  const auto write_rows = [&](std::size_t entry_end, std::size_t row_end) {
+    if (entry_end == entry) return;
+    writer.write_rows(part.rows.text().substr(row, row_end - row), &batch.entries[entry],
+                      entry_end - entry);
+    entry = entry_end;
+    row = row_end;
+  };
+  for (std::size_t i = 0; i < batch.marks.size(); ++i) {
+    write_rows(batch.marks[i].at, part.row_ends[i]);
+    if (const std::optional<Folder> folder = records.take(batch.marks[i])) writer.write(*folder);
+  }
+  write_rows(batch.entries.size(), part.rows.size());
+  records.take_end(batch);
+}
+
+}  // namespace pipeline_parts
+
+/// The records of a saved listing through the writer: its parts read, and
+/// their rows written, on several threads at once, and taken in order. Stops
+/// where the page or the listing's reading fails.
+template <typename Writer>
+void write_listing_parts(ListingRecords& records, Writer& writer, const PageStream& page) {
+  static_assert(is_row_writer<Writer>());
+  using pipeline_parts::WrittenPart;
+  // Enough parts held for every thread to have one to work on while those
+  // before are taken, and no more: the memory they take stays small.
+  std::vector<WrittenPart> parts(helping_threads() + 2);
+  writer.write(records.disc());
+  work_in_order(
+      records.part_count(), parts.size(),
+      [&](std::size_t part, std::size_t slot) {
+        records.read_part(part, parts[slot].batch);
+        pipeline_parts::write_part_rows(writer, parts[slot]);
+      },
+      [&](std::size_t, std::size_t slot) {
+        pipeline_parts::take_part(records, writer, parts[slot]);
+        return !page.failed() && !records.failed();
+      });
+  writer.write(DiscEnd{});
+}
+
+/// The records of a folder walk through the writer, one at a time, with
+/// `progress(walk)` called after each. Stops where the page fails.
+template <typename Writer, typename Progress>
+void write_walk(FolderWalk& walk, Writer& writer, const PageStream& page, Progress progress) {
+  static_assert(is_record_writer<Writer>());
+  std::optional<Record> record;
+  while (!page.failed() && (record = walk.next())) {
+    std::visit([&](const auto& r) { writer.write(r); }, *record);
+    progress(walk);
+  }
+}
+
+#endif  // CDLISTPAGE_PIPELINE_RECORD_PIPELINE_H_
