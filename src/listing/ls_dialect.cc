@@ -30,16 +30,20 @@ int number(std::string_view digits) {
   return value;
 }
 
-/// The words of a line, each a view into it.
-std::vector<std::string_view> words_of(std::string_view line) {
-  std::vector<std::string_view> words;
-  std::size_t at = 0;
-  while ((at = line.find_first_not_of(" \t", at)) != std::string_view::npos) {
-    const std::size_t end = std::min(line.find_first_of(" \t", at), line.size());
+/// The words of a line, each a view into it, into `words`.
+void split_words(std::string_view line, std::vector<std::string_view>& words) {
+  words.clear();
+  const auto is_space = [](char c) { return c == ' ' || c == '\t'; };
+  for (std::size_t at = 0; at < line.size();) {
+    if (is_space(line[at])) {
+      ++at;
+      continue;
+    }
+    std::size_t end = at;
+    while (end < line.size() && !is_space(line[end])) ++end;
     words.push_back(line.substr(at, end - at));
     at = end;
   }
-  return words;
 }
 
 /// Reads a time of day, 10:30 or 10:30:00.000000000; false where it is none.
@@ -128,7 +132,8 @@ EntryType type_of_mode(std::string_view mode) {
 }
 
 bool begins_long_listing(std::string_view line) {
-  const std::vector<std::string_view> words = words_of(line);
+  std::vector<std::string_view> words;
+  split_words(line, words);
   if (words.empty()) return false;
   if (words[0] == "total") return words.size() == 2 && line.substr(0, 6) == "total ";
   return line.front() != ' ' && is_file_mode(words[0]) && words.size() >= 6;
@@ -138,7 +143,7 @@ std::optional<Timestamp> read_month_date(std::string_view month, std::string_vie
                                          std::string_view year_or_time,
                                          const Timestamp& listed_at) {
   int month_number = 0;
-  for (int i = 0; i < 12; ++i) {
+  for (int i = 0; i < 12 && month.size() == 3; ++i) {
     if (MONTHS[i] == month) month_number = i + 1;
   }
   if (month_number == 0 || day.size() > 2 || !is_digits(day)) return std::nullopt;
@@ -175,7 +180,8 @@ std::optional<ListingLine> LsDialect::read(std::string_view line, const CodePage
     folder_.assign(line.substr(0, line.size() - 1));
     return read;
   }
-  const std::vector<std::string_view> words = words_of(line);
+  split_words(line, words_);
+  const std::vector<std::string_view>& words = words_;
   if (line.front() == ' ' || !is_file_mode(words[0])) return read;  // a total line, an error
   const std::optional<FoundDate> date = find_date(words, listed_at_);
   if (!date) return read;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "listing/dialect.h"
 #include "records/record.h"
@@ -47,8 +48,9 @@ class LsDialect : public Dialect {
 
  private:
   Timestamp listed_at_;
-  std::string folder_;       // the path that the last heading names
-  bool after_blank_ = true;  // the line before was blank, or there was none
+  std::string folder_;                   // the path that the last heading names
+  bool after_blank_ = true;              // the line before was blank, or there was none
+  std::vector<std::string_view> words_;  // of the line being read
 };
 
 #endif  // CDLISTPAGE_LISTING_LS_DIALECT_H_
