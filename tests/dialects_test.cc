@@ -7,6 +7,7 @@
 
 #include "listing/dos_dialect.h"
 #include "listing/nt_dialect.h"
+#include "text/code_page.h"
 
 namespace {
 
@@ -63,6 +64,25 @@ TEST(Dialects, NtAndDosRulesNeverBothTakeALine) {
     read_dos_entry(line, dos);
     EXPECT_NE(dos.kind, LineKind::other) << line;
   }
+}
+
+TEST(Dialects, ReadsTheLinesOfDoubleByteListingsAsTheScannerDoes) {
+  const CodePage cp932 = *find_code_page("932");
+  ListingLine line = read_listing_line("2021/03/14  10:30    <SYMLINKD>     a [b \x83]", cp932);
+  EXPECT_EQ(line.kind, LineKind::entry);
+  EXPECT_EQ(line.name, "a [b \x83]");
+  EXPECT_EQ(line.target, "");
+  line = read_listing_line("2021/03/14  10:30    <SYMLINKD>     \x83] [C:\\\x83]]", cp932);
+  EXPECT_EQ(line.name, "\x83]");
+  EXPECT_EQ(line.target, "C:\\\x83]");
+  line = read_listing_line("2021-03-14  \xBF\xC0\xC8\xC4 10:30    <DIR>          \xC0\xBD\xBE\xC7");
+  EXPECT_EQ(line.kind, LineKind::entry);
+  EXPECT_TRUE(line.nt_columns);
+  EXPECT_TRUE(line.marker_first);
+  EXPECT_EQ(line.markers, "\xBF\xC0\xC8\xC4");
+  EXPECT_EQ(line.time, "10:30");
+  EXPECT_EQ(line.size_or_kind, "<DIR>");
+  EXPECT_EQ(line.name, "\xC0\xBD\xBE\xC7");
 }
 
 TEST(Dialects, APowerShellTableIsReadByItsColumnsAlsoWhereItsLinesArePassedOver) {

@@ -1,5 +1,6 @@
 #include "listing/listing_scanner.h"
 
+#include "listing/dialects.h"
 #include "listing/line_layout.h"
 #include "listing/listing_languages.h"
 
@@ -382,25 +383,6 @@ TEST_P(ListingScannerTest, ALinkTargetEndsAtABracketThatIsNoSecondByte) {
   EXPECT_EQ(entries_of(listing, GetParam()), (Entries{"a", "\x83]", "x", "\xA5]"}));
   EXPECT_EQ(entries_of(listing, GetParam(), "932"), (Entries{"a [b \x83]", "\x83]", "x", "\xA5]"}));
   EXPECT_EQ(entries_of(listing, GetParam(), "950"), (Entries{"a", "\x83]", "x", "\xA5] [\xA5]"}));
-}
-
-TEST(LineLayout, ReadsTheLinesOfDoubleByteListingsAsTheScannerDoes) {
-  const CodePage cp932 = *find_code_page("932");
-  ListingLine line = read_listing_line("2021/03/14  10:30    <SYMLINKD>     a [b \x83]", cp932);
-  EXPECT_EQ(line.kind, LineKind::entry);
-  EXPECT_EQ(line.name, "a [b \x83]");
-  EXPECT_EQ(line.target, "");
-  line = read_listing_line("2021/03/14  10:30    <SYMLINKD>     \x83] [C:\\\x83]]", cp932);
-  EXPECT_EQ(line.name, "\x83]");
-  EXPECT_EQ(line.target, "C:\\\x83]");
-  line = read_listing_line("2021-03-14  \xBF\xC0\xC8\xC4 10:30    <DIR>          \xC0\xBD\xBE\xC7");
-  EXPECT_EQ(line.kind, LineKind::entry);
-  EXPECT_TRUE(line.nt_columns);
-  EXPECT_TRUE(line.marker_first);
-  EXPECT_EQ(line.markers, "\xBF\xC0\xC8\xC4");
-  EXPECT_EQ(line.time, "10:30");
-  EXPECT_EQ(line.size_or_kind, "<DIR>");
-  EXPECT_EQ(line.name, "\xC0\xBD\xBE\xC7");
 }
 
 TEST(ListingLanguages, EastAsianVolumeAndSummaryLinesTellTheirCodePage) {

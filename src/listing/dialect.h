@@ -14,7 +14,7 @@
 //    its name, type, size, date and time, target; a heading; a volume or
 //    serial line; a summary; the end marker), the words of its lines read
 //    through LineWords (line_words.h) and its dates, times and sizes through
-//    the token tests of listing_scanner.h, not rules of its own;
+//    the token tests of listing_tokens.h, not rules of its own;
 // 2. name the kind in ListingKind, tell it by the listing's first lines in
 //    `pick_listing_kind`, and give its dialects in `dialects_for`
 //    (dialects.cc): a kind that never mixes with the others has its own

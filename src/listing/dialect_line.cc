@@ -1,5 +1,9 @@
 #include "listing/dialect_line.h"
 
+#include <algorithm>
+
+#include "listing/listing_tokens.h"
+
 ListingLine told_entry(std::string_view folder, std::string_view name, EntryType type) {
   ListingLine line;
   line.kind = LineKind::entry;
@@ -8,6 +12,10 @@ ListingLine told_entry(std::string_view folder, std::string_view name, EntryType
   line.name = name;
   line.type = type;
   return line;
+}
+
+bool is_digits(std::string_view word) {
+  return !word.empty() && std::all_of(word.begin(), word.end(), is_digit);
 }
 
 bool has_extension(std::string_view name) {

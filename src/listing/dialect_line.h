@@ -12,6 +12,9 @@
 /// The line of an entry told whole: `name` in the folder `folder`, of `type`.
 ListingLine told_entry(std::string_view folder, std::string_view name, EntryType type);
 
+/// True for a word of digits only, and at least one.
+bool is_digits(std::string_view word);
+
 /// True for a name whose last dot, neither first nor last, starts an extension.
 bool has_extension(std::string_view name);
 

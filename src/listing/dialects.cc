@@ -1,6 +1,7 @@
 #include "listing/dialects.h"
 
 #include "listing/bare_dialect.h"
+#include "listing/dir_frame.h"
 #include "listing/dos_dialect.h"
 #include "listing/linux_tree_dialect.h"
 #include "listing/listing_kind.h"
@@ -42,6 +43,18 @@ std::vector<std::unique_ptr<Dialect>> dialects_for(ListingKind kind, const Times
       break;
   }
   return dialects;
+}
+
+ListingLine read_listing_line(std::string_view line, const CodePage& code_page) {
+  if (std::optional<ListingLine> read = NtDialect().read(line, code_page)) return *read;
+  return *DosDialect().read(line, code_page);
+}
+
+ListingLine read_indented_entry(std::string_view words, const CodePage& code_page) {
+  ListingLine line;
+  if (!read_nt_entry(words, code_page, line)) read_dos_entry(words, line);
+  if (line.kind != LineKind::other && read_volume_or_heading(words)) return ListingLine();
+  return line;
 }
 
 ListingLine ListingLineReader::read(std::string_view line, const CodePage& code_page) {

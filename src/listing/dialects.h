@@ -30,6 +30,16 @@ ListingKind pick_listing_kind(std::string_view listing_start);
 std::vector<std::unique_ptr<Dialect>> dialects_for(ListingKind kind,
                                                    const Timestamp& listed_at = Timestamp{});
 
+/// Reads a line outside a PowerShell table as the `dir` dialects read it,
+/// its names in `code_page` (so that a second byte of a pair is never taken
+/// for the "]" that ends a link's target).
+ListingLine read_listing_line(std::string_view line, const CodePage& code_page = CodePage());
+
+/// Reads a line that begins with a blank for its entry or end marker only, as
+/// the `dir` dialects read it, from `words`, the line from its first word on:
+/// the kind is entry, end_marker or other.
+ListingLine read_indented_entry(std::string_view words, const CodePage& code_page = CodePage());
+
 /// Reads a listing's lines in order, each by the first of its kind's
 /// dialects that reads it.
 class ListingLineReader {

@@ -2,7 +2,7 @@
 
 #include "listing/dir_frame.h"
 #include "listing/line_words.h"
-#include "listing/listing_scanner.h"
+#include "listing/listing_tokens.h"
 
 namespace {
 
@@ -45,10 +45,10 @@ void take_entry(std::string_view text, const WordsBefore& before, std::string_vi
     line.dos_columns = true;
     line.size_or_kind = before.second_last;
   }
-  line.short_name = before.first.substr(0, ListingReader::SHORT_NAME_PART_SIZE);
+  line.short_name = before.first.substr(0, SHORT_NAME_PART_SIZE);
   line.has_short_extension = before.count >= 4;
   if (line.has_short_extension) {
-    line.short_extension = before.second.substr(0, ListingReader::SHORT_NAME_PART_SIZE);
+    line.short_extension = before.second.substr(0, SHORT_NAME_PART_SIZE);
   }
   words.skip_blanks();
   if (words.at < text.size()) {

@@ -2,19 +2,8 @@
 
 #include <algorithm>
 
-#include "listing/dir_frame.h"
-#include "listing/dos_dialect.h"
 #include "listing/line_words.h"
-#include "listing/listing_scanner.h"
-#include "listing/nt_dialect.h"
-
-namespace {
-
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-}  // namespace
+#include "listing/listing_tokens.h"
 
 bool is_blank_line(std::string_view text) {
   return std::all_of(text.begin(), text.end(), is_blank);
@@ -22,18 +11,6 @@ bool is_blank_line(std::string_view text) {
 
 bool is_indented(std::string_view line) {
   return !line.empty() && is_blank(line.front());
-}
-
-ListingLine read_listing_line(std::string_view line, const CodePage& code_page) {
-  if (std::optional<ListingLine> read = NtDialect().read(line, code_page)) return *read;
-  return *DosDialect().read(line, code_page);
-}
-
-ListingLine read_indented_entry(std::string_view words, const CodePage& code_page) {
-  ListingLine line;
-  if (!read_nt_entry(words, code_page, line)) read_dos_entry(words, line);
-  if (line.kind != LineKind::other && read_volume_or_heading(words)) return ListingLine();
-  return line;
 }
 
 bool read_size(std::string_view token, std::uint64_t& value) {

@@ -75,16 +75,6 @@ struct ListingLine {
   bool dated_unreadably = false;  // its date is in words that no dialect reads
 };
 
-/// Reads a line outside a PowerShell table as the `dir` dialects read it,
-/// its names in `code_page` (so that a second byte of a pair is never taken
-/// for the "]" that ends a link's target).
-ListingLine read_listing_line(std::string_view line, const CodePage& code_page = CodePage());
-
-/// Reads a line that begins with a blank for its entry or end marker only, as
-/// the `dir` dialects read it, from `words`, the line from its first word on:
-/// the kind is entry, end_marker or other.
-ListingLine read_indented_entry(std::string_view words, const CodePage& code_page = CodePage());
-
 /// True for a line of blanks only, or an empty one: the end of a table.
 bool is_blank_line(std::string_view line);
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "listing/listing_scanner.h"
+#include "listing/listing_tokens.h"
 
 namespace {
 
@@ -34,10 +34,6 @@ bool is_blank(char c) {
   return BLANKS[static_cast<unsigned char>(c)];
 }
 
-std::string_view before_nul(std::string_view text) {
-  return text.substr(0, text.find('\0'));
-}
-
 std::string_view without_trailing_blanks(std::string_view text) {
   while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
   return text;
@@ -58,6 +54,6 @@ bool LineWords::next(std::string_view& word) {
   if (start == end) return false;
   word = std::string_view(start, static_cast<std::size_t>(p - start));
   if (nul) word = before_nul(word);
-  word = word.substr(0, ListingReader::TOKEN_HEAD_SIZE);
+  word = word.substr(0, TOKEN_HEAD_SIZE);
   return true;
 }

@@ -9,9 +9,6 @@
 /// True for a blank between the words of a line.
 bool is_blank(char c);
 
-/// The text up to its first NUL.
-std::string_view before_nul(std::string_view text);
-
 /// The text without the blanks at its end.
 std::string_view without_trailing_blanks(std::string_view text);
 
@@ -24,7 +21,7 @@ struct LineWords {
   void skip_blanks();
 
   /// The next word as the token tests see it (up to its NUL, at most
-  /// ListingReader::TOKEN_HEAD_SIZE bytes); false at the line's end.
+  /// TOKEN_HEAD_SIZE bytes); false at the line's end.
   bool next(std::string_view& word);
 
   /// The line from where the walk stands.

@@ -35,10 +35,6 @@ bool strip_any(std::string_view& line, const std::string_view (&words)[N]) {
   return false;
 }
 
-bool is_digits(std::string_view word) {
-  return !word.empty() && word.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
 /// The count on the last line, "12 directories, 340 files".
 std::optional<ListingLine> read_count(std::string_view line) {
   const std::size_t space = line.find(' ');

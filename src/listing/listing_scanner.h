@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "listing/line_layout.h"
+#include "listing/listing_tokens.h"
 #include "listing/powershell_dialect.h"
 #include "listing/stop_index.h"
 #include "text/code_page.h"
@@ -51,13 +52,9 @@ class ListingReader {
  public:
   static constexpr std::size_t DEFAULT_CHUNK_SIZE = 128 * 1024;
 
-  /// The token tests look at a token's first bytes only; one longer than
-  /// TOKEN_HEAD_SIZE - 1 bytes is no date, clock, size or kind.
-  static constexpr std::size_t TOKEN_HEAD_SIZE = 256;
-
-  /// Of each part of a short name, at most this many bytes are kept; a real
-  /// one has 8 and 3.
-  static constexpr std::size_t SHORT_NAME_PART_SIZE = TOKEN_HEAD_SIZE - 1;
+  /// As the token tests have them (listing_tokens.h).
+  static constexpr std::size_t TOKEN_HEAD_SIZE = ::TOKEN_HEAD_SIZE;
+  static constexpr std::size_t SHORT_NAME_PART_SIZE = ::SHORT_NAME_PART_SIZE;
 
   /// Blanks after a time token are held until the line shows whether a name
   /// follows; a run longer than this starts a name whatever comes after it.
@@ -189,41 +186,5 @@ class ListingReader {
   std::string pinned_second_;    // likewise for its second
   std::string pinned_previous_;  // likewise for its last
 };
-
-/// True for a token of 5 to 7 bytes with ':' fourth from the end and a lower
-/// case 'a' or 'p' last, such as 9:05a or 10:30p.
-bool is_time_token(std::string_view token);
-
-/// What the end marker begins with.
-constexpr std::string_view END_MARKER = "listed:";
-
-/// True for a token that begins with END_MARKER.
-bool is_end_marker(std::string_view token);
-
-/// True for a clock on any `dir`: H:MM or HH:MM from 0:00 to 23:59, perhaps
-/// followed by a lower-case 'a' or 'p', such as 22:30 or 9:05a.
-bool is_clock_token(std::string_view token);
-
-/// True for a date: three groups of digits joined by one '-', '.' or '/', of
-/// 1-2, 1-2 and 2 or 4 digits (03-14-99, 14.03.2004) or of 4, 1-2 and 1-2
-/// digits (2004/03/14).
-bool is_date_token(std::string_view token);
-
-/// True for a file size: digits, perhaps grouped by ',', '.', '\'' or a
-/// no-break space (0xFF, 0xA0, or C2 A0 and E2 80 AF in UTF-8), beginning and
-/// ending with a digit, such as 4,523,008.
-bool is_size_token(std::string_view token);
-
-/// True for the kind of a folder or link, such as <DIR> or <JUNCTION>.
-bool is_kind_token(std::string_view token);
-
-/// Where the target of a link begins in `name`, the rest of a link's line
-/// read in `code_page`: at its last " [", when it ends with a "]" that is no
-/// second byte of a pair; npos when it shows no target.
-std::size_t link_target_start(std::string_view name, const CodePage& code_page);
-
-/// True for the kinds whose name is followed by the link's target in
-/// brackets: <JUNCTION>, <SYMLINK> and <SYMLINKD>.
-bool is_link_kind(std::string_view kind);
 
 #endif  // CDLISTPAGE_LISTING_SCANNER_H_

@@ -11,18 +11,6 @@ namespace {
 constexpr std::string_view MONTHS[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-bool is_digits(std::string_view word) {
-  if (word.empty()) return false;
-  for (const char c : word) {
-    if (!is_digit(c)) return false;
-  }
-  return true;
-}
-
 /// The value of a word of at most 9 digits.
 int number(std::string_view digits) {
   int value = 0;

@@ -3,7 +3,7 @@
 #include "listing/dir_frame.h"
 #include "listing/line_words.h"
 #include "listing/listing_languages.h"
-#include "listing/listing_scanner.h"
+#include "listing/listing_tokens.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "listing/line_words.h"
-#include "listing/listing_scanner.h"
+#include "listing/listing_tokens.h"
 
 namespace {
 

@@ -13,10 +13,6 @@
 
 namespace {
 
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 /// The digits of a date such as 03-14-99 or 2004-03-14.
 struct DateFields {
   int first, second, third;

@@ -1,0 +1,117 @@
+#include "listing/listing_tokens.h"
+
+#include <cstring>
+
+#include "text/code_page.h"
+
+namespace {
+
+/// How many digits `text` begins with.
+std::size_t count_digits(std::string_view text) {
+  std::size_t n = 0;
+  while (n < text.size() && is_digit(text[n])) ++n;
+  return n;
+}
+
+/// The value of two digits.
+int two_digit_value(std::string_view digits) {
+  return (digits[0] - '0') * 10 + (digits[1] - '0');
+}
+
+/// The size of the digit-group separator that `text` begins with, 0 for none.
+std::size_t group_separator_size(std::string_view text) {
+  const char first = text[0];
+  if (first == ',' || first == '.' || first == '\'') return 1;
+  if (static_cast<unsigned char>(first) < 0xA0) return 0;
+  for (std::string_view separator : {"\xE2\x80\xAF", "\xC2\xA0", "\xFF", "\xA0"}) {
+    if (text.substr(0, separator.size()) == separator) return separator.size();
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+std::string_view before_nul(std::string_view text) {
+  return text.substr(0, text.find('\0'));
+}
+
+std::size_t link_target_start(std::string_view name, const CodePage& code_page) {
+  if (name.empty() || name.back() != ']') return std::string_view::npos;
+  // The "]" may be the second byte of a pair; a blank never is, so the " ["
+  // ahead of a target always stands for itself.
+  CharacterDecoder characters(code_page);
+  for (const char c : name.substr(0, name.size() - 1))
+    characters.take(static_cast<unsigned char>(c));
+  if (characters.in_sequence() && characters.take(']').count == 1) return std::string_view::npos;
+  return name.rfind(" [");
+}
+
+bool is_link_kind(std::string_view kind) {
+  return kind == "<JUNCTION>" || kind == "<SYMLINK>" || kind == "<SYMLINKD>";
+}
+
+bool is_time_token(std::string_view token) {
+  const std::size_t n = token.size();
+  return n >= 5 && n <= 7 && token[n - 4] == ':' && (token[n - 1] == 'a' || token[n - 1] == 'p');
+}
+
+bool is_end_marker(std::string_view token) {
+  return token.size() >= END_MARKER.size() &&
+         std::memcmp(token.data(), END_MARKER.data(), END_MARKER.size()) == 0;
+}
+
+bool is_clock_token(std::string_view token) {
+  if (!token.empty() && (token.back() == 'a' || token.back() == 'p')) token.remove_suffix(1);
+  const std::size_t hour_digits = count_digits(token);
+  if (hour_digits < 1 || hour_digits > 2 || token.size() != hour_digits + 3 ||
+      token[hour_digits] != ':' || count_digits(token.substr(hour_digits + 1)) != 2) {
+    return false;
+  }
+  const int hours = hour_digits == 1 ? token[0] - '0' : two_digit_value(token);
+  return hours <= 23 && two_digit_value(token.substr(hour_digits + 1)) <= 59;
+}
+
+bool is_date_token(std::string_view token) {
+  if (token.size() < 6 || token.size() > 10 || !is_digit(token[0])) return false;
+  std::size_t groups[3];
+  char separator = 0;
+  for (std::size_t& group : groups) {
+    group = count_digits(token);
+    token.remove_prefix(group);
+    if (&group == &groups[2]) break;
+    if (token.empty() || (token[0] != '-' && token[0] != '.' && token[0] != '/')) return false;
+    if (separator != 0 && token[0] != separator) return false;
+    separator = token[0];
+    token.remove_prefix(1);
+  }
+  const auto one_or_two = [](std::size_t digits) { return digits == 1 || digits == 2; };
+  return token.empty() && one_or_two(groups[1]) &&
+         ((one_or_two(groups[0]) && (groups[2] == 2 || groups[2] == 4)) ||
+          (groups[0] == 4 && one_or_two(groups[2])));
+}
+
+bool is_size_token(std::string_view token) {
+  if (token.size() >= TOKEN_HEAD_SIZE || token.empty() || !is_digit(token[0]) ||
+      !is_digit(token.back())) {
+    return false;
+  }
+  for (;;) {
+    std::size_t digits = 0;
+    while (digits < token.size() && is_digit(token[digits])) ++digits;
+    if (digits == 0) return false;
+    if (digits == token.size()) return true;
+    token.remove_prefix(digits);
+    const std::size_t separator = group_separator_size(token);
+    if (separator == 0) return false;
+    token.remove_prefix(separator);
+  }
+}
+
+bool is_kind_token(std::string_view token) {
+  return token.size() >= 2 && token.size() < TOKEN_HEAD_SIZE && token.front() == '<' &&
+         token.back() == '>';
+}
