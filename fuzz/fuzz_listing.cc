@@ -29,6 +29,7 @@
 #include "listing/listing_kind.h"
 #include "listing/listing_languages.h"
 #include "listing/listing_scanner.h"
+#include "listing/listing_text.h"
 #include "output/index_page.h"
 #include "record_line.h"
 #include "records/dialect_records.h"
@@ -563,6 +564,22 @@ std::size_t plain_lines_with_text(std::string_view text) {
 /// records that each gives.
 void check_told_kinds(std::string_view text) {
   kind_for(ListingChoice::automatic, text.substr(0, KIND_HEAD_SIZE));
+  // The lines read chunk by chunk are those of the text held whole.
+  std::size_t taken = 0;
+  const ListingSource source = [&](char* buffer, std::size_t wanted, char*, const ChunkPreparer&) {
+    if (buffer == nullptr) return std::ptrdiff_t{0};
+    const std::size_t count = std::min(wanted, text.size() - taken);
+    std::memcpy(buffer, text.data() + taken, count);
+    taken += count;
+    return static_cast<std::ptrdiff_t>(count);
+  };
+  SourceLines streamed(source, text.size() % 7 + 1);
+  TextLines held(text.substr(0, text.find('\x1a')));
+  for (;;) {
+    const std::optional<std::string_view> line = streamed.next();
+    check(line == held.next(), "the lines read in chunks are those held whole");
+    if (!line) break;
+  }
   for (const ListingKind kind : {ListingKind::bare, ListingKind::paths, ListingKind::windows_tree,
                                  ListingKind::linux_tree, ListingKind::ls}) {
     DialectRecordOptions options;

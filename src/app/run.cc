@@ -261,9 +261,11 @@ Timestamp listed_at(const File& listing_file, const FileName& listing) {
   return Timestamp{time->year, time->month, time->day, time->hour, time->minute};
 }
 
-/// The records of a listing of a dialect's kind, `text`, through the writer:
-/// for the classic page, its lines, `.` and `..` too.
-void write_dialect_records(ListingKind kind, std::string_view text, const File& listing_file,
+/// The records of a listing of a kind that tells its entries whole, read from
+/// `source`, through the writer: for the classic page, its lines, `.` and `..`
+/// too. A listing of full paths is held whole, as its lines are read twice;
+/// any other is read line by line. False when reading the listing failed.
+bool write_dialect_records(ListingKind kind, const ListingSource& source, const File& listing_file,
                            const FileName& listing, const std::string& argument,
                            RecordWriter& writer, const PageStream& page, const CommandLine& command,
                            const CodePage& code_page, std::size_t& entries) {
@@ -274,13 +276,23 @@ void write_dialect_records(ListingKind kind, std::string_view text, const File& 
   options.listed_at = listed_at(listing_file, listing);
   options.dot_entries = command.format == OutputFormat::classic;
   options.warn = [&listing](std::string_view warning) { report_warning(listing.name, warning); };
-  DialectRecords records(kind, text, std::move(options));
+  std::string text;
+  SourceLines lines(source, ListingReader::DEFAULT_CHUNK_SIZE);
+  if (kind == ListingKind::paths &&
+      !read_listing_text(source, ListingReader::DEFAULT_CHUNK_SIZE, text)) {
+    return false;
+  }
+  DialectRecords records = kind == ListingKind::paths
+                               ? DialectRecords(kind, text, std::move(options))
+                               : DialectRecords(
+                                     kind, [&lines] { return lines.next(); }, std::move(options));
   std::optional<Record> record;
   while (!page.failed() && (record = records.next())) {
     std::visit([&](auto& out) { std::visit([&](const auto& r) { out.write(r); }, *record); },
                writer);
   }
   entries = records.entries_found();
+  return !lines.failed();
 }
 
 /// The records of a listing file on a disk in 8-bit or UTF-8 text, read by
@@ -386,13 +398,10 @@ int write_saved_listing(File& listing_file, const FileName& listing, const std::
   const CodePage code_page = names_code_page(listing_text.encoding(), command);
   const ListingKind kind = kind_for(command.listing_kind, listing_head.head());
   if (kind != ListingKind::dir) {
-    std::string text;
-    if (!read_listing_text(source, ListingReader::DEFAULT_CHUNK_SIZE, text)) {
-      return listing_file.error();
-    }
-    write_dialect_records(kind, text, listing_file, listing, argument, writer, page, command,
-                          code_page, entries);
-    return 0;
+    return write_dialect_records(kind, source, listing_file, listing, argument, writer, page,
+                                 command, code_page, entries)
+               ? 0
+               : listing_file.error();
   }
   if (command.format == OutputFormat::classic) {
     return write_classic_entries(source, page, code_page, entries) ? 0 : listing_file.error();

@@ -59,6 +59,54 @@ std::optional<std::string_view> TextLines::next() {
   return std::string_view(begin, static_cast<std::size_t>(line_end - begin));
 }
 
+bool SourceLines::read_chunk() {
+  if (ended_) return false;
+  held_.erase(0, at_);  // the lines handed out are done with
+  at_ = 0;
+  const std::size_t held = held_.size();
+  held_.resize(held + chunk_size_);
+  const ChunkPreparer no_preparation = [](char*, std::size_t) {};
+  const std::ptrdiff_t size = source_(&held_[held], chunk_size_, nullptr, no_preparation);
+  held_.resize(held + static_cast<std::size_t>(std::max<std::ptrdiff_t>(size, 0)));
+  if (size <= 0) {
+    ended_ = true;
+    failed_ = size < 0;
+    return false;
+  }
+  // The first Ctrl-Z ends the listing: it and every byte after it are dropped.
+  const std::size_t ctrl_z = held_.find('\x1a', held);
+  if (ctrl_z != std::string::npos) {
+    held_.resize(ctrl_z);
+    ended_ = true;
+    source_(nullptr, 0, nullptr, no_preparation);  // the source is done
+  }
+  return true;
+}
+
+std::optional<std::string_view> SourceLines::next() {
+  for (;;) {
+    const char* const begin_at = held_.data() + at_;
+    const char* const end_at = held_.data() + held_.size();
+    const char* const found = find_first_of(begin_at, end_at, '\n', '\r', '\n');
+    const std::size_t line_end = found == end_at ? std::string::npos : found - held_.data();
+    // A line ends at its LF, or at a CR once the byte after it is known.
+    if (line_end != std::string::npos &&
+        (held_[line_end] == '\n' || line_end + 1 < held_.size() || ended_)) {
+      const std::size_t begin = at_;
+      at_ = line_end + 1;
+      if (held_[line_end] == '\r' && at_ < held_.size() && held_[at_] == '\n') ++at_;
+      return std::string_view(held_).substr(begin, line_end - begin);
+    }
+    if (!read_chunk()) {
+      if (failed_ || at_ >= held_.size()) return std::nullopt;
+      if (line_end != std::string::npos) continue;  // a CR last: it ends its line
+      const std::size_t begin = at_;
+      at_ = held_.size();
+      return std::string_view(held_).substr(begin);
+    }
+  }
+}
+
 std::optional<std::string_view> ListingBytes::view(std::size_t at, std::size_t size,
                                                    std::string& buffer, int& error) const {
   if (at >= size_) return std::string_view();

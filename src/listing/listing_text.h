@@ -7,6 +7,7 @@
 #ifndef CDLISTPAGE_LISTING_LISTING_TEXT_H_
 #define CDLISTPAGE_LISTING_LISTING_TEXT_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -55,6 +56,33 @@ class TextLines {
  private:
   std::string_view text_;
   std::size_t at_;
+};
+
+/// The lines of a listing read from its source chunk by chunk, up to its first
+/// Ctrl-Z, as TextLines reads them: only the line being read and the chunk it
+/// is in are held.
+class SourceLines {
+ public:
+  SourceLines(const ListingSource& source, std::size_t chunk_size)
+      : source_(source), chunk_size_(std::max<std::size_t>(chunk_size, 1)) {}
+
+  /// The next line, valid until the next call; nullopt at the listing's end,
+  /// or when reading failed.
+  std::optional<std::string_view> next();
+
+  /// True when reading the listing failed; the source knows why.
+  bool failed() const { return failed_; }
+
+ private:
+  /// Reads the next chunk after what is held; false at the listing's end.
+  bool read_chunk();
+
+  const ListingSource& source_;
+  std::size_t chunk_size_;
+  std::string held_;  // the bytes read and not yet handed out, from `at_` on
+  std::size_t at_ = 0;
+  bool ended_ = false;  // the source has no more
+  bool failed_ = false;
 };
 
 /// Reads up to `size` bytes of a listing's text from `at` into `buffer`: how

@@ -36,7 +36,17 @@ DialectRecords::DialectRecords(ListingKind kind, std::string_view text,
       reader_.survey(decoded(*line, line_));
     }
   }
-  if (kind_ == ListingKind::windows_tree) read_volume();
+}
+
+DialectRecords::DialectRecords(ListingKind kind, LineSource lines, DialectRecordOptions options)
+    : kind_(kind),
+      options_(std::move(options)),
+      reader_(kind, options_.listed_at),
+      lines_({}),
+      source_(std::move(lines)) {}
+
+std::optional<std::string_view> DialectRecords::next_line() {
+  return source_ ? source_() : lines_.next();
 }
 
 /// The line in UTF-8, in `out` where it is not ASCII.
@@ -55,20 +65,18 @@ std::string_view DialectRecords::decoded(std::string_view line, std::string& out
   return out;
 }
 
-/// The label and serial number of a tree's heading lines, ahead of its root.
+/// The label and serial number of a tree's heading lines, ahead of its root;
+/// the first entry after them is held for the records that follow the Disc.
 void DialectRecords::read_volume() {
-  ListingLineReader heading(kind_);
-  TextLines lines(text_);
-  std::string decoding;
-  const CodePage utf8{CodePage::Kind::utf8, nullptr};
-  while (const std::optional<std::string_view> line = lines.next()) {
-    const ListingLine read = heading.read(decoded(*line, decoding), utf8);
-    if (read.kind == LineKind::volume) {
-      label_.assign(read.text);
-    } else if (read.kind == LineKind::serial) {
-      serial_.assign(read.text);
-    } else if (!is_blank_line(*line)) {
-      break;
+  for (;;) {
+    const ListingLine line = read_line();
+    if (line.kind == LineKind::volume) {
+      label_.assign(line.text);
+    } else if (line.kind == LineKind::serial) {
+      serial_.assign(line.text);
+    } else if (line.kind != LineKind::other || finishing_) {
+      held_line_ = line;
+      return;
     }
   }
 }
@@ -76,7 +84,7 @@ void DialectRecords::read_volume() {
 /// What the next line says, or at the end what the dialect still holds.
 ListingLine DialectRecords::read_line() {
   if (!finishing_) {
-    if (const std::optional<std::string_view> line = lines_.next()) {
+    if (const std::optional<std::string_view> line = next_line()) {
       return reader_.read(decoded(*line, line_), CodePage{CodePage::Kind::utf8, nullptr});
     }
     finishing_ = true;
@@ -88,6 +96,7 @@ std::optional<Record> DialectRecords::next() {
   switch (stage_) {
     case Stage::disc:
       stage_ = Stage::records;
+      if (kind_ == ListingKind::windows_tree) read_volume();
       return Disc{options_.listing,
                   label_.empty() ? std::string_view(options_.disc_name) : std::string_view(label_),
                   label_, serial_};
@@ -100,6 +109,11 @@ std::optional<Record> DialectRecords::next() {
     const Entry entry = *pending_;
     pending_.reset();
     return entry;
+  }
+  if (held_line_) {
+    const ListingLine line = *held_line_;
+    held_line_.reset();
+    if (std::optional<Record> record = take(line)) return record;
   }
   for (;;) {
     const ListingLine line = read_line();

@@ -34,9 +34,16 @@ struct DialectRecordOptions {
 /// The records of one listing of such a kind.
 class DialectRecords {
  public:
-  /// Reads `text`, the listing up to its first Ctrl-Z, of `kind`, which is no
-  /// ListingKind::dir; the text stays as it is while it is read.
+  /// The listing's next line, valid until the next call; nullopt at its end.
+  using LineSource = std::function<std::optional<std::string_view>()>;
+
+  /// Reads `text`, the listing held whole, up to its first Ctrl-Z, of `kind`,
+  /// which is no ListingKind::dir; the text stays as it is while it is read.
   DialectRecords(ListingKind kind, std::string_view text, DialectRecordOptions options);
+
+  /// Reads the listing line by line from `lines`, holding none of it: for
+  /// every kind but ListingKind::paths, whose survey needs the lines twice.
+  DialectRecords(ListingKind kind, LineSource lines, DialectRecordOptions options);
 
   /// The next record, valid until the next call; nullopt after the DiscEnd.
   std::optional<Record> next();
@@ -47,6 +54,7 @@ class DialectRecords {
  private:
   std::string_view decoded(std::string_view line, std::string& out) const;
   void read_volume();
+  std::optional<std::string_view> next_line();
   ListingLine read_line();
   std::optional<Record> take(const ListingLine& line);
   void check_count(const ListingLine& count) const;
@@ -55,8 +63,10 @@ class DialectRecords {
   std::string_view text_;
   DialectRecordOptions options_;
   ListingLineReader reader_;
-  TextLines lines_;
-  bool finishing_ = false;  // the lines are read: what the dialect holds is due
+  TextLines lines_;                       // of the text held whole
+  LineSource source_;                     // else where the lines come from
+  std::optional<ListingLine> held_line_;  // read ahead of the Disc by read_volume
+  bool finishing_ = false;                // the lines are read: what the dialect holds is due
   enum class Stage { disc, records, ended } stage_ = Stage::disc;
   std::string line_;  // the line being read, in UTF-8
   std::string label_, serial_;
