@@ -48,7 +48,16 @@ bool is_full_path(std::string_view line) {
 void PathDialect::survey(std::string_view line) {
   if (is_blank_line(line)) return;
   const std::string_view folder = split_path(line).folder;
-  if (!folder.empty()) folders_.emplace(folder);
+  if (folder.empty()) return;
+  // The folder of the line before is the folder of most lines: no copy made.
+  if (folder == last_folder_) return;
+  last_folder_.assign(folder);
+  folders_.insert(last_folder_);
+}
+
+bool PathDialect::is_folder(std::string_view path) {
+  key_.assign(path);
+  return folders_.count(key_) != 0;
 }
 
 std::optional<ListingLine> PathDialect::read(std::string_view line, const CodePage&) {
@@ -60,7 +69,6 @@ std::optional<ListingLine> PathDialect::read(std::string_view line, const CodePa
           ? parts.name
           : line.substr(
                 0, static_cast<std::size_t>(parts.name.data() - line.data()) + parts.name.size());
-  return told_entry(
-      parts.folder, parts.name,
-      folders_.count(std::string(path)) != 0 ? EntryType::folder : type_by_name(parts.name));
+  return told_entry(parts.folder, parts.name,
+                    is_folder(path) ? EntryType::folder : type_by_name(parts.name));
 }

@@ -32,7 +32,12 @@ class PathDialect : public Dialect {
   bool carries_state() const override { return !folders_.empty(); }
 
  private:
+  /// True for a path that is the folder of another line's path.
+  bool is_folder(std::string_view path);
+
   std::unordered_set<std::string> folders_;
+  std::string last_folder_;  // the folder that the survey's last line is in
+  std::string key_;          // the path looked up
 };
 
 #endif  // CDLISTPAGE_LISTING_PATH_DIALECT_H_
