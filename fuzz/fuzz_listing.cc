@@ -535,6 +535,25 @@ void check_records(std::string_view listing, std::size_t chunk_size, std::size_t
   check(record_lines(in_memory, memory_names) == lines,
         "the records read from memory are the records read from the source");
   check(warnings == read_warnings, "the warnings read from memory are the same");
+
+  // As a listing file is read: by positioned reads of its parts, each read
+  // yielding at most `chunk_size` bytes.
+  warnings.clear();
+  options.part_size = part_size * 3 + 1;
+  const std::string_view text_bytes = listing.substr(byte_order_mark_size(encoding, head));
+  ListingRecords positioned(
+      [&](char* buffer, std::size_t wanted, std::uint64_t at, int&) {
+        if (at >= text_bytes.size()) return std::ptrdiff_t{0};
+        const std::size_t count =
+            std::min({wanted, chunk_size, text_bytes.size() - static_cast<std::size_t>(at)});
+        std::memcpy(buffer, text_bytes.data() + at, count);
+        return static_cast<std::ptrdiff_t>(count);
+      },
+      text_bytes.size(), options);
+  std::vector<std::string> positioned_names;
+  check(record_lines(positioned, positioned_names) == lines,
+        "the records read by positioned reads are the records read from the source");
+  check(warnings == read_warnings, "the warnings read by positioned reads are the same");
 }
 
 /// True for text that is UTF-8 or ASCII.

@@ -2,7 +2,12 @@
 
 #include "listing/dialect_line.h"
 
-std::optional<ListingLine> BareDialect::read(std::string_view line, const CodePage&) {
+bool BareDialect::read(std::string_view line, const CodePage&, ListingLine& read) {
+  read = told_line(line);
+  return true;
+}
+
+ListingLine BareDialect::told_line(std::string_view line) {
   if (is_blank_line(line)) return ListingLine();
   return told_entry({}, line, type_by_name(line));
 }

@@ -14,8 +14,12 @@
 /// entry of the folder with the empty path.
 class BareDialect : public Dialect {
  public:
-  std::optional<ListingLine> read(std::string_view line, const CodePage& code_page) override;
+  bool read(std::string_view line, const CodePage& code_page, ListingLine& read) override;
   std::unique_ptr<Dialect> copy() const override { return std::make_unique<BareDialect>(*this); }
+
+ private:
+  /// What the line says, in UTF-8.
+  ListingLine told_line(std::string_view line);
 };
 
 #endif  // CDLISTPAGE_LISTING_BARE_DIALECT_H_

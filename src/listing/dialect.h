@@ -2,11 +2,10 @@
 //
 // A listing is read line by line through the dialects that its kind picks
 // (`dialects_for` in dialects.h), in their order: the first whose `read`
-// yields a ListingLine has the line; one that yields nullopt leaves it to the
-// next. What a dialect carries from line to line (a PowerShell table's
-// columns) is its own, and goes on through `follow` where a line is passed
-// over unread; a part of the listing that begins where a dialect carries
-// something begins with a `copy` of it.
+// yields true has the line; one that yields false leaves it to the next. What a dialect carries
+// from line to line (a PowerShell table's columns) is its own, and goes on through `follow` where a
+// line is passed over unread; a part of the listing that begins where a dialect carries something
+// begins with a `copy` of it.
 //
 // To add a kind of listing:
 // 1. write `src/listing/<kind>_dialect.h/.cc`: a class derived from Dialect
@@ -25,7 +24,6 @@
 #define CDLISTPAGE_LISTING_DIALECT_H_
 
 #include <memory>
-#include <optional>
 #include <string_view>
 
 #include "listing/line_layout.h"
@@ -37,9 +35,9 @@ class Dialect {
   virtual ~Dialect() = default;
 
   /// Reads the listing's next line, without its line end, its names in
-  /// `code_page`: what the line says, or nullopt where it is no line of this
-  /// dialect and the next one reads it.
-  virtual std::optional<ListingLine> read(std::string_view line, const CodePage& code_page) = 0;
+  /// `code_page`, into `read`, which comes empty: what the line says. False
+  /// where it is no line of this dialect and the next one reads it.
+  virtual bool read(std::string_view line, const CodePage& code_page, ListingLine& read) = 0;
 
   /// Follows the listing through a line that is passed over unread, as `read`
   /// would; a dialect that carries nothing has nothing to do.

@@ -46,8 +46,9 @@ std::vector<std::unique_ptr<Dialect>> dialects_for(ListingKind kind, const Times
 }
 
 ListingLine read_listing_line(std::string_view line, const CodePage& code_page) {
-  if (std::optional<ListingLine> read = NtDialect().read(line, code_page)) return *read;
-  return *DosDialect().read(line, code_page);
+  ListingLine read;
+  if (!NtDialect().read(line, code_page, read)) DosDialect().read(line, code_page, read);
+  return read;
 }
 
 ListingLine read_indented_entry(std::string_view words, const CodePage& code_page) {
@@ -58,10 +59,11 @@ ListingLine read_indented_entry(std::string_view words, const CodePage& code_pag
 }
 
 ListingLine ListingLineReader::read(std::string_view line, const CodePage& code_page) {
+  ListingLine read;
   for (const std::unique_ptr<Dialect>& dialect : dialects_) {
-    if (std::optional<ListingLine> read = dialect->read(line, code_page)) return *read;
+    if (dialect->read(line, code_page, read)) break;
   }
-  return ListingLine();
+  return read;
 }
 
 void ListingLineReader::pass_over(std::string_view line) {

@@ -19,19 +19,21 @@ std::optional<ListingLine> read_volume_or_heading(std::string_view line);
 /// the heading of the closing block, or nothing (other).
 ListingLine read_frame_line(std::string_view line);
 
-/// Reads a line for a `dir` dialect whose entry rule is `read_entry`, which
-/// yields false where it leaves the line to the next dialect: where it takes
-/// it, an indented line that is a volume line or a heading is that (the
-/// frame's words win over an entry's), and one that the rule finds no entry
-/// or end marker in is read for the rest of the frame.
+/// Reads a line into `read` for a `dir` dialect whose entry rule is
+/// `read_entry`, which yields false where it leaves the line to the next
+/// dialect, as this does then: where it takes it, an indented line that is a volume line or a
+/// heading is that (the frame's words win over an entry's), and one that the rule finds no entry or
+/// end marker in is read for the rest of the frame.
 template <typename EntryRule>
-std::optional<ListingLine> read_dir_line(std::string_view line, EntryRule read_entry) {
-  ListingLine read;
-  if (!read_entry(line, read)) return std::nullopt;
-  if (!is_indented(line)) return read;
-  if (std::optional<ListingLine> head = read_volume_or_heading(line)) return head;
-  if (read.kind != LineKind::other) return read;
-  return read_frame_line(line);
+bool read_dir_line(std::string_view line, EntryRule read_entry, ListingLine& read) {
+  if (!read_entry(line, read)) return false;
+  if (!is_indented(line)) return true;
+  if (std::optional<ListingLine> head = read_volume_or_heading(line)) {
+    read = *head;
+  } else if (read.kind == LineKind::other) {
+    read = read_frame_line(line);
+  }
+  return true;
 }
 
 #endif  // CDLISTPAGE_LISTING_DIR_FRAME_H_

@@ -86,9 +86,12 @@ void read_dos_entry(std::string_view text, ListingLine& line) {
   }
 }
 
-std::optional<ListingLine> DosDialect::read(std::string_view line, const CodePage&) {
-  return read_dir_line(line, [](std::string_view text, ListingLine& read) {
-    read_dos_entry(text, read);
-    return true;
-  });
+bool DosDialect::read(std::string_view line, const CodePage&, ListingLine& read) {
+  return read_dir_line(
+      line,
+      [](std::string_view text, ListingLine& entry) {
+        read_dos_entry(text, entry);
+        return true;
+      },
+      read);
 }

@@ -23,7 +23,7 @@ void read_dos_entry(std::string_view line, ListingLine& read);
 /// which reads every line that the others leave.
 class DosDialect : public Dialect {
  public:
-  std::optional<ListingLine> read(std::string_view line, const CodePage& code_page) override;
+  bool read(std::string_view line, const CodePage& code_page, ListingLine& read) override;
   std::unique_ptr<Dialect> copy() const override { return std::make_unique<DosDialect>(*this); }
 };
 

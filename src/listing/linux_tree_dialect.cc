@@ -78,7 +78,12 @@ bool begins_linux_tree_branch(std::string_view line) {
   return strip_any(line, BRANCHES);
 }
 
-std::optional<ListingLine> LinuxTreeDialect::read(std::string_view line, const CodePage&) {
+bool LinuxTreeDialect::read(std::string_view line, const CodePage&, ListingLine& read) {
+  read = told_line(line);
+  return true;
+}
+
+ListingLine LinuxTreeDialect::told_line(std::string_view line) {
   if (is_blank_line(line)) return ListingLine();
   if (paths_.empty()) {
     paths_.emplace_back(line);

@@ -26,7 +26,7 @@ class LinuxTreeDialect : public Dialect {
 
   /// What the line tells, read in UTF-8 whatever `code_page` says; an entry
   /// is the one of the line before.
-  std::optional<ListingLine> read(std::string_view line, const CodePage& code_page) override;
+  bool read(std::string_view line, const CodePage& code_page, ListingLine& read) override;
   std::unique_ptr<Dialect> copy() const override {
     return std::make_unique<LinuxTreeDialect>(*this);
   }
@@ -36,6 +36,8 @@ class LinuxTreeDialect : public Dialect {
   std::optional<ListingLine> finish() override;
 
  private:
+  /// What the line says, in UTF-8.
+  ListingLine told_line(std::string_view line);
   /// An entry held until the next line tells its type.
   struct HeldEntry {
     std::size_t level = 0;

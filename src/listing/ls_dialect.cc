@@ -159,7 +159,12 @@ bool is_day_and_year_or_time(std::string_view day, std::string_view year_or_time
          (year_or_time.size() == 5 && read_clock(year_or_time, unused));
 }
 
-std::optional<ListingLine> LsDialect::read(std::string_view line, const CodePage&) {
+bool LsDialect::read(std::string_view line, const CodePage&, ListingLine& read) {
+  read = told_line(line);
+  return true;
+}
+
+ListingLine LsDialect::told_line(std::string_view line) {
   ListingLine read;
   const bool after_blank = after_blank_;
   after_blank_ = is_blank_line(line);

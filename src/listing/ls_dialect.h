@@ -42,11 +42,13 @@ class LsDialect : public Dialect {
   explicit LsDialect(const Timestamp& listed_at) : listed_at_(listed_at) {}
 
   /// Reads a line in UTF-8, whatever `code_page` says.
-  std::optional<ListingLine> read(std::string_view line, const CodePage& code_page) override;
+  bool read(std::string_view line, const CodePage& code_page, ListingLine& read) override;
   std::unique_ptr<Dialect> copy() const override { return std::make_unique<LsDialect>(*this); }
   bool carries_state() const override { return !folder_.empty() || !after_blank_; }
 
  private:
+  /// What the line says, in UTF-8.
+  ListingLine told_line(std::string_view line);
   Timestamp listed_at_;
   std::string folder_;                   // the path that the last heading names
   bool after_blank_ = true;              // the line before was blank, or there was none

@@ -65,8 +65,11 @@ bool read_nt_entry(std::string_view text, const CodePage& code_page, ListingLine
   return true;
 }
 
-std::optional<ListingLine> NtDialect::read(std::string_view line, const CodePage& code_page) {
-  return read_dir_line(line, [&](std::string_view text, ListingLine& read) {
-    return read_nt_entry(text, code_page, read);
-  });
+bool NtDialect::read(std::string_view line, const CodePage& code_page, ListingLine& read) {
+  return read_dir_line(
+      line,
+      [&](std::string_view text, ListingLine& entry) {
+        return read_nt_entry(text, code_page, entry);
+      },
+      read);
 }

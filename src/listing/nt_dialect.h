@@ -21,7 +21,7 @@ bool read_nt_entry(std::string_view line, const CodePage& code_page, ListingLine
 /// headings and summaries around them.
 class NtDialect : public Dialect {
  public:
-  std::optional<ListingLine> read(std::string_view line, const CodePage& code_page) override;
+  bool read(std::string_view line, const CodePage& code_page, ListingLine& read) override;
   std::unique_ptr<Dialect> copy() const override { return std::make_unique<NtDialect>(*this); }
 };
 

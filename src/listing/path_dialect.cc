@@ -60,7 +60,12 @@ bool PathDialect::is_folder(std::string_view path) {
   return folders_.count(key_) != 0;
 }
 
-std::optional<ListingLine> PathDialect::read(std::string_view line, const CodePage&) {
+bool PathDialect::read(std::string_view line, const CodePage&, ListingLine& read) {
+  read = told_line(line);
+  return true;
+}
+
+ListingLine PathDialect::told_line(std::string_view line) {
   if (is_blank_line(line)) return ListingLine();
   const PathParts parts = split_path(line);
   if (parts.name.empty()) return ListingLine();

@@ -27,11 +27,13 @@ class PathDialect : public Dialect {
 
   /// Its lines come in UTF-8, whatever `code_page` says: the records decode them
   /// first, as a path is split at its separators only once it is characters.
-  std::optional<ListingLine> read(std::string_view line, const CodePage& code_page) override;
+  bool read(std::string_view line, const CodePage& code_page, ListingLine& read) override;
   std::unique_ptr<Dialect> copy() const override { return std::make_unique<PathDialect>(*this); }
   bool carries_state() const override { return !folders_.empty(); }
 
  private:
+  /// What the line says, in UTF-8.
+  ListingLine told_line(std::string_view line);
   /// True for a path that is the folder of another line's path.
   bool is_folder(std::string_view path);
 

@@ -128,13 +128,14 @@ PowerShellTableDialect::Place PowerShellTableDialect::place(std::string_view tex
   return after_header_ ? Place::rule : Place::outside;
 }
 
-std::optional<ListingLine> PowerShellTableDialect::read(std::string_view text, const CodePage&) {
+bool PowerShellTableDialect::read(std::string_view text, const CodePage&, ListingLine& read) {
   switch (place(text)) {
     case Place::table:
-      return read_table_line(text, *table_);
+      read = read_table_line(text, *table_);
+      return true;
     case Place::rule:
-      return ListingLine();
+      return true;
     default:
-      return std::nullopt;
+      return false;
   }
 }

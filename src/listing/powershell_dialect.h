@@ -44,7 +44,7 @@ ListingLine read_table_line(std::string_view line, const TableColumns& columns);
 /// after one may be read on their own.
 class PowerShellTableDialect : public Dialect {
  public:
-  std::optional<ListingLine> read(std::string_view line, const CodePage& code_page) override;
+  bool read(std::string_view line, const CodePage& code_page, ListingLine& read) override;
   void follow(std::string_view line) override { place(line); }
   bool carries_state() const override { return after_header_ || table_.has_value(); }
   std::unique_ptr<Dialect> copy() const override {

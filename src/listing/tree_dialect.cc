@@ -111,7 +111,12 @@ bool begins_tree_column(std::string_view line) {
          begins_with_any(line, GOING_ON, GOING_ON + 2, found);
 }
 
-std::optional<ListingLine> TreeDialect::read(std::string_view line, const CodePage&) {
+bool TreeDialect::read(std::string_view line, const CodePage&, ListingLine& read) {
+  read = told_line(line);
+  return true;
+}
+
+ListingLine TreeDialect::told_line(std::string_view line) {
   if (in_heading_) return read_heading(line);
   std::size_t levels = 0;
   std::string_view column;

@@ -28,11 +28,13 @@ class TreeDialect : public Dialect {
  public:
   /// Reads a line in UTF-8, whatever `code_page` says: the records decode the
   /// lines first, so that the box characters of every code page are the same.
-  std::optional<ListingLine> read(std::string_view line, const CodePage& code_page) override;
+  bool read(std::string_view line, const CodePage& code_page, ListingLine& read) override;
   std::unique_ptr<Dialect> copy() const override { return std::make_unique<TreeDialect>(*this); }
   bool carries_state() const override { return !in_heading_; }
 
  private:
+  /// What the line says, in UTF-8.
+  ListingLine told_line(std::string_view line);
   ListingLine read_heading(std::string_view line);
 
   bool in_heading_ = true;          // the root's line is still to come

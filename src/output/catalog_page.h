@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "output/index_page.h"
+#include "output/page_stream.h"
 #include "records/record.h"
 
 /// The catalog page's heading for `disc_count` discs where no title is given.

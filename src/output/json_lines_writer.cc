@@ -3,7 +3,6 @@
 #include <charconv>
 #include <string_view>
 
-#include "output/record_rows.h"
 #include "text/record_text.h"
 
 namespace {
@@ -37,44 +36,31 @@ char* write_string_or_null(std::string_view text, char* out) {
 
 }  // namespace
 
-JsonLinesWriter::JsonLinesWriter(PageStream& page) : page_(page) {
-  write(Disc{});
-}
-
-void JsonLinesWriter::write(const Disc& disc) {
-  disc_members_ = LISTING_KEY;
-  append_json_string(disc.listing, disc_members_);
-  disc_members_ += DISC_KEY;
-  append_json_string(disc.name, disc_members_);
-  disc_members_ += SERIAL_KEY;
+void JsonLinesFormat::append_disc(const Disc& disc, std::string& head) {
+  head += LISTING_KEY;
+  append_json_string(disc.listing, head);
+  head += DISC_KEY;
+  append_json_string(disc.name, head);
+  head += SERIAL_KEY;
   if (disc.serial.empty()) {
-    disc_members_ += NULL_VALUE;
+    head += NULL_VALUE;
   } else {
-    append_json_string(disc.serial, disc_members_);
+    append_json_string(disc.serial, head);
   }
-  write(Folder{});
 }
 
-void JsonLinesWriter::write(const Entry& entry) {
-  if (!rows_) rows_ = rows(Folder{folder_});
-  put_row(page_, *rows_, entry, spill_);
+void JsonLinesFormat::append_folder(std::string_view folder, std::string& head) {
+  head += FOLDER_KEY;
+  append_json_string(folder, head);
+  head += NAME_KEY;
 }
 
-JsonLinesWriter::Rows::Rows(std::string_view disc_members, std::string_view folder)
-    : head_(disc_members) {
-  head_ += FOLDER_KEY;
-  append_json_string(folder, head_);
-  head_ += NAME_KEY;
+std::size_t JsonLinesFormat::most_after_head(const Entry& entry) {
+  return json_string_room(entry.name.size()) + json_string_room(entry.short_name.size()) +
+         json_string_room(entry.target.size()) + MOST_FIXED_MEMBERS;
 }
 
-std::size_t JsonLinesWriter::Rows::most(const Entry& entry) const {
-  return head_.size() + json_string_room(entry.name.size()) +
-         json_string_room(entry.short_name.size()) + json_string_room(entry.target.size()) +
-         MOST_FIXED_MEMBERS;
-}
-
-char* JsonLinesWriter::Rows::write_row(const Entry& entry, char* out) const {
-  out = copy_text(head_, out);
+char* JsonLinesFormat::write_after_head(const Entry& entry, char* out) {
   out = write_json_string(entry.name, out);
   out = copy_text(TYPE_KEY, out);
   if (entry.type == EntryType::unknown) {

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "output/index_page.h"
+#include "output/page_stream.h"
 #include "records/record.h"
 
 /// Rows written ahead of the page, one after another.

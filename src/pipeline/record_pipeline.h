@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "output/index_page.h"
+#include "output/page_stream.h"
 #include "output/record_rows.h"
 #include "pipeline/writer_interface.h"
 #include "platform/in_order.h"

@@ -1,0 +1,63 @@
+#include "output/page_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string TEXT = "<html>\r\n<body>\r\n<br>Rock &amp; Roll &amp; more of the same";
+
+// The sink may go on reading a block until it is called again, as a page
+// written behind does: the next block comes from the other buffer. A flush,
+// and the stream's end, then ask it to be done with them with an empty block.
+TEST(PageStream, SinkKeepsEachBlockUntilItsNextCall) {
+  std::string file, kept_copy;
+  std::string_view kept;
+  std::size_t empty_blocks = 0;
+  {
+    PageStream page(
+        [&](std::string_view block) {
+          EXPECT_EQ(kept, kept_copy) << "a block changed before the sink's next call";
+          file.append(block);
+          kept = block;
+          kept_copy.assign(block);
+          empty_blocks += block.empty();
+          return true;
+        },
+        16);
+    page.write(TEXT.substr(0, 10));  // several blocks, each one written over the one before it
+    char* const room = page.room(5);
+    ASSERT_NE(room, nullptr);
+    TEXT.copy(room, 5, 10);
+    page.commit(5);
+    page.write(TEXT.substr(15));
+    EXPECT_TRUE(page.flush());
+    EXPECT_EQ(empty_blocks, 1u);
+    EXPECT_EQ(kept, "");
+    EXPECT_EQ(page.room(17), nullptr);  // more than the buffer holds
+  }
+  EXPECT_EQ(empty_blocks, 2u);
+  EXPECT_EQ(file, TEXT);
+}
+
+TEST(PageStream, SinkFailureIsKeptAndLaterTextDropped) {
+  std::vector<std::string> blocks;
+  PageStream page(
+      [&blocks](std::string_view block) {
+        blocks.emplace_back(block);
+        return false;
+      },
+      8);
+  EXPECT_FALSE(page.failed());
+  page.write(TEXT);  // longer than the buffer: it goes to the sink at once
+  EXPECT_TRUE(page.failed());
+  page.write("A");
+  EXPECT_EQ(page.room(1), nullptr);
+  EXPECT_FALSE(page.flush());
+  EXPECT_FALSE(page.flush());
+  EXPECT_EQ(blocks.size(), 1u);  // nothing more is offered after the failure
+}
+
+}  // namespace
