@@ -26,6 +26,8 @@ TEST(LsDialect, EntryLinesOfEveryLsAndTimeStyle) {
       {"drwxr-xr-x+ 2 user user 4096 2004-03-14 10:30 Jazz", "d|Jazz|folder||2004-03-14T10:30|"},
       {"-rw-r--r--. 1 u g 12 2004-03-14 10:30:00.000000000 +0100 full iso",
        "d|full iso|file|12|2004-03-14T10:30|"},
+      {"-rw-r--r-- 1 u g 12 12-09 10:30 recent iso", "d|recent iso|file|12|2003-12-09T10:30|"},
+      {"-rw-r--r-- 1 u g 12 2003-03-14 old iso.mp3", "d|old iso.mp3|file|12|2003-03-14|"},
       {"lrwxrwxrwx 1 u g 10 Mar 14  2004 latest -> ../a b.mp3",
        "d|latest|link||2004-03-14|../a b.mp3"},
       {"crw-rw---- 1 root tty 4, 1 Mar 14  2004 tty1", "d|tty1|file||2004-03-14|"},

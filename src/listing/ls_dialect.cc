@@ -53,17 +53,48 @@ bool is_valid_day(int year, int month, int day) {
 }
 
 /// The date of --time-style=long-iso or full-iso, 2004-03-14 and its time.
-std::optional<Timestamp> read_iso_date(std::string_view date, std::string_view time) {
+/// A date without its year in the latest year that puts it no later than
+/// `listed_at`; none where that makes no valid day.
+std::optional<Timestamp> in_latest_year(Timestamp stamp, const Timestamp& listed_at) {
+  const bool later = std::tie(stamp.month, stamp.day, stamp.hour, stamp.minute) >
+                     std::tie(listed_at.month, listed_at.day, listed_at.hour, listed_at.minute);
+  stamp.year = later ? listed_at.year - 1 : listed_at.year;
+  if (!is_valid_day(stamp.year, stamp.month, stamp.day)) return std::nullopt;
+  return stamp;
+}
+
+/// The day of an ISO date, 2004-03-14, as --time-style=iso writes an old
+/// file's date; none of its time.
+std::optional<Timestamp> read_iso_day(std::string_view date) {
   if (date.size() != 10 || date[4] != '-' || date[7] != '-' || !is_digits(date.substr(0, 4)) ||
       !is_digits(date.substr(5, 2)) || !is_digits(date.substr(8, 2))) {
     return std::nullopt;
   }
-  Timestamp stamp{number(date.substr(0, 4)), number(date.substr(5, 2)), number(date.substr(8, 2)),
-                  0, 0};
-  if (!is_valid_day(stamp.year, stamp.month, stamp.day) || !read_clock(time, stamp)) {
+  Timestamp stamp{
+      number(date.substr(0, 4)), number(date.substr(5, 2)), number(date.substr(8, 2)), 0, 0, false};
+  if (!is_valid_day(stamp.year, stamp.month, stamp.day)) return std::nullopt;
+  return stamp;
+}
+
+/// The date of --time-style=long-iso or full-iso, 2004-03-14 and its time.
+std::optional<Timestamp> read_iso_date(std::string_view date, std::string_view time) {
+  std::optional<Timestamp> stamp = read_iso_day(date);
+  if (!stamp || !read_clock(time, *stamp)) return std::nullopt;
+  stamp->has_time = true;
+  return stamp;
+}
+
+/// A date of --time-style=iso for a recent file, 03-14 10:30: in the latest
+/// year that puts it no later than `listed_at`.
+std::optional<Timestamp> read_recent_iso_date(std::string_view date, std::string_view time,
+                                              const Timestamp& listed_at) {
+  if (date.size() != 5 || date[2] != '-' || !is_digits(date.substr(0, 2)) ||
+      !is_digits(date.substr(3, 2))) {
     return std::nullopt;
   }
-  return stamp;
+  Timestamp stamp{0, number(date.substr(0, 2)), number(date.substr(3, 2)), 0, 0};
+  if (time.size() != 5 || !read_clock(time, stamp)) return std::nullopt;
+  return in_latest_year(stamp, listed_at);
 }
 
 bool is_time_zone(std::string_view word) {
@@ -89,6 +120,14 @@ std::optional<FoundDate> find_date(const std::vector<std::string_view>& words,
       const bool zoned = words[i + 1].size() > 5 && is_time_zone(words[i + 2]);
       return FoundDate{i, zoned ? i + 2 : i + 1, stamp};
     }
+    if (const std::optional<Timestamp> stamp =
+            read_recent_iso_date(words[i], words[i + 1], listed_at)) {
+      return FoundDate{i, i + 1, stamp};
+    }
+  }
+  // --time-style=iso's old file: its day, then the name.
+  for (std::size_t i = 1; i + 1 < words.size(); ++i) {
+    if (const std::optional<Timestamp> day = read_iso_day(words[i])) return FoundDate{i, i, day};
   }
   // A date in other words: a size, then a month's name and a day, or a day
   // and a month's name, then the year or time.
@@ -140,11 +179,7 @@ std::optional<Timestamp> read_month_date(std::string_view month, std::string_vie
     stamp.year = number(year_or_time);
     stamp.has_time = false;
   } else if (year_or_time.size() == 5 && read_clock(year_or_time, stamp)) {
-    const auto later = [](const Timestamp& a, const Timestamp& b) {
-      return std::tie(a.month, a.day, a.hour, a.minute) >
-             std::tie(b.month, b.day, b.hour, b.minute);
-    };
-    stamp.year = later(stamp, listed_at) ? listed_at.year - 1 : listed_at.year;
+    return in_latest_year(stamp, listed_at);
   } else {
     return std::nullopt;
   }
