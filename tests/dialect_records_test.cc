@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "text/record_text.h"
+#include "records/record_fields.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "output/csv_writer.h"
 #include "output/json_lines_writer.h"
+#include "records/record_fields.h"
 #include "text/record_text.h"
 #include "text/utf8_text.h"
 

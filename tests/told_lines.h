@@ -9,7 +9,7 @@
 
 #include "listing/dialects.h"
 #include "listing/listing_text.h"
-#include "text/record_text.h"
+#include "records/record_fields.h"
 
 /// An entry as "folder|name|type|size|modified|target", a volume as
 /// "volume LABEL", a serial as "serial XXXX-XXXX", a count as "count F D".

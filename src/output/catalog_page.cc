@@ -6,6 +6,7 @@
 
 #include "output/catalog_assets.h"
 #include "output/record_rows.h"
+#include "records/record_fields.h"
 #include "text/html_text.h"
 #include "text/record_text.h"
 

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 
+#include "records/record_fields.h"
 #include "text/record_text.h"
 
 namespace {

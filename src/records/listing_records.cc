@@ -305,11 +305,11 @@ ListingRecords::ListingRecords(PositionedRead read, std::size_t size, ListingRec
 
 /// Finds what the whole listing tells before its records are read.
 void ListingRecords::survey_text() {
-  const std::vector<Survey> parts = survey_parts();
+  const std::vector<FolderEntryLine> folder_entries = survey_parts();
   if (failed_) return;
   choose_code_page();
   choose_date_order();
-  find_long_paths(parts);
+  find_long_paths(folder_entries);
   decode(survey_.label, label_);
 }
 
@@ -340,11 +340,15 @@ void ListingRecords::survey_part(std::size_t part, ListingLineReader reader, Sur
 /// from a fresh line reader, and takes what they tell in order, up to the
 /// listing's end: a part whose lines before leave the reader in a state of
 /// its own (a table that runs across parts) is surveyed again from there.
-/// Yields what each of those parts tells.
-std::vector<ListingRecords::Survey> ListingRecords::survey_parts() {
+/// Yields the Windows 95/98 folder entry lines of those parts, each with the
+/// heading it is under.
+std::vector<ListingRecords::FolderEntryLine> ListingRecords::survey_parts() {
   const std::size_t part_size = std::max<std::size_t>(options_.part_size, 1);
   const std::size_t count = std::max<std::size_t>(1, (bytes_.size() + part_size - 1) / part_size);
-  std::vector<Survey> surveys(count);
+  // What a part tells is held from its survey until it is taken: a few parts
+  // more than there are threads at once, whatever the listing's size.
+  std::vector<Survey> surveys(std::min(count, helping_threads() + 2));
+  std::vector<FolderEntryLine> folder_entries;
   // The first part first, whose first lines tell the listing's kind, and
   // whose first date tells the order that the other parts' dates are read for.
   {
@@ -363,12 +367,12 @@ std::vector<ListingRecords::Survey> ListingRecords::survey_parts() {
   bool in_folder = false;
   std::shared_ptr<const ListingLineReader> reader;  // as the parts so far leave it
   work_in_order(
-      count, count,
-      [&](std::size_t part, std::size_t) {
-        if (part != 0) survey_part(part, ListingLineReader(kind_), surveys[part]);
+      count, surveys.size(),
+      [&](std::size_t part, std::size_t slot) {
+        if (part != 0) survey_part(part, ListingLineReader(kind_), surveys[slot]);
       },
-      [&](std::size_t part, std::size_t) {
-        Survey& found = surveys[part];
+      [&](std::size_t part, std::size_t slot) {
+        Survey& found = surveys[slot];
         if (reader && found.error == 0) survey_part(part, *reader, found);
         if (found.error != 0) {
           failed_ = true;
@@ -378,6 +382,10 @@ std::vector<ListingRecords::Survey> ListingRecords::survey_parts() {
         parts_.push_back(Part{found.begin, std::min(found.end, found.listing_end), heading,
                               heading_at, in_folder, reader});
         survey_.take(found);
+        for (FolderEntryLine& line : found.folder_entries) {
+          if (!line.under_part_heading) line.heading = heading;
+          folder_entries.push_back(std::move(line));
+        }
         if (!found.last_heading.empty()) {
           heading = found.last_heading;
           heading_at = found.last_heading_at;
@@ -386,8 +394,7 @@ std::vector<ListingRecords::Survey> ListingRecords::survey_parts() {
         reader = found.reader_after;
         return found.listing_end == std::string::npos;
       });
-  surveys.resize(parts_.size());
-  return surveys;
+  return folder_entries;
 }
 
 /// The order that the listing's dates take where they allow both: the one
@@ -537,19 +544,15 @@ void ListingRecords::choose_date_order() {
 /// The long path of each folder whose parent's entry line gives its long
 /// name, in the order of those lines: a folder's own long path takes that of
 /// its parent.
-void ListingRecords::find_long_paths(const std::vector<Survey>& parts) {
+void ListingRecords::find_long_paths(const std::vector<FolderEntryLine>& lines) {
   std::string short_folder, decoded_short_name, name;
-  for (std::size_t part = 0; part < parts.size(); ++part) {
-    for (const FolderEntryLine& line : parts[part].folder_entries) {
-      int code_page;
-      decode(without_heading_suffix(line.under_part_heading ? line.heading : parts_[part].heading,
-                                    code_page),
-             short_folder);
-      decode(line.short_name, decoded_short_name);
-      decode(line.name, name);
-      long_paths_[joined_path(short_folder, decoded_short_name)].emplace_back(
-          line.at, joined_path(long_path(short_folder, line.at), name));
-    }
+  for (const FolderEntryLine& line : lines) {
+    int code_page;
+    decode(without_heading_suffix(line.heading, code_page), short_folder);
+    decode(line.short_name, decoded_short_name);
+    decode(line.name, name);
+    long_paths_[joined_path(short_folder, decoded_short_name)].emplace_back(
+        line.at, joined_path(long_path(short_folder, line.at), name));
   }
 }
 

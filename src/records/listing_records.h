@@ -163,7 +163,7 @@ class ListingRecords {
   class PartReader;
 
   void survey_text();
-  std::vector<Survey> survey_parts();
+  std::vector<FolderEntryLine> survey_parts();
   void survey_part(std::size_t part, ListingLineReader reader, Survey& survey);
   std::optional<PartText> read_part_text(std::size_t part, std::string& buffer, int& error) const;
   static void survey(const PartText& part, ListingLineReader& reader, DateOrderFound& order,
@@ -173,7 +173,7 @@ class ListingRecords {
   void take_first_part_order(const Survey& first);
   void choose_code_page();
   void choose_date_order();
-  void find_long_paths(const std::vector<Survey>& parts);
+  void find_long_paths(const std::vector<FolderEntryLine>& lines);
   void decode(std::string_view bytes, std::string& out) const;
   std::string folder_path(std::string_view heading, std::size_t at) const;
   std::string long_path(std::string_view short_path, std::size_t at) const;

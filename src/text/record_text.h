@@ -8,11 +8,10 @@
 #define CDLISTPAGE_RECORD_TEXT_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
-
-#include "records/record.h"
 
 /// The most bytes that write_csv_field writes for a field of `size` bytes:
 /// three for each byte (one not valid UTF-8 becomes U+FFFD), the quotes and
@@ -45,17 +44,6 @@ char* write_json_string(std::string_view text, char* out);
 
 /// Appends `text` as a JSON string, as write_json_string writes it.
 void append_json_string(std::string_view text, std::string& out);
-
-/// The name of an entry's type as the records show it: file, folder or link.
-std::string_view entry_type_name(EntryType type);
-
-/// The size of a timestamp's text, YYYY-MM-DDTHH:MM.
-constexpr std::size_t TIMESTAMP_SIZE = 16;
-
-/// Writes `time` to `out` as ISO 8601 to the minute, YYYY-MM-DDTHH:MM
-/// (TIMESTAMP_SIZE bytes), or as its day, YYYY-MM-DD, where it has no time;
-/// yields its end.
-char* write_timestamp(const Timestamp& time, char* out);
 
 /// `number` with a comma between groups of three digits ("4,523,008"),
 /// written to `out`, which has room for 32 bytes.
