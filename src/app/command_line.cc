@@ -20,7 +20,7 @@ constexpr ValueOption VALUE_OPTIONS[] = {
     {"-o", &CommandLine::output},
     {"--output", &CommandLine::output},
     {"--date-order", &CommandLine::date_order_name},
-    {"--listing", &CommandLine::listing_kind_name},
+    {"--listing", &CommandLine::listing_choice_name},
 };
 
 /// The formats by name.
@@ -104,10 +104,10 @@ CommandLine checked(CommandLine command) {
     }
     command.day_first = *command.date_order_name == "dmy";
   }
-  if (command.listing_kind_name) {
-    const std::optional<ListingChoice> kind = find_listing_choice(*command.listing_kind_name);
-    if (!kind) return usage_error("unknown listing kind '" + *command.listing_kind_name + "'");
-    command.listing_kind = *kind;
+  if (command.listing_choice_name) {
+    const std::optional<ListingChoice> kind = find_listing_choice(*command.listing_choice_name);
+    if (!kind) return usage_error("unknown listing kind '" + *command.listing_choice_name + "'");
+    command.listing_choice = *kind;
   }
   if (command.code_page_name) {
     const std::optional<CodePage> code_page = find_code_page(*command.code_page_name);

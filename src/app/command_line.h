@@ -37,8 +37,8 @@ struct CommandLine {
   std::optional<std::string> code_page_name;
   CodePage code_page;
   /// --listing: the kind of the listings, or auto to tell it by their first lines.
-  std::optional<std::string> listing_kind_name;
-  ListingChoice listing_kind = ListingChoice::automatic;
+  std::optional<std::string> listing_choice_name;
+  ListingChoice listing_choice = ListingChoice::automatic;
   /// For a usage error: what is wrong, for the error line.
   std::string problem;
 

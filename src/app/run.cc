@@ -321,7 +321,7 @@ std::optional<int> write_positioned_listing_records(File& listing_file, const Fi
     return std::nullopt;
   }
   // A listing of a kind that tells its entries whole is read as a stream.
-  if (kind_for(command.listing_kind, start.substr(byte_order_mark_size(encoding, head))) !=
+  if (kind_for(command.listing_choice, start.substr(byte_order_mark_size(encoding, head))) !=
       ListingKind::dir) {
     if (!listing_file.seek_to(*from)) return listing_file.error();
     return std::nullopt;
@@ -396,7 +396,7 @@ int write_saved_listing(File& listing_file, const FileName& listing, const std::
     return listing_head.read(buffer, size, next, prepare);
   };
   const CodePage code_page = names_code_page(listing_text.encoding(), command);
-  const ListingKind kind = kind_for(command.listing_kind, listing_head.head());
+  const ListingKind kind = kind_for(command.listing_choice, listing_head.head());
   if (kind != ListingKind::dir) {
     return write_dialect_records(kind, source, listing_file, listing, argument, writer, page,
                                  command, code_page, entries)
