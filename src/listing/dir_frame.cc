@@ -79,8 +79,7 @@ bool is_totals_heading(std::string_view text) {
 }  // namespace
 
 std::optional<ListingLine> read_volume_or_heading(std::string_view text) {
-  std::string_view words = text;
-  while (!words.empty() && is_blank(words.front())) words.remove_prefix(1);
+  const std::string_view words = after_blanks(text);
   ListingLine line;
   if (const std::optional<VolumeLine> volume = read_volume_line(words)) {
     line.kind = LineKind::volume;

@@ -44,6 +44,9 @@ inline const char* skip_word_bytes(const char* p, const char* end, bool& nul) {
 
 }  // namespace line_words
 
+/// The text from its first character that is no blank.
+std::string_view after_blanks(std::string_view text);
+
 /// The text without the blanks at its end.
 std::string_view without_trailing_blanks(std::string_view text);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "listing/line_words.h"
+
 namespace {
 
 /// The volume line of one language, its bytes in the language's code page.
@@ -181,16 +183,6 @@ bool starts_with(std::string_view text, std::string_view start) {
 
 bool ends_with(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
-std::string_view after_blanks(std::string_view line) {
-  const std::size_t text = line.find_first_not_of(" \t\v\f");
-  return text == std::string_view::npos ? std::string_view() : line.substr(text);
-}
-
-std::string_view without_trailing_blanks(std::string_view text) {
-  const std::size_t last = text.find_last_not_of(" \t\v\f");
-  return text.substr(0, last == std::string_view::npos ? 0 : last + 1);
 }
 
 }  // namespace

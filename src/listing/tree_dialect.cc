@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "listing/dialect_line.h"
+#include "listing/line_words.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ bool is_hex_digit(char c) {
 
 /// The serial number that ends a line, XXXX-XXXX; empty for none.
 std::string_view trailing_serial(std::string_view line) {
-  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+  line = without_trailing_blanks(line);
   if (line.size() < 9) return {};
   const std::string_view serial = line.substr(line.size() - 9);
   if (line.size() > 9 && line[line.size() - 10] != ' ') return {};
@@ -64,11 +65,6 @@ std::string_view trailing_serial(std::string_view line) {
     if (i == 4 ? serial[i] != '-' : !is_hex_digit(serial[i])) return {};
   }
   return serial;
-}
-
-std::string_view without_trailing_blanks(std::string_view text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
 }
 
 /// The root's path from its line: D:. is the drive's root, D:\.

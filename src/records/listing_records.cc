@@ -362,39 +362,46 @@ std::vector<ListingRecords::FolderEntryLine> ListingRecords::survey_parts() {
   }
   survey_part(0, ListingLineReader(kind_), surveys[0]);
   take_first_part_order(surveys[0]);
-  std::string heading;  // the last one so far
-  std::size_t heading_at = 0;
-  bool in_folder = false;
-  std::shared_ptr<const ListingLineReader> reader;  // as the parts so far leave it
+  Part next{0, 0, {}, 0, false, nullptr};  // what the next part begins in
   work_in_order(
       count, surveys.size(),
       [&](std::size_t part, std::size_t slot) {
         if (part != 0) survey_part(part, ListingLineReader(kind_), surveys[slot]);
       },
       [&](std::size_t part, std::size_t slot) {
-        Survey& found = surveys[slot];
-        if (reader && found.error == 0) survey_part(part, *reader, found);
-        if (found.error != 0) {
-          failed_ = true;
-          error_ = found.error;
-          return false;
-        }
-        parts_.push_back(Part{found.begin, std::min(found.end, found.listing_end), heading,
-                              heading_at, in_folder, reader});
-        survey_.take(found);
-        for (FolderEntryLine& line : found.folder_entries) {
-          if (!line.under_part_heading) line.heading = heading;
-          folder_entries.push_back(std::move(line));
-        }
-        if (!found.last_heading.empty()) {
-          heading = found.last_heading;
-          heading_at = found.last_heading_at;
-        }
-        in_folder = in_folder || found.opens_folder;
-        reader = found.reader_after;
-        return found.listing_end == std::string::npos;
+        return take_survey(part, surveys[slot], next, folder_entries);
       });
   return folder_entries;
+}
+
+/// Takes what a part's survey tells, in the parts' order: the part, which
+/// begins in what `next` tells, and which leaves `next` as the part after it
+/// begins; its Windows 95/98 folder entry lines. A part that the lines before
+/// leave the reader in a state of its own for is surveyed again first. False
+/// where reading it failed, or where the listing ends in it.
+bool ListingRecords::take_survey(std::size_t part, Survey& found, Part& next,
+                                 std::vector<FolderEntryLine>& folder_entries) {
+  if (next.reader && found.error == 0) survey_part(part, *next.reader, found);
+  if (found.error != 0) {
+    failed_ = true;
+    error_ = found.error;
+    return false;
+  }
+  next.begin = found.begin;
+  next.end = std::min(found.end, found.listing_end);
+  parts_.push_back(next);
+  survey_.take(found);
+  for (FolderEntryLine& line : found.folder_entries) {
+    if (!line.under_part_heading) line.heading = next.heading;
+    folder_entries.push_back(std::move(line));
+  }
+  if (!found.last_heading.empty()) {
+    next.heading = found.last_heading;
+    next.heading_at = found.last_heading_at;
+  }
+  next.in_folder = next.in_folder || found.opens_folder;
+  next.reader = found.reader_after;
+  return found.listing_end == std::string::npos;
 }
 
 /// The order that the listing's dates take where they allow both: the one
