@@ -10,7 +10,11 @@
 // and the footer, and its entries must be those of a plain second reading of
 // the listing, decoded whole and read below without chunks and line by line.
 // (Link names and runs of blanks longer than any fuzz input is are held only
-// in part by the scanner; the plain reading has no limits.)
+// in part by the scanner; the plain reading has no limits.) The same text is
+// then read as each kind that tells its entries whole (bare names, full paths,
+// the trees, ls -lR): its records must come in their order, each entry in a
+// folder, with UTF-8 names on one line, and as bare names one entry for each
+// line that is not blank.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -22,10 +26,13 @@
 
 #include "listing/line_layout.h"
 #include "listing/listing_encoding.h"
+#include "listing/listing_kind.h"
 #include "listing/listing_languages.h"
 #include "listing/listing_scanner.h"
+#include "listing/listing_text.h"
 #include "output/index_page.h"
 #include "record_line.h"
+#include "records/dialect_records.h"
 #include "records/listing_records.h"
 #include "text/utf8_text.h"
 
@@ -553,6 +560,86 @@ void check_records(std::string_view listing, std::size_t chunk_size, std::size_t
   check(warnings == read_warnings, "the warnings read by positioned reads are the same");
 }
 
+/// True for text that is UTF-8 or ASCII.
+bool is_utf8(std::string_view text) {
+  return is_ascii(text) || is_multibyte_utf8(text);
+}
+
+/// The lines of the text up to its first Ctrl-Z that hold more than blanks,
+/// each line ended by LF, CR or CR LF.
+std::size_t plain_lines_with_text(std::string_view text) {
+  text = text.substr(0, text.find('\x1a'));
+  std::size_t lines = 0;
+  bool has_text = false;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || is_line_end(text[i])) {
+      lines += has_text;
+      has_text = false;
+      if (i + 1 < text.size() && text[i] == '\r' && text[i + 1] == '\n') ++i;
+    } else if (!is_blank(text[i])) {
+      has_text = true;
+    }
+  }
+  return lines;
+}
+
+/// Reads the text as each kind that tells its entries whole, and checks the
+/// records that each gives.
+void check_told_kinds(std::string_view text) {
+  kind_for(ListingChoice::automatic, text.substr(0, KIND_HEAD_SIZE));
+  // The lines read chunk by chunk are those of the text held whole.
+  std::size_t taken = 0;
+  const ListingSource source = [&](char* buffer, std::size_t wanted, char*, const ChunkPreparer&) {
+    if (buffer == nullptr) return std::ptrdiff_t{0};
+    const std::size_t count = std::min(wanted, text.size() - taken);
+    std::memcpy(buffer, text.data() + taken, count);
+    taken += count;
+    return static_cast<std::ptrdiff_t>(count);
+  };
+  SourceLines streamed(source, text.size() % 7 + 1);
+  TextLines held(text.substr(0, text.find('\x1a')));
+  for (;;) {
+    const std::optional<std::string_view> line = streamed.next();
+    check(line == held.next(), "the lines read in chunks are those held whole");
+    if (!line) break;
+  }
+  for (const ListingKind kind : {ListingKind::bare, ListingKind::paths, ListingKind::windows_tree,
+                                 ListingKind::linux_tree, ListingKind::ls}) {
+    DialectRecordOptions options;
+    options.listed_at = Timestamp{2004, 3, 14, 10, 30};
+    options.dot_entries = true;
+    options.warn = [](std::string_view warning) {
+      check(is_utf8(warning), "a dialect's warning is UTF-8");
+    };
+    DialectRecords records(kind, text, options);
+    std::optional<Record> record = records.next();
+    check(record && std::holds_alternative<Disc>(*record), "a dialect's records begin with a disc");
+    bool in_folder = false, ended = false;
+    std::size_t entries = 0;
+    while ((record = records.next())) {
+      check(!ended, "nothing follows the disc's end");
+      if (const Folder* folder = std::get_if<Folder>(&*record)) {
+        check(is_utf8(folder->path), "a folder's path is UTF-8");
+        in_folder = true;
+      } else if (const Entry* entry = std::get_if<Entry>(&*record)) {
+        check(in_folder, "an entry comes after its folder");
+        check(!entry->name.empty() && is_utf8(entry->name) && is_utf8(entry->target),
+              "an entry has a UTF-8 name");
+        check(entry->name.find_first_of("\r\n") == std::string_view::npos, "a name is on one line");
+        ++entries;
+      } else {
+        check(std::holds_alternative<DiscEnd>(*record), "a disc holds folders and entries only");
+        ended = true;
+      }
+    }
+    check(ended, "a dialect's records end with the disc's end");
+    check(records.entries_found() == entries, "a dialect counts the entries it gives");
+    if (kind == ListingKind::bare) {
+      check(entries == plain_lines_with_text(text), "each line with text is a bare name");
+    }
+  }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::size_t size_bits = data[0] & 0x3F;
@@ -640,5 +727,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The records read a double-byte page's names in it, and any other in 850.
   check_records(listing, buffer_size, buffer_size * 3 + 1, plain,
                 code_page.double_byte ? code_page : *find_code_page("850"));
+  check_told_kinds(text_read);
   return 0;
 }

@@ -109,37 +109,41 @@ class Page:
                 "const done = arguments[0];"
                 "requestAnimationFrame(() => requestAnimationFrame(() => done()));")
 
-    def lines(self):
-        """The lines drawn, each as its kind and its fields' text."""
+    def lines(self, placed=False):
+        """The lines drawn, each as its kind and its fields' text; where
+        `placed`, each after its place on the page, as [top, fields]."""
         return self.driver.execute_script("""
-            const text = (line, selector) => {
-              const found = line.querySelector(selector);
-              return found ? found.textContent : null;
-            };
-            return [...document.querySelectorAll('.drawn > .line')].map(line => {
+            const placed = arguments[0];
+            const fields = line => {
+              const text = (selector) => {
+                const found = line.querySelector(selector);
+                return found ? found.textContent : null;
+              };
               const kind = line.classList[1];
-              if (kind === 'disc-line') return ['disc', text(line, 'h2'), text(line, '.facts')];
-              if (kind === 'folder-line')
-                return ['folder', text(line, '.toggle'), text(line, '.totals')];
+              if (kind === 'disc-line') return ['disc', text('h2'), text('.facts')];
+              if (kind === 'folder-line') return ['folder', text('.toggle'), text('.totals')];
               if (kind === 'entry' || kind === 'hit')
-                return [kind, text(line, '.name'), text(line, '.size'), text(line, '.date'),
-                        text(line, '.place')];
+                return [kind, text('.name'), text('.size'), text('.date'), text('.place')];
               return [kind, line.textContent];
-            });""")
+            };
+            return [...document.querySelectorAll('.drawn > .line')].map(line => placed
+              ? [Math.round(line.getBoundingClientRect().top
+                            - line.parentElement.parentElement.getBoundingClientRect().top),
+                 fields(line)]
+              : fields(line));""", placed)
 
     def all_lines(self):
-        """Every line of the view, drawn a screen at a time from the top."""
-        seen, at = [], 0
+        """Every line of the view, drawn a screen at a time from the top: each
+        once, by its place on the page, as the screens overlap."""
+        seen, at = {}, 0
         self.driver.execute_script("window.scrollTo(0, 0)")
         while True:
             self.frame()
-            lines = self.lines()
+            seen.update((top, line) for top, line in self.lines(placed=True))
             top = self.driver.execute_script(
-                "const drawn = document.querySelector('.drawn');"
                 "return [window.scrollY, document.documentElement.scrollHeight, innerHeight]")
-            seen += [line for line in lines if line not in seen[-len(lines) - 8:]]
             if top[0] + top[2] >= top[1] - 2 or at > 200:
-                return seen
+                return [seen[place] for place in sorted(seen)]
             at += 1
             self.driver.execute_script("window.scrollBy(0, innerHeight - 100)")
 

@@ -51,11 +51,14 @@ def text_of(element):
 
 
 def minutes(modified):
-    """A date as the page's data holds it: minutes since 1970 began."""
+    """A date as the page's data holds it: minutes since 1970 began, as a
+    string where the listing tells the day only."""
     if not modified:
         return None
-    moment = datetime.datetime.strptime(modified, "%Y-%m-%dT%H:%M")
-    return int((moment - datetime.datetime(1970, 1, 1)).total_seconds()) // 60
+    day_only = len(modified) == len("YYYY-MM-DD")
+    moment = datetime.datetime.strptime(modified, "%Y-%m-%d" if day_only else "%Y-%m-%dT%H:%M")
+    since = int((moment - datetime.datetime(1970, 1, 1)).total_seconds()) // 60
+    return str(since) if day_only else since
 
 
 def folders_of(values):

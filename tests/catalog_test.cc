@@ -51,8 +51,9 @@ TEST_F(CatalogTest, AFileWithNothingOfAListingIsNoDisc) {
       run("", {"--format", "catalog", "-o", "all.html", "notes.txt", "empty.txt", "cd.txt"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err,
-            "cdlistpage: notes.txt: nothing of a dir listing found; left out of the catalog\n"
-            "cdlistpage: empty.txt: no entries found; is it a saved dir listing?\n");
+            "cdlistpage: notes.txt: nothing of a listing found; left out of the catalog\n"
+            "cdlistpage: empty.txt: no entries found; is it a saved dir listing? (for the names of "
+            "dir /b, add --listing bare)\n");
   const std::string page = read_file("all.html");
   EXPECT_FALSE(holds(page, "notes"));
   EXPECT_TRUE(holds(page, "<tr id=\"disc-1\"><th scope=\"row\">EMPTY<td>"));

@@ -272,7 +272,9 @@ TEST_F(ListingTest, ListingWithoutEntriesIsWarnedOf) {
   write_file("notes.txt", "Shopping list:\r\n  milk, bread\r\n");
   const RunResult result = run("", {"notes.txt", "page.htm"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, "cdlistpage: notes.txt: no entries found; is it a saved dir listing?\n");
+  EXPECT_EQ(result.err,
+            "cdlistpage: notes.txt: no entries found; is it a saved dir listing? (for the names of "
+            "dir /b, add --listing bare)\n");
   EXPECT_EQ(read_file("page.htm"), page_with({}));
 }
 

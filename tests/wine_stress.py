@@ -159,7 +159,7 @@ class Stress:
             problems = []
             if status != 0:
                 problems.append(f"exit {status}")
-            warning = b": no entries found; is it a saved dir listing?\n"
+            warning = b": no entries found; is it a saved dir listing? (for the names of dir /b, add --listing bare)\n"
             if err and not (warned and err.endswith(warning)):
                 problems.append(f"stderr {err[:300]!r}")
             if got != reference:

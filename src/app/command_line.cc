@@ -14,9 +14,13 @@ struct ValueOption {
 };
 
 constexpr ValueOption VALUE_OPTIONS[] = {
-    {"--title", &CommandLine::title},        {"--codepage", &CommandLine::code_page_name},
-    {"--format", &CommandLine::format_name}, {"-o", &CommandLine::output},
-    {"--output", &CommandLine::output},      {"--date-order", &CommandLine::date_order_name},
+    {"--title", &CommandLine::title},
+    {"--codepage", &CommandLine::code_page_name},
+    {"--format", &CommandLine::format_name},
+    {"-o", &CommandLine::output},
+    {"--output", &CommandLine::output},
+    {"--date-order", &CommandLine::date_order_name},
+    {"--listing", &CommandLine::listing_choice_name},
 };
 
 /// The formats by name.
@@ -118,6 +122,11 @@ CommandLine checked(CommandLine command) {
     }
     command.day_first = *command.date_order_name == "dmy";
   }
+  if (command.listing_choice_name) {
+    const std::optional<ListingChoice> kind = find_listing_choice(*command.listing_choice_name);
+    if (!kind) return usage_error("unknown listing kind '" + *command.listing_choice_name + "'");
+    command.listing_choice = *kind;
+  }
   if (command.code_page_name) {
     const std::optional<CodePage> code_page = find_code_page(*command.code_page_name);
     if (!code_page) return usage_error("unknown code page '" + *command.code_page_name + "'");
@@ -193,6 +202,10 @@ std::string help_text() {
          "                      told by its language unless one is given\n"
          "  --date-order ORDER  dmy or mdy: day or month first, where a listing's dates\n"
          "                      allow both\n"
+         "  --listing KIND      what the listings are: dir, powershell, bare (the names\n"
+         "                      of dir /b), tree (tree /f, or Linux tree) or ls (ls -lR);\n"
+         "                      auto, the default, tells them by their first lines,\n"
+         "                      dir /s /b and find too, but never bare\n"
          "  -h, --help, /?      show this help and exit\n"
          "  --version           show the version and exit\n"
          "  --                  end the options: every argument after it is a name\n"

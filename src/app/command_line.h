@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "listing/listing_kind.h"
 #include "text/code_page.h"
 
 /// What the run writes: the classic page, or the records in one format.
@@ -35,6 +36,9 @@ struct CommandLine {
   /// and that code page.
   std::optional<std::string> code_page_name;
   CodePage code_page;
+  /// --listing: the kind of the listings, or auto to tell it by their first lines.
+  std::optional<std::string> listing_choice_name;
+  ListingChoice listing_choice = ListingChoice::automatic;
   /// For a usage error: what is wrong, for the error line.
   std::string problem;
 

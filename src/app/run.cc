@@ -15,7 +15,9 @@
 #include "app/saved_listing_check.h"
 #include "app/walk_progress.h"
 #include "listing/listing_encoding.h"
+#include "listing/listing_kind.h"
 #include "listing/listing_scanner.h"
+#include "listing/listing_text.h"
 #include "output/catalog_page.h"
 #include "output/classic_page.h"
 #include "output/csv_writer.h"
@@ -25,6 +27,7 @@
 #include "pipeline/writer_interface.h"
 #include "platform/background_io.h"
 #include "platform/platform.h"
+#include "records/dialect_records.h"
 #include "records/folder_walk.h"
 #include "records/listing_records.h"
 #include "records/record_batch.h"
@@ -33,9 +36,10 @@
 
 namespace {
 
-constexpr std::string_view NO_ENTRIES_WARNING = "no entries found; is it a saved dir listing?";
+constexpr std::string_view NO_ENTRIES_WARNING =
+    "no entries found; is it a saved dir listing? (for the names of dir /b, add --listing bare)";
 constexpr std::string_view NOT_A_DISC_WARNING =
-    "nothing of a dir listing found; left out of the catalog";
+    "nothing of a listing found; left out of the catalog";
 
 /// The page buffer of the records' formats.
 constexpr std::size_t RECORDS_BUFFER_SIZE = 1 << 20;
@@ -345,6 +349,50 @@ CodePage names_code_page(ListingEncoding encoding, const CommandLine& command) {
                                                 : CodePage{CodePage::Kind::utf8, nullptr};
 }
 
+/// When the listing was saved, for the dates that a listing writes without
+/// their year: the listing file's last change, or for standard input now.
+Timestamp listed_at(const File& listing_file, const FileName& listing) {
+  std::optional<LocalTime> time =
+      listing.is_standard_stream ? std::nullopt : listing_file.modified();
+  if (!time) time = local_time_now();
+  if (!time) return Timestamp{1970, 1, 1, 0, 0};
+  return Timestamp{time->year, time->month, time->day, time->hour, time->minute};
+}
+
+/// The records of a listing of a kind that tells its entries whole, read from
+/// `source`, through the writer: for the classic page, its lines, `.` and `..`
+/// too. A listing of full paths is held whole, as its lines are read twice;
+/// any other is read line by line. False when reading the listing failed.
+bool write_dialect_records(ListingKind kind, const ListingSource& source, const File& listing_file,
+                           const FileName& listing, const std::string& argument,
+                           RecordWriter& writer, const PageStream& page, const CommandLine& command,
+                           const CodePage& code_page, std::size_t& entries) {
+  DialectRecordOptions options;
+  options.listing = argument;
+  options.disc_name = disc_name(listing);
+  options.code_page = code_page;
+  options.listed_at = listed_at(listing_file, listing);
+  options.dot_entries = command.format == OutputFormat::classic;
+  options.warn = [&listing](std::string_view warning) { report_warning(listing.name, warning); };
+  std::string text;
+  SourceLines lines(source, ListingReader::DEFAULT_CHUNK_SIZE);
+  if (kind == ListingKind::paths &&
+      !read_listing_text(source, ListingReader::DEFAULT_CHUNK_SIZE, text)) {
+    return false;
+  }
+  DialectRecords records = kind == ListingKind::paths
+                               ? DialectRecords(kind, text, std::move(options))
+                               : DialectRecords(
+                                     kind, [&lines] { return lines.next(); }, std::move(options));
+  std::optional<Record> record;
+  while (!page.failed() && (record = records.next())) {
+    std::visit([&](auto& out) { std::visit([&](const auto& r) { out.write(r); }, *record); },
+               writer);
+  }
+  entries = records.entries_found();
+  return !lines.failed();
+}
+
 /// The records of a listing file on a disk in 8-bit or UTF-8 text, read by
 /// positioned reads of its parts, as they are read at once. Nullopt, with
 /// nothing written and the file to be read from where it was, where it is no
@@ -357,14 +405,22 @@ std::optional<int> write_positioned_listing_records(File& listing_file, const Fi
   const std::optional<std::uint64_t> from = listing_file.read_position();
   const std::uint64_t size = listing_file.disk_size();
   if (!from || *from >= size || size - *from > SIZE_MAX / 2) return std::nullopt;
-  char head_bytes[ENCODING_HEAD_SIZE];
+  // Its first bytes, for its encoding and its kind.
+  std::string head_bytes(KIND_HEAD_SIZE, '\0');
   int error = 0;
   const std::ptrdiff_t head_size =
-      listing_file.read_at(head_bytes, sizeof head_bytes, *from, error);
+      listing_file.read_at(head_bytes.data(), head_bytes.size(), *from, error);
   if (head_size < 0) return error;
-  const std::string_view head(head_bytes, static_cast<std::size_t>(head_size));
+  const std::string_view start(head_bytes.data(), static_cast<std::size_t>(head_size));
+  const std::string_view head = start.substr(0, ENCODING_HEAD_SIZE);
   const ListingEncoding encoding = encoding_of(head);
   if (encoding != ListingEncoding::eight_bit && encoding != ListingEncoding::utf8_with_mark) {
+    if (!listing_file.seek_to(*from)) return listing_file.error();
+    return std::nullopt;
+  }
+  // A listing of a kind that tells its entries whole is read as a stream.
+  if (kind_for(command.listing_choice, start.substr(byte_order_mark_size(encoding, head))) !=
+      ListingKind::dir) {
     if (!listing_file.seek_to(*from)) return listing_file.error();
     return std::nullopt;
   }
@@ -435,11 +491,24 @@ int write_saved_listing(File& listing_file, const FileName& listing, const std::
       [&](char* buffer, std::size_t size, char* next, const ChunkPreparer& prepare) {
         return listing_input.read(buffer, size, next, prepare);
       });
+  // Its first bytes are read first, for its kind.
+  ListingHead listing_head(
+      [&](char* buffer, std::size_t size, char* next, const ChunkPreparer& prepare) {
+        return listing_text.read(buffer, size, next, prepare);
+      },
+      KIND_HEAD_SIZE);
   const ListingSource source = [&](char* buffer, std::size_t size, char* next,
                                    const ChunkPreparer& prepare) {
-    return listing_text.read(buffer, size, next, prepare);
+    return listing_head.read(buffer, size, next, prepare);
   };
   const CodePage code_page = names_code_page(listing_text.encoding(), command);
+  const ListingKind kind = kind_for(command.listing_choice, listing_head.head());
+  if (kind != ListingKind::dir) {
+    return write_dialect_records(kind, source, listing_file, listing, argument, writer, page,
+                                 command, code_page, entries)
+               ? 0
+               : listing_file.error();
+  }
   if (command.format == OutputFormat::classic) {
     // Without --codepage, an 8-bit listing's names are in the code page of
     // its language, or in UTF-8.

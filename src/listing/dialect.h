@@ -43,6 +43,15 @@ class Dialect {
   /// would; a dialect that carries nothing has nothing to do.
   virtual void follow(std::string_view /*line*/) {}
 
+  /// Learns what a line tells ahead of the lines before it, every line of the
+  /// listing in turn before any is read: the folders of a listing of full
+  /// paths, whose own lines come first.
+  virtual void survey(std::string_view /*line*/) {}
+
+  /// What the dialect still holds at the listing's end: a Linux tree's last
+  /// entry, whose type the line after it would have told; nullopt for nothing.
+  virtual std::optional<ListingLine> finish() { return std::nullopt; }
+
   /// True where what the dialect carries from the lines before would read
   /// the next line otherwise than it reads the listing's first line: a part
   /// of the listing that begins there must begin with a copy of it.

@@ -1,19 +1,39 @@
 #include "listing/dialects.h"
 
+#include "listing/bare_dialect.h"
 #include "listing/dir_frame.h"
 #include "listing/dos_dialect.h"
+#include "listing/linux_tree_dialect.h"
+#include "listing/listing_kind.h"
+#include "listing/ls_dialect.h"
 #include "listing/nt_dialect.h"
+#include "listing/path_dialect.h"
 #include "listing/powershell_dialect.h"
+#include "listing/tree_dialect.h"
 
-ListingKind pick_listing_kind(std::string_view /*listing_start*/) {
-  // Every listing read today is one of `dir`'s, whose dialects tell each
-  // line apart on its own.
-  return ListingKind::dir;
+ListingKind pick_listing_kind(std::string_view listing_start) {
+  return kind_by_first_lines(listing_start);
 }
 
-std::vector<std::unique_ptr<Dialect>> dialects_for(ListingKind kind) {
+std::vector<std::unique_ptr<Dialect>> dialects_for(ListingKind kind, const Timestamp& listed_at) {
   std::vector<std::unique_ptr<Dialect>> dialects;
   switch (kind) {
+    // Each of these kinds never mixes with another: its dialect alone.
+    case ListingKind::bare:
+      dialects.push_back(std::make_unique<BareDialect>());
+      break;
+    case ListingKind::paths:
+      dialects.push_back(std::make_unique<PathDialect>());
+      break;
+    case ListingKind::windows_tree:
+      dialects.push_back(std::make_unique<TreeDialect>());
+      break;
+    case ListingKind::linux_tree:
+      dialects.push_back(std::make_unique<LinuxTreeDialect>(listed_at));
+      break;
+    case ListingKind::ls:
+      dialects.push_back(std::make_unique<LsDialect>(listed_at));
+      break;
     case ListingKind::dir:
       // A table's lines first, which it holds by its columns; then an NT
       // line, told by its first words; Windows 95/98 and DOS read the rest.
@@ -48,6 +68,17 @@ ListingLine ListingLineReader::read(std::string_view line, const CodePage& code_
 
 void ListingLineReader::pass_over(std::string_view line) {
   for (const std::unique_ptr<Dialect>& dialect : dialects_) dialect->follow(line);
+}
+
+void ListingLineReader::survey(std::string_view line) {
+  for (const std::unique_ptr<Dialect>& dialect : dialects_) dialect->survey(line);
+}
+
+std::optional<ListingLine> ListingLineReader::finish() {
+  for (const std::unique_ptr<Dialect>& dialect : dialects_) {
+    if (std::optional<ListingLine> held = dialect->finish()) return held;
+  }
+  return std::nullopt;
 }
 
 ListingLineReader::ListingLineReader(const ListingLineReader& other) {

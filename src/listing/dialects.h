@@ -13,14 +13,22 @@
 
 /// What wrote a listing, as far as reading its lines goes.
 enum class ListingKind {
-  dir,  // `dir` of any Windows or DOS, with PowerShell tables among its lines
+  dir,           // `dir` of any Windows or DOS, with PowerShell tables among its lines
+  bare,          // the names of `dir /b`, never told by the lines
+  paths,         // the full paths of `dir /s /b` and `find`
+  windows_tree,  // Windows `tree /f`
+  linux_tree,    // Linux `tree`
+  ls,            // `ls -lR`
 };
 
 /// The kind of the listing that begins with `listing_start`, its first lines.
 ListingKind pick_listing_kind(std::string_view listing_start);
 
-/// The dialects that read a listing of `kind`, in the order they are asked.
-std::vector<std::unique_ptr<Dialect>> dialects_for(ListingKind kind);
+/// The dialects that read a listing of `kind`, in the order they are asked;
+/// `listed_at`, when the listing was saved, dates an ls or tree date without
+/// its year.
+std::vector<std::unique_ptr<Dialect>> dialects_for(ListingKind kind,
+                                                   const Timestamp& listed_at = Timestamp{});
 
 /// Reads a line outside a PowerShell table as the `dir` dialects read it,
 /// its names in `code_page` (so that a second byte of a pair is never taken
@@ -36,7 +44,9 @@ ListingLine read_indented_entry(std::string_view words, const CodePage& code_pag
 /// dialects that reads it.
 class ListingLineReader {
  public:
-  explicit ListingLineReader(ListingKind kind = ListingKind::dir) : dialects_(dialects_for(kind)) {}
+  explicit ListingLineReader(ListingKind kind = ListingKind::dir,
+                             const Timestamp& listed_at = Timestamp{})
+      : dialects_(dialects_for(kind, listed_at)) {}
   /// A reader that goes on from where `other` stands.
   ListingLineReader(const ListingLineReader& other);
   ListingLineReader& operator=(const ListingLineReader& other);
@@ -49,6 +59,13 @@ class ListingLineReader {
 
   /// Follows the listing through a line that is not read.
   void pass_over(std::string_view line);
+
+  /// Surveys a line ahead of the reading, as Dialect::survey.
+  void survey(std::string_view line);
+
+  /// What the dialects still hold at the listing's end, one line a call;
+  /// nullopt once they hold nothing.
+  std::optional<ListingLine> finish();
 
   /// True where the next line would be read otherwise than a listing's first
   /// line is: the reader's state must go on to the part that begins there.

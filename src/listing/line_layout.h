@@ -7,9 +7,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "records/record.h"
 #include "text/code_page.h"
 
 /// What a line is.
@@ -23,9 +25,12 @@ enum class LineKind {
   summary,           // a count of files and their bytes, "2 File(s)  9,347,328 bytes"
   totals,            // the heading of the closing block, "Total Files Listed:"
   unread_table_row,  // a table's line with a mode and a date that its columns cannot read
+  count,             // a Linux tree's last line, "12 directories, 340 files": `folders` and `files`
 };
 
-/// What one line says. Its views are into the line.
+/// What one line says. Its views are into the line, or for the kinds that tell
+/// an entry's folder on its line (trees, full paths, ls -lR) into the dialect,
+/// valid until its next line.
 struct ListingLine {
   LineKind kind = LineKind::other;
 
@@ -56,9 +61,20 @@ struct ListingLine {
   std::string_view text;
   int code_page = 0;
 
-  // A summary's counts.
+  // A summary's counts; a Linux tree's count of its folders and files.
   std::uint64_t files = 0;
   std::uint64_t bytes = 0;
+  std::uint64_t folders = 0;
+
+  // An entry of a kind that tells it whole, where `told` (the names of
+  // dir /b, full paths, trees, ls -lR): the path of its folder, and its type,
+  // size and time as read, each none where the line does not tell it.
+  bool told = false;
+  std::string_view folder;
+  EntryType type = EntryType::unknown;
+  std::optional<std::uint64_t> size;
+  std::optional<Timestamp> modified;
+  bool dated_unreadably = false;  // its date is in words that no dialect reads
 };
 
 /// True for a line of blanks only, or an empty one: the end of a table.

@@ -44,6 +44,8 @@ bool is_white_space(char c) {
 
 char* skip_blanks(char* p, char* end) {
   *end = 'x';
+  // The columns of NT lines are padded with runs of spaces.
+  while (end - p >= 8 && std::memcmp(p, "        ", 8) == 0) p += 8;
   while (class_of(*p) == BLANK_BYTE) ++p;
   return p;
 }
@@ -357,6 +359,12 @@ ListingReader::LineScan ListingReader::scan_line_in_chunk() {
     char* token_begin;
     char* token_end;
     bool time = find_usual_time_token(colon, line_begin, end_, token_begin, token_end);
+    if (!time && usual_nt_clock_at(colon, line_begin)) {
+      pos_ = colon + 3;
+      if (begin_nt_name()) return LineScan::entry;
+      skip_rest_of_line();
+      return LineScan::no_entry;
+    }
     if (!time) {
       const std::string_view token = token_around(colon, line_begin, token_begin, token_end);
       if (token_end == end_) return LineScan::undecided;
@@ -596,6 +604,24 @@ std::string ListingReader::heading_above(const char* dash_line) const {
     return heading.kind == LineKind::heading ? std::string(heading.text) : std::string();
   }
   return {};
+}
+
+/// True when `colon` is that of a usual NT time right after the line's date,
+/// the line that begins at `line_begin`: two digits each side of it, with
+/// white space around, within the chunk (03/14/2004  10:30 PM, or 14.03.2004
+/// 22:30). A quicker way to the same tests of the clock and the date than
+/// finding each token first. False otherwise.
+bool ListingReader::usual_nt_clock_at(char* colon, char* line_begin) const {
+  char* const clock = colon - 2;
+  if (clock - line_begin < 7 || end_ - colon < 4 || !is_white_space(clock[-1]) ||
+      !is_white_space(colon[3]) || !is_clock_token(std::string_view(clock, 5))) {
+    return false;
+  }
+  // A date is digits and separators only: a date seen in all that stands
+  // ahead of the clock's blanks is the line's first token, without a NUL.
+  char* const date_end = skip_blanks_back(clock, line_begin);
+  return is_date_token(
+      std::string_view(line_begin, static_cast<std::size_t>(date_end - line_begin)));
 }
 
 /// True when the token in [marker_begin, marker_end) is an AM or PM marker

@@ -148,6 +148,7 @@ class ListingReader {
   std::optional<ScanResult> begin_table();
   std::optional<ScanResult> scan_table();
   LineScan scan_table_line();
+  bool usual_nt_clock_at(char* colon, char* line_begin) const;
   bool nt_marker_ahead(char* line_begin, char* marker_begin, char* marker_end) const;
   bool name_follows_in_chunk(char* token_end);
   bool take_name_in_chunk(char* token_end);

@@ -3,8 +3,33 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "platform/byte_search.h"
+
+ListingHead::ListingHead(ListingSource source, std::size_t size) : source_(std::move(source)) {
+  const ChunkPreparer no_preparing = [](char*, std::size_t) {};
+  head_.resize(size);
+  std::size_t filled = 0;
+  while (filled < size) {
+    end_result_ = source_(&head_[filled], size - filled, nullptr, no_preparing);
+    if (end_result_ <= 0) break;
+    filled += static_cast<std::size_t>(end_result_);
+  }
+  head_.resize(filled);
+}
+
+std::ptrdiff_t ListingHead::read(char* buffer, std::size_t size, char* next,
+                                 const ChunkPreparer& prepare) {
+  if (buffer != nullptr && handed_out_ < head_.size()) {
+    const std::size_t count = std::min(size, head_.size() - handed_out_);
+    std::memcpy(buffer, head_.data() + handed_out_, count);
+    handed_out_ += count;
+    return static_cast<std::ptrdiff_t>(count);
+  }
+  if (end_result_ <= 0) return buffer == nullptr ? 0 : end_result_;
+  return source_(buffer, size, next, prepare);
+}
 
 bool read_listing_text(const ListingSource& source, std::size_t chunk_size, std::string& text) {
   // Two chunks filled in turn, so that a source may read the next one ahead.
@@ -32,6 +57,54 @@ std::optional<std::string_view> TextLines::next() {
   at_ = static_cast<std::size_t>(line_end - text_.data()) + 1;
   if (line_end != end && *line_end == '\r' && at_ < text_.size() && text_[at_] == '\n') ++at_;
   return std::string_view(begin, static_cast<std::size_t>(line_end - begin));
+}
+
+bool SourceLines::read_chunk() {
+  if (ended_) return false;
+  held_.erase(0, at_);  // the lines handed out are done with
+  at_ = 0;
+  const std::size_t held = held_.size();
+  held_.resize(held + chunk_size_);
+  const ChunkPreparer no_preparation = [](char*, std::size_t) {};
+  const std::ptrdiff_t size = source_(&held_[held], chunk_size_, nullptr, no_preparation);
+  held_.resize(held + static_cast<std::size_t>(std::max<std::ptrdiff_t>(size, 0)));
+  if (size <= 0) {
+    ended_ = true;
+    failed_ = size < 0;
+    return false;
+  }
+  // The first Ctrl-Z ends the listing: it and every byte after it are dropped.
+  const std::size_t ctrl_z = held_.find('\x1a', held);
+  if (ctrl_z != std::string::npos) {
+    held_.resize(ctrl_z);
+    ended_ = true;
+    source_(nullptr, 0, nullptr, no_preparation);  // the source is done
+  }
+  return true;
+}
+
+std::optional<std::string_view> SourceLines::next() {
+  for (;;) {
+    const char* const begin_at = held_.data() + at_;
+    const char* const end_at = held_.data() + held_.size();
+    const char* const found = find_first_of(begin_at, end_at, '\n', '\r', '\n');
+    const std::size_t line_end = found == end_at ? std::string::npos : found - held_.data();
+    // A line ends at its LF, or at a CR once the byte after it is known.
+    if (line_end != std::string::npos &&
+        (held_[line_end] == '\n' || line_end + 1 < held_.size() || ended_)) {
+      const std::size_t begin = at_;
+      at_ = line_end + 1;
+      if (held_[line_end] == '\r' && at_ < held_.size() && held_[at_] == '\n') ++at_;
+      return std::string_view(held_).substr(begin, line_end - begin);
+    }
+    if (!read_chunk()) {
+      if (failed_ || at_ >= held_.size()) return std::nullopt;
+      if (line_end != std::string::npos) continue;  // a CR last: it ends its line
+      const std::size_t begin = at_;
+      at_ = held_.size();
+      return std::string_view(held_).substr(begin);
+    }
+  }
 }
 
 std::optional<std::string_view> ListingBytes::view(std::size_t at, std::size_t size,

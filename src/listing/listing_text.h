@@ -7,6 +7,7 @@
 #ifndef CDLISTPAGE_LISTING_LISTING_TEXT_H_
 #define CDLISTPAGE_LISTING_LISTING_TEXT_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -20,6 +21,26 @@
 /// Appends the listing's bytes to `text`, up to its first Ctrl-Z; false when
 /// reading failed, which the source knows the cause of.
 bool read_listing_text(const ListingSource& source, std::size_t chunk_size, std::string& text);
+
+/// A listing source whose first bytes are read before the listing is, so that
+/// its kind is told by them, and then handed out first.
+class ListingHead {
+ public:
+  /// Reads the first `size` bytes of the source, or all of a shorter listing.
+  ListingHead(ListingSource source, std::size_t size);
+
+  /// The bytes read first.
+  std::string_view head() const { return head_; }
+
+  /// Reads as a listing source does: the head first, then the source's bytes.
+  std::ptrdiff_t read(char* buffer, std::size_t size, char* next, const ChunkPreparer& prepare);
+
+ private:
+  ListingSource source_;
+  std::string head_;
+  std::size_t handed_out_ = 0;     // of the head
+  std::ptrdiff_t end_result_ = 1;  // the source's end or error, where reading the head met it
+};
 
 /// The lines of a listing's text, one at a time, each without its line end.
 class TextLines {
@@ -35,6 +56,33 @@ class TextLines {
  private:
   std::string_view text_;
   std::size_t at_;
+};
+
+/// The lines of a listing read from its source chunk by chunk, up to its first
+/// Ctrl-Z, as TextLines reads them: only the line being read and the chunk it
+/// is in are held.
+class SourceLines {
+ public:
+  SourceLines(const ListingSource& source, std::size_t chunk_size)
+      : source_(source), chunk_size_(std::max<std::size_t>(chunk_size, 1)) {}
+
+  /// The next line, valid until the next call; nullopt at the listing's end,
+  /// or when reading failed.
+  std::optional<std::string_view> next();
+
+  /// True when reading the listing failed; the source knows why.
+  bool failed() const { return failed_; }
+
+ private:
+  /// Reads the next chunk after what is held; false at the listing's end.
+  bool read_chunk();
+
+  const ListingSource& source_;
+  std::size_t chunk_size_;
+  std::string held_;  // the bytes read and not yet handed out, from `at_` on
+  std::size_t at_ = 0;
+  bool ended_ = false;  // the source has no more
+  bool failed_ = false;
 };
 
 /// Reads up to `size` bytes of a listing's text from `at` into `buffer`: how

@@ -66,9 +66,12 @@ bool is_end_marker(std::string_view token) {
 
 bool is_clock_token(std::string_view token) {
   if (!token.empty() && (token.back() == 'a' || token.back() == 'p')) token.remove_suffix(1);
-  const std::size_t hour_digits = count_digits(token);
-  if (hour_digits < 1 || hour_digits > 2 || token.size() != hour_digits + 3 ||
-      token[hour_digits] != ':' || count_digits(token.substr(hour_digits + 1)) != 2) {
+  // H:MM or HH:MM: the hour's digits are all that stands ahead of the ':'.
+  const std::size_t size = token.size();
+  if (size != 4 && size != 5) return false;
+  const std::size_t hour_digits = size - 3;
+  if (token[hour_digits] != ':' || !is_digit(token[0]) || !is_digit(token[hour_digits - 1]) ||
+      !is_digit(token[size - 2]) || !is_digit(token[size - 1])) {
     return false;
   }
   const int hours = hour_digits == 1 ? token[0] - '0' : two_digit_value(token);
@@ -95,19 +98,18 @@ bool is_date_token(std::string_view token) {
 }
 
 bool is_size_token(std::string_view token) {
-  if (token.size() >= TOKEN_HEAD_SIZE || token.empty() || !is_digit(token[0]) ||
-      !is_digit(token.back())) {
+  const std::size_t size = token.size();
+  if (size >= TOKEN_HEAD_SIZE || size == 0 || !is_digit(token[0]) || !is_digit(token.back())) {
     return false;
   }
-  for (;;) {
-    std::size_t digits = 0;
-    while (digits < token.size() && is_digit(token[digits])) ++digits;
-    if (digits == 0) return false;
-    if (digits == token.size()) return true;
-    token.remove_prefix(digits);
-    const std::size_t separator = group_separator_size(token);
-    if (separator == 0) return false;
-    token.remove_prefix(separator);
+  // Groups of digits, one separator between each two; the last byte is a
+  // digit, so a separator is always followed by a byte.
+  for (std::size_t at = 1;;) {
+    while (at != size && is_digit(token[at])) ++at;
+    if (at == size) return true;
+    const std::size_t separator = group_separator_size(token.substr(at));
+    if (separator == 0 || !is_digit(token[at + separator])) return false;
+    at += separator + 1;
   }
 }
 

@@ -33,7 +33,7 @@ document.documentElement.classList.add("js");
   var discs = [];
   var fPath = [], fKey = [], fDisc = [], fDepth = [], fParent = [], fFirst = [], fEnd = [];
   var fFiles = [], fBytes = [], fTreeFiles = [], fTreeBytes = [], fTreeEnd = [], fOpen = [];
-  var eName = [], eSize = [], eTime = [], eFolder = [], eTarget = {}, eExact = {};
+  var eName = [], eSize = [], eTime = [], eFolder = [], eTarget = {}, eExact = {}, eDayOnly = {};
   var hay = "", hayStart = null;  // the folded names, one a line, and where each begins
 
   function readData() {
@@ -67,7 +67,9 @@ document.documentElement.classList.add("js");
         eName.push(data[i]);
         if (typeof size === "string") { eExact[e] = size; size = Number(size); }
         eSize.push(size);
-        eTime.push(data[i + 2] === null ? NaN : data[i + 2]);
+        var time = data[i + 2];
+        if (typeof time === "string") { eDayOnly[e] = true; time = Number(time); }
+        eTime.push(time === null ? NaN : time);
         eFolder.push(fPath.length - 1);
         fEnd[fPath.length - 1] = e + 1;
         if (size === -3) { eTarget[e] = data[i + 3]; i += 4; } else i += 3;
@@ -145,8 +147,8 @@ document.documentElement.classList.add("js");
     var minutes = eTime[e];
     if (minutes !== minutes) return "";
     var d = new Date(minutes * 60000);
-    return d.getUTCFullYear() + "-" + two(d.getUTCMonth() + 1) + "-" + two(d.getUTCDate()) + " "
-      + two(d.getUTCHours()) + ":" + two(d.getUTCMinutes());
+    var day = d.getUTCFullYear() + "-" + two(d.getUTCMonth() + 1) + "-" + two(d.getUTCDate());
+    return eDayOnly[e] ? day : day + " " + two(d.getUTCHours()) + ":" + two(d.getUTCMinutes());
   }
   function count(n, one, many) { return n + " " + (n === 1 ? one : many); }
   function filesAndSize(files, bytes) {

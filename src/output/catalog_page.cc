@@ -138,6 +138,17 @@ char* put_entry_size(const Entry& entry, char* out) {
   return out;
 }
 
+/// Writes an entry's date as the page's data holds it: the minutes since
+/// 1970, as a string where the listing tells the day only; null for none.
+char* put_entry_date(const Entry& entry, char* out) {
+  if (!entry.modified) return copy_text("null", out);
+  if (entry.modified->has_time) return put_number_signed(minutes_since_1970(*entry.modified), out);
+  *out++ = '"';
+  out = put_number_signed(minutes_since_1970(*entry.modified), out);
+  *out++ = '"';
+  return out;
+}
+
 /// The length of the UTF-8 sequence that begins `text`, where it is a valid
 /// one of more than one byte; else 0.
 std::size_t utf8_sequence(std::string_view text) {
@@ -385,8 +396,7 @@ char* CatalogWriter::Rows::write_row(const Entry& entry, char* out) const {
   *out++ = ',';
   out = put_entry_size(entry, out);
   *out++ = ',';
-  out = entry.modified ? put_number_signed(minutes_since_1970(*entry.modified), out)
-                       : copy_text("null", out);
+  out = put_entry_date(entry, out);
   if (entry.type == EntryType::link) {
     *out++ = ',';
     out = write_catalog_string(entry.target, out);

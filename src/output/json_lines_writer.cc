@@ -64,9 +64,13 @@ std::size_t JsonLinesFormat::most_after_head(const Entry& entry) {
 char* JsonLinesFormat::write_after_head(const Entry& entry, char* out) {
   out = write_json_string(entry.name, out);
   out = copy_text(TYPE_KEY, out);
-  *out++ = '"';
-  out = copy_text(entry_type_name(entry.type), out);
-  *out++ = '"';
+  if (entry.type == EntryType::unknown) {
+    out = copy_text(NULL_VALUE, out);
+  } else {
+    *out++ = '"';
+    out = copy_text(entry_type_name(entry.type), out);
+    *out++ = '"';
+  }
   out = copy_text(SIZE_KEY, out);
   out = entry.size ? std::to_chars(out, out + 20, *entry.size).ptr : copy_text(NULL_VALUE, out);
   out = copy_text(MODIFIED_KEY, out);

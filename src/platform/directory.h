@@ -22,15 +22,6 @@ constexpr char PATH_SEPARATOR = '\\';
 constexpr char PATH_SEPARATOR = '/';
 #endif
 
-/// A local date and time, to the minute.
-struct LocalTime {
-  int year;
-  int month;  // 1 to 12
-  int day;
-  int hour;
-  int minute;
-};
-
 /// What a folder entry is. A link is a symbolic link, or on Windows a
 /// symbolic link or a junction; whatever else is no folder counts as a file.
 enum class DirectoryEntryKind { file, folder, link };

@@ -17,13 +17,6 @@ DIR* folder_stream(void* handle) {
   return static_cast<DIR*>(handle);
 }
 
-std::optional<LocalTime> local_time(std::time_t time) {
-  std::tm local;
-  if (!localtime_r(&time, &local)) return std::nullopt;
-  return LocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                   local.tm_min};
-}
-
 /// The target of the link `name` in the folder `folder`, whose status is `status`.
 std::string link_target(int folder, const char* name, const struct stat& status) {
   std::string target(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 255) + 1, '\0');

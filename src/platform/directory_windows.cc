@@ -36,17 +36,6 @@ HANDLE folder_handle(void* handle) {
   return static_cast<HANDLE>(handle);
 }
 
-std::optional<LocalTime> local_time(const LARGE_INTEGER& time) {
-  FILETIME utc{time.LowPart, static_cast<DWORD>(time.HighPart)};
-  FILETIME local;
-  SYSTEMTIME parts;
-  // As dir shows it: turned into local time by the bias in force now.
-  if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &parts)) {
-    return std::nullopt;
-  }
-  return LocalTime{parts.wYear, parts.wMonth, parts.wDay, parts.wHour, parts.wMinute};
-}
-
 /// The target of the link at `path`, as its reparse point names it for
 /// people; empty where it cannot be read.
 std::string link_target(const std::string& path) {

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,23 @@ struct FileIdentity {
     return volume == other.volume && index == other.index;
   }
 };
+
+/// A local date and time, to the minute.
+struct LocalTime {
+  int year;
+  int month;  // 1 to 12
+  int day;
+  int hour;
+  int minute;
+};
+
+/// The local time now.
+std::optional<LocalTime> local_time_now();
+
+#ifndef _WIN32
+/// A time of the system's clock in local time.
+std::optional<LocalTime> local_time(std::time_t time);
+#endif
 
 /// A file read or written in binary mode, closed when it goes out of scope.
 /// Each operation that fails keeps its errno value in `error`.
@@ -82,6 +100,9 @@ class File {
   bool is_disk_file() const;
   /// The size of a file on a disk, as it is now; 0 for any other file.
   std::uint64_t disk_size() const;
+  /// The time of the file's last change, in local time; nullopt where the
+  /// system tells none.
+  std::optional<LocalTime> modified() const;
 
   int error() const { return error_; }
 

@@ -181,6 +181,23 @@ bool File::is_disk_file() const {
   return fstat(descriptor_, &status) == 0 && S_ISREG(status.st_mode);
 }
 
+std::optional<LocalTime> local_time(std::time_t time) {
+  std::tm local;
+  if (!localtime_r(&time, &local)) return std::nullopt;
+  return LocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                   local.tm_min};
+}
+
+std::optional<LocalTime> local_time_now() {
+  return local_time(std::time(nullptr));
+}
+
+std::optional<LocalTime> File::modified() const {
+  struct stat status;
+  if (fstat(descriptor_, &status) != 0) return std::nullopt;
+  return local_time(status.st_mtime);
+}
+
 std::uint64_t File::disk_size() const {
   struct stat status;
   if (fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode)) return 0;

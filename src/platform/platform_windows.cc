@@ -24,6 +24,26 @@ std::wstring to_utf16(const char* text, std::size_t size, UINT code_page, DWORD 
   return wide;
 }
 
+std::optional<LocalTime> local_time(const LARGE_INTEGER& time) {
+  FILETIME utc{time.LowPart, static_cast<DWORD>(time.HighPart)};
+  FILETIME local;
+  SYSTEMTIME parts;
+  // As dir shows it: turned into local time by the bias in force now.
+  if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &parts)) {
+    return std::nullopt;
+  }
+  return LocalTime{parts.wYear, parts.wMonth, parts.wDay, parts.wHour, parts.wMinute};
+}
+
+std::optional<LocalTime> local_time_now() {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  LARGE_INTEGER time;
+  time.LowPart = now.dwLowDateTime;
+  time.HighPart = static_cast<LONG>(now.dwHighDateTime);
+  return local_time(time);
+}
+
 std::wstring to_utf16(const std::string& utf8) {
   return to_utf16(utf8.data(), utf8.size(), CP_UTF8);
 }
@@ -219,6 +239,18 @@ bool File::open_for_reading(const std::string& name) {
 bool File::open_in_place(const std::string& name) {
   descriptor_ = open_existing(name, GENERIC_WRITE, _O_BINARY, error_, true);
   return descriptor_ >= 0;
+}
+
+std::optional<LocalTime> File::modified() const {
+  FILETIME written;
+  if (!GetFileTime(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor_)), nullptr, nullptr,
+                   &written)) {
+    return std::nullopt;
+  }
+  LARGE_INTEGER time;
+  time.LowPart = written.dwLowDateTime;
+  time.HighPart = static_cast<LONG>(written.dwHighDateTime);
+  return local_time(time);
 }
 
 // A handle whose rights the system does not tell is taken to allow it.

@@ -7,7 +7,10 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <optional>
 #include <string>
+
+#include "platform/platform.h"
 
 /// UTF-16 text from `size` bytes of `text` in `code_page`; "" when they are
 /// not valid in it.
@@ -17,6 +20,9 @@ std::wstring to_utf16(const std::string& utf8);
 /// UTF-8 text from `size` UTF-16 units of `wide`; a lone surrogate becomes U+FFFD.
 std::string to_utf8(const wchar_t* wide, std::size_t size);
 std::string to_utf8(const std::wstring& wide);
+
+/// A time of the system's file times (UTC) in local time, as dir shows it.
+std::optional<LocalTime> local_time(const LARGE_INTEGER& time);
 
 /// The errno value closest to a Windows error code.
 int errno_of(DWORD error);

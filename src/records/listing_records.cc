@@ -376,7 +376,7 @@ std::vector<ListingRecords::FolderEntryLine> ListingRecords::survey_parts() {
       failed_ = true;
       return {};
     }
-    kind_ = pick_listing_kind(first->text);
+    kind_ = options_.kind;
   }
   survey_part(0, ListingLineReader(kind_), surveys[0]);
   take_first_part_order(surveys[0]);

@@ -45,6 +45,9 @@ struct ListingRecordOptions {
   std::size_t chunk_size = ListingReader::DEFAULT_CHUNK_SIZE;  // of each read
   std::uint64_t size_hint = 0;                // the listing's size where it is known, else 0
   std::size_t part_size = DEFAULT_PART_SIZE;  // about how much of the listing a part holds
+  /// The listing's kind: dir, whose dialects read the parts on their own; the
+  /// kinds that tell their entries whole are read by DialectRecords.
+  ListingKind kind = ListingKind::dir;
 };
 
 /// The records of one listing: one part at a time through `read_part` and

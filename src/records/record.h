@@ -30,16 +30,18 @@ struct Folder {
   std::string_view path;  // as the listing's heading names it, such as D:\Country; may be empty
 };
 
-/// What an entry is.
-enum class EntryType { file, folder, link };
+/// What an entry is: `unknown` where its listing does not tell (a bare name or
+/// path without an extension, with nothing under it).
+enum class EntryType { file, folder, link, unknown };
 
 /// The time of an entry's last change, to the minute, as the listing shows it.
 struct Timestamp {
-  int year;    // four digits
-  int month;   // 1 to 12
-  int day;     // 1 to 31
-  int hour;    // 0 to 23
-  int minute;  // 0 to 59
+  int year;              // four digits
+  int month;             // 1 to 12
+  int day;               // 1 to 31
+  int hour;              // 0 to 23
+  int minute;            // 0 to 59
+  bool has_time = true;  // false where the listing tells the day only (ls, tree -D): no hour
 };
 
 /// One file, folder or link of a folder. `.` and `..` are no entries.

@@ -34,6 +34,8 @@ std::string_view entry_type_name(EntryType type) {
       return "folder";
     case EntryType::link:
       return "link";
+    case EntryType::unknown:
+      return "";
     case EntryType::file:
       break;
   }
@@ -47,6 +49,7 @@ char* write_timestamp(const Timestamp& time, char* out) {
   out = write_two_digits(time.month, out);
   *out++ = '-';
   out = write_two_digits(time.day, out);
+  if (!time.has_time) return out;
   *out++ = 'T';
   out = write_two_digits(time.hour, out);
   *out++ = ':';

@@ -1,0 +1,28 @@
+#include "listing/dialect_line.h"
+
+#include <algorithm>
+
+#include "listing/listing_tokens.h"
+
+ListingLine told_entry(std::string_view folder, std::string_view name, EntryType type) {
+  ListingLine line;
+  line.kind = LineKind::entry;
+  line.told = true;
+  line.folder = folder;
+  line.name = name;
+  line.type = type;
+  return line;
+}
+
+bool is_digits(std::string_view word) {
+  return !word.empty() && std::all_of(word.begin(), word.end(), is_digit);
+}
+
+bool has_extension(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  return dot != std::string_view::npos && dot != 0 && dot + 1 != name.size();
+}
+
+EntryType type_by_name(std::string_view name) {
+  return has_extension(name) ? EntryType::file : EntryType::unknown;
+}

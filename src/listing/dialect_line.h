@@ -1,0 +1,25 @@
+// What the dialects of the kinds that tell an entry whole on its line share
+// (the names of dir /b, full paths, trees, ls -lR): the line of such an entry,
+// and its type where only its name tells it.
+#ifndef CDLISTPAGE_LISTING_DIALECT_LINE_H_
+#define CDLISTPAGE_LISTING_DIALECT_LINE_H_
+
+#include <string_view>
+
+#include "listing/line_layout.h"
+#include "records/record.h"
+
+/// The line of an entry told whole: `name` in the folder `folder`, of `type`.
+ListingLine told_entry(std::string_view folder, std::string_view name, EntryType type);
+
+/// True for a word of digits only, and at least one.
+bool is_digits(std::string_view word);
+
+/// True for a name whose last dot, neither first nor last, starts an extension.
+bool has_extension(std::string_view name);
+
+/// The type of an entry that nothing but its name tells of: a file where the
+/// name has an extension, else none.
+EntryType type_by_name(std::string_view name);
+
+#endif  // CDLISTPAGE_LISTING_DIALECT_LINE_H_

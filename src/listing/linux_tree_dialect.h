@@ -1,0 +1,61 @@
+// The tree of Linux `tree` (and tree -a, -s, -D, -p, --charset=ascii): the
+// root's line, then an entry a line behind "├── ", "└── " and "│   " (or
+// "|-- ", "`-- " and "|   "), four columns a level, each perhaps with its
+// [size date] ahead of its name; the last line counts the folders and files.
+#ifndef CDLISTPAGE_LISTING_LINUX_TREE_DIALECT_H_
+#define CDLISTPAGE_LISTING_LINUX_TREE_DIALECT_H_
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "listing/dialect.h"
+#include "records/record.h"
+
+/// True for a line that begins with one of Linux tree's branches.
+bool begins_linux_tree_branch(std::string_view line);
+
+/// Reads a Linux tree. An entry is told one line late: the line after it shows
+/// whether it is a folder, by standing one level deeper.
+class LinuxTreeDialect : public Dialect {
+ public:
+  explicit LinuxTreeDialect(const Timestamp& listed_at) : listed_at_(listed_at) {}
+
+  /// What the line tells, read in UTF-8 whatever `code_page` says; an entry
+  /// is the one of the line before.
+  bool read(std::string_view line, const CodePage& code_page, ListingLine& read) override;
+  std::unique_ptr<Dialect> copy() const override {
+    return std::make_unique<LinuxTreeDialect>(*this);
+  }
+  bool carries_state() const override { return !paths_.empty(); }
+
+  /// What is left at the listing's end: the last entry, else the count line.
+  std::optional<ListingLine> finish() override;
+
+ private:
+  /// What the line says, in UTF-8.
+  ListingLine told_line(std::string_view line);
+  /// An entry held until the next line tells its type.
+  struct HeldEntry {
+    std::size_t level = 0;
+    std::string folder, name, target;
+    EntryType type = EntryType::unknown;
+    bool type_told = false;  // by its mode or a trailing /
+    std::optional<std::uint64_t> size;
+    std::optional<Timestamp> modified;
+    bool dated_unreadably = false;
+  };
+
+  ListingLine give_held();
+
+  Timestamp listed_at_;
+  std::vector<std::string> paths_;  // of the open folders, the root's first
+  std::optional<HeldEntry> held_;
+  HeldEntry given_;  // what the last entry given views
+  std::optional<ListingLine> count_;
+};
+
+#endif  // CDLISTPAGE_LISTING_LINUX_TREE_DIALECT_H_

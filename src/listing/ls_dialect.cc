@@ -1,0 +1,235 @@
+#include "listing/ls_dialect.h"
+
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
+#include "listing/dialect_line.h"
+
+namespace {
+
+constexpr std::string_view MONTHS[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+/// The value of a word of at most 9 digits.
+int number(std::string_view digits) {
+  int value = 0;
+  for (const char c : digits) value = value * 10 + (c - '0');
+  return value;
+}
+
+/// The words of a line, each a view into it, into `words`.
+void split_words(std::string_view line, std::vector<std::string_view>& words) {
+  words.clear();
+  const auto is_space = [](char c) { return c == ' ' || c == '\t'; };
+  for (std::size_t at = 0; at < line.size();) {
+    if (is_space(line[at])) {
+      ++at;
+      continue;
+    }
+    std::size_t end = at;
+    while (end < line.size() && !is_space(line[end])) ++end;
+    words.push_back(line.substr(at, end - at));
+    at = end;
+  }
+}
+
+/// Reads a time of day, 10:30 or 10:30:00.000000000; false where it is none.
+bool read_clock(std::string_view word, Timestamp& stamp) {
+  if (word.size() < 5 || word[2] != ':' || !is_digits(word.substr(0, 2)) ||
+      !is_digits(word.substr(3, 2)) || (word.size() > 5 && word[5] != ':')) {
+    return false;
+  }
+  stamp.hour = number(word.substr(0, 2));
+  stamp.minute = number(word.substr(3, 2));
+  return stamp.hour < 24 && stamp.minute < 60;
+}
+
+bool is_valid_day(int year, int month, int day) {
+  static constexpr int DAYS[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1 || day > DAYS[month - 1]) return false;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month != 2 || day != 29 || leap;
+}
+
+/// The date of --time-style=long-iso or full-iso, 2004-03-14 and its time.
+/// A date without its year in the latest year that puts it no later than
+/// `listed_at`; none where that makes no valid day.
+std::optional<Timestamp> in_latest_year(Timestamp stamp, const Timestamp& listed_at) {
+  const bool later = std::tie(stamp.month, stamp.day, stamp.hour, stamp.minute) >
+                     std::tie(listed_at.month, listed_at.day, listed_at.hour, listed_at.minute);
+  stamp.year = later ? listed_at.year - 1 : listed_at.year;
+  if (!is_valid_day(stamp.year, stamp.month, stamp.day)) return std::nullopt;
+  return stamp;
+}
+
+/// The day of an ISO date, 2004-03-14, as --time-style=iso writes an old
+/// file's date; none of its time.
+std::optional<Timestamp> read_iso_day(std::string_view date) {
+  if (date.size() != 10 || date[4] != '-' || date[7] != '-' || !is_digits(date.substr(0, 4)) ||
+      !is_digits(date.substr(5, 2)) || !is_digits(date.substr(8, 2))) {
+    return std::nullopt;
+  }
+  Timestamp stamp{
+      number(date.substr(0, 4)), number(date.substr(5, 2)), number(date.substr(8, 2)), 0, 0, false};
+  if (!is_valid_day(stamp.year, stamp.month, stamp.day)) return std::nullopt;
+  return stamp;
+}
+
+/// The date of --time-style=long-iso or full-iso, 2004-03-14 and its time.
+std::optional<Timestamp> read_iso_date(std::string_view date, std::string_view time) {
+  std::optional<Timestamp> stamp = read_iso_day(date);
+  if (!stamp || !read_clock(time, *stamp)) return std::nullopt;
+  stamp->has_time = true;
+  return stamp;
+}
+
+/// A date of --time-style=iso for a recent file, 03-14 10:30: in the latest
+/// year that puts it no later than `listed_at`.
+std::optional<Timestamp> read_recent_iso_date(std::string_view date, std::string_view time,
+                                              const Timestamp& listed_at) {
+  if (date.size() != 5 || date[2] != '-' || !is_digits(date.substr(0, 2)) ||
+      !is_digits(date.substr(3, 2))) {
+    return std::nullopt;
+  }
+  Timestamp stamp{0, number(date.substr(0, 2)), number(date.substr(3, 2)), 0, 0};
+  if (time.size() != 5 || !read_clock(time, stamp)) return std::nullopt;
+  return in_latest_year(stamp, listed_at);
+}
+
+bool is_time_zone(std::string_view word) {
+  return word.size() == 5 && (word[0] == '+' || word[0] == '-') && is_digits(word.substr(1));
+}
+
+/// Where a line's date is among its words, and what it says.
+struct FoundDate {
+  std::size_t first;  // the date's first word
+  std::size_t last;   // its last word, after which the name begins
+  std::optional<Timestamp> stamp;
+  bool unreadable = false;  // a date whose month's name no dialect reads
+};
+
+std::optional<FoundDate> find_date(const std::vector<std::string_view>& words,
+                                   const Timestamp& listed_at) {
+  for (std::size_t i = 1; i + 2 < words.size(); ++i) {
+    if (const std::optional<Timestamp> stamp =
+            read_month_date(words[i], words[i + 1], words[i + 2], listed_at)) {
+      return FoundDate{i, i + 2, stamp};
+    }
+    if (const std::optional<Timestamp> stamp = read_iso_date(words[i], words[i + 1])) {
+      const bool zoned = words[i + 1].size() > 5 && is_time_zone(words[i + 2]);
+      return FoundDate{i, zoned ? i + 2 : i + 1, stamp};
+    }
+    if (const std::optional<Timestamp> stamp =
+            read_recent_iso_date(words[i], words[i + 1], listed_at)) {
+      return FoundDate{i, i + 1, stamp};
+    }
+  }
+  // --time-style=iso's old file: its day, then the name.
+  for (std::size_t i = 1; i + 1 < words.size(); ++i) {
+    if (const std::optional<Timestamp> day = read_iso_day(words[i])) return FoundDate{i, i, day};
+  }
+  // A date in other words: a size, then a month's name and a day, or a day
+  // and a month's name, then the year or time.
+  for (std::size_t i = 2; i + 2 < words.size(); ++i) {
+    if (!is_digits(words[i - 1])) continue;
+    if ((!is_digits(words[i]) && is_day_and_year_or_time(words[i + 1], words[i + 2])) ||
+        (is_digits(words[i]) && !is_digits(words[i + 1]) &&
+         is_day_and_year_or_time(words[i], words[i + 2]))) {
+      return FoundDate{i, i + 2, std::nullopt, true};
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool is_file_mode(std::string_view word) {
+  if (word.size() < 10 || word.size() > 11) return false;
+  if (std::string_view("-dlcbpsDnC?").find(word[0]) == std::string_view::npos) return false;
+  for (std::size_t i = 1; i < 10; ++i) {
+    if (std::string_view("rwxsStTlL-").find(word[i]) == std::string_view::npos) return false;
+  }
+  return word.size() == 10 || std::string_view("@+.").find(word[10]) != std::string_view::npos;
+}
+
+EntryType type_of_mode(std::string_view mode) {
+  if (mode[0] == 'd') return EntryType::folder;
+  return mode[0] == 'l' ? EntryType::link : EntryType::file;
+}
+
+bool begins_long_listing(std::string_view line) {
+  std::vector<std::string_view> words;
+  split_words(line, words);
+  if (words.empty()) return false;
+  if (words[0] == "total") return words.size() == 2 && line.substr(0, 6) == "total ";
+  return line.front() != ' ' && is_file_mode(words[0]) && words.size() >= 6;
+}
+
+std::optional<Timestamp> read_month_date(std::string_view month, std::string_view day,
+                                         std::string_view year_or_time,
+                                         const Timestamp& listed_at) {
+  int month_number = 0;
+  for (int i = 0; i < 12 && month.size() == 3; ++i) {
+    if (MONTHS[i] == month) month_number = i + 1;
+  }
+  if (month_number == 0 || day.size() > 2 || !is_digits(day)) return std::nullopt;
+  Timestamp stamp{0, month_number, number(day), 0, 0};
+  if (year_or_time.size() == 4 && is_digits(year_or_time)) {
+    stamp.year = number(year_or_time);
+    stamp.has_time = false;
+  } else if (year_or_time.size() == 5 && read_clock(year_or_time, stamp)) {
+    return in_latest_year(stamp, listed_at);
+  } else {
+    return std::nullopt;
+  }
+  if (!is_valid_day(stamp.year, stamp.month, stamp.day)) return std::nullopt;
+  return stamp;
+}
+
+bool is_day_and_year_or_time(std::string_view day, std::string_view year_or_time) {
+  if (day.size() > 2 || !is_digits(day)) return false;
+  Timestamp unused{};
+  return (year_or_time.size() == 4 && is_digits(year_or_time)) ||
+         (year_or_time.size() == 5 && read_clock(year_or_time, unused));
+}
+
+bool LsDialect::read(std::string_view line, const CodePage&, ListingLine& read) {
+  read = told_line(line);
+  return true;
+}
+
+ListingLine LsDialect::told_line(std::string_view line) {
+  ListingLine read;
+  const bool after_blank = after_blank_;
+  after_blank_ = is_blank_line(line);
+  if (after_blank_) return read;
+  if (after_blank && line.back() == ':' && !begins_long_listing(line)) {
+    folder_.assign(line.substr(0, line.size() - 1));
+    return read;
+  }
+  split_words(line, words_);
+  const std::vector<std::string_view>& words = words_;
+  if (line.front() == ' ' || !is_file_mode(words[0])) return read;  // a total line, an error
+  const std::optional<FoundDate> date = find_date(words, listed_at_);
+  if (!date) return read;
+  read = told_entry(folder_, {}, type_of_mode(words[0]));
+  // A regular file's size; a device's place holds its numbers instead.
+  if (words[0][0] == '-' && is_digits(words[date->first - 1])) {
+    std::uint64_t size = 0;
+    if (read_size_digits(words[date->first - 1], size)) read.size = size;
+  }
+  read.modified = date->stamp;
+  read.dated_unreadably = date->unreadable;
+  const std::string_view last = words[date->last];
+  const std::size_t name_at = static_cast<std::size_t>(last.data() - line.data()) + last.size() + 1;
+  read.name = name_at < line.size() ? line.substr(name_at) : std::string_view();
+  if (read.type == EntryType::link) {
+    const std::size_t arrow = read.name.find(" -> ");
+    if (arrow != std::string_view::npos) {
+      read.target = read.name.substr(arrow + 4);
+      read.name = read.name.substr(0, arrow);
+    }
+  }
+  return read;
+}

@@ -1,0 +1,79 @@
+#include "listing/path_dialect.h"
+
+#include "listing/dialect_line.h"
+
+namespace {
+
+bool is_drive_path(std::string_view line) {
+  return line.size() >= 3 && ((line[0] | 0x20) >= 'a' && (line[0] | 0x20) <= 'z') &&
+         line[1] == ':' && line[2] == '\\';
+}
+
+bool is_share_path(std::string_view line) {
+  return line.size() > 2 && line[0] == '\\' && line[1] == '\\' && line[2] != '\\';
+}
+
+/// The separator of the names of a path: \ for a Windows one, else /.
+char separator_of(std::string_view path) {
+  return is_drive_path(path) || is_share_path(path) ? '\\' : '/';
+}
+
+/// A path split into its folder and its last name.
+struct PathParts {
+  std::string_view folder;
+  std::string_view name;
+};
+
+/// The folder of a root's name keeps its separator (D:\, /), as a heading
+/// writes it; a name with no folder has an empty one.
+PathParts split_path(std::string_view path) {
+  const char separator = separator_of(path);
+  while (path.size() > 1 && path.back() == separator && !(path.size() == 3 && path[1] == ':')) {
+    path.remove_suffix(1);
+  }
+  const std::size_t last = path.rfind(separator);
+  if (last == std::string_view::npos) return {{}, path};
+  const bool at_root = last == 0 || (last == 2 && path[1] == ':');
+  return {path.substr(0, at_root ? last + 1 : last), path.substr(last + 1)};
+}
+
+}  // namespace
+
+bool is_full_path(std::string_view line) {
+  if (is_drive_path(line) || is_share_path(line)) return true;
+  if (line == "." || line.substr(0, 2) == "./") return true;
+  return line.size() >= 2 && line[0] == '/' && line[1] != '/' && line[1] != ' ' && line[1] != '*';
+}
+
+void PathDialect::survey(std::string_view line) {
+  if (is_blank_line(line)) return;
+  const std::string_view folder = split_path(line).folder;
+  if (folder.empty()) return;
+  // The folder of the line before is the folder of most lines: no copy made.
+  if (folder == last_folder_) return;
+  last_folder_.assign(folder);
+  folders_.insert(last_folder_);
+}
+
+bool PathDialect::is_folder(std::string_view path) {
+  key_.assign(path);
+  return folders_.count(key_) != 0;
+}
+
+bool PathDialect::read(std::string_view line, const CodePage&, ListingLine& read) {
+  read = told_line(line);
+  return true;
+}
+
+ListingLine PathDialect::told_line(std::string_view line) {
+  if (is_blank_line(line)) return ListingLine();
+  const PathParts parts = split_path(line);
+  if (parts.name.empty()) return ListingLine();
+  const std::string_view path =
+      parts.folder.empty()
+          ? parts.name
+          : line.substr(
+                0, static_cast<std::size_t>(parts.name.data() - line.data()) + parts.name.size());
+  return told_entry(parts.folder, parts.name,
+                    is_folder(path) ? EntryType::folder : type_by_name(parts.name));
+}

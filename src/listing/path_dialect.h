@@ -1,0 +1,45 @@
+// The full paths of `dir /s /b` (and dir /b /s /a-d, Get-ChildItem -Recurse
+// -Name with a full path) and of `find`: one path a line, D:\Music\01.mp3,
+// \\server\share\x.mp3, /media/cdrom/Jazz/01.mp3 or ./Jazz/01.mp3.
+#ifndef CDLISTPAGE_LISTING_PATH_DIALECT_H_
+#define CDLISTPAGE_LISTING_PATH_DIALECT_H_
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "listing/dialect.h"
+
+/// True for a line that begins as a full path does: a drive (D:\), a share
+/// (\\server\), the root (/), or the folder find starts at (. or ./).
+bool is_full_path(std::string_view line);
+
+/// Reads a listing of full paths: each an entry, its last name, of the folder
+/// that the path before it names. A path that is the folder of another line's
+/// path is a folder; any other a file where its name has an extension, else
+/// of no type told.
+class PathDialect : public Dialect {
+ public:
+  /// Notes the folder that the path on `line` is in; every line first, as a
+  /// folder's own line comes ahead of the lines that show it is one.
+  void survey(std::string_view line) override;
+
+  /// Its lines come in UTF-8, whatever `code_page` says: the records decode them
+  /// first, as a path is split at its separators only once it is characters.
+  bool read(std::string_view line, const CodePage& code_page, ListingLine& read) override;
+  std::unique_ptr<Dialect> copy() const override { return std::make_unique<PathDialect>(*this); }
+  bool carries_state() const override { return !folders_.empty(); }
+
+ private:
+  /// What the line says, in UTF-8.
+  ListingLine told_line(std::string_view line);
+  /// True for a path that is the folder of another line's path.
+  bool is_folder(std::string_view path);
+
+  std::unordered_set<std::string> folders_;
+  std::string last_folder_;  // the folder that the survey's last line is in
+  std::string key_;          // the path looked up
+};
+
+#endif  // CDLISTPAGE_LISTING_PATH_DIALECT_H_
