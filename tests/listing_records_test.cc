@@ -180,6 +180,39 @@ TEST(ListingRecords, ReadsATableThatRunsAcrossParts) {
   }
 }
 
+// A table whose dates rule out the order that the listing's first date
+// stands for (07-04-99 is month first where both fit): cut across parts at
+// any line, its rows are read by its columns before they tell the order, so
+// every date is read day first.
+TEST(ListingRecords, TheDatesOfATableAcrossPartsTellTheOrder) {
+  const std::string listing =
+      "\r\n Directory of D:\\\r\n\r\n"
+      "ARTISTS      <DIR>        07-04-99  8:12p Artists\r\n"
+      "PLAYLI~1 M3U         1,024  07-04-99  8:15p Playlist.m3u\r\n"
+      "\r\n    Directory: D:\\Music\r\n\r\n\r\n"
+      "Mode                 LastWriteTime         Length Name\r\n"
+      "----                 -------------         ------ ----\r\n"
+      "d-----        10.03.2021     22:30                Live\r\n"
+      "-a----        13.03.2021     07:12       12582912 Softly.mp3\r\n"
+      "-a----        13.03.2021     07:10            731 playlist.m3u\r\n";
+  const std::vector<std::string> expected = {
+      "disc cd ",
+      "folder D:\\",
+      "entry Artists 1 - ARTISTS  1999 4 7 20 12",
+      "entry Playlist.m3u 0 1024 PLAYLI~1.M3U  1999 4 7 20 15",
+      "folder D:\\Music",
+      "entry Live 1 -   2021 3 10 22 30",
+      "entry Softly.mp3 0 12582912   2021 3 13 7 12",
+      "entry playlist.m3u 0 731   2021 3 13 7 10",
+      "end"};
+  EXPECT_EQ(records_of(listing, 64), expected);
+  for (const Reading reading : {Reading::from_memory, Reading::by_positioned_reads}) {
+    for (std::size_t part_size = 1; part_size <= listing.size(); part_size += 5) {
+      EXPECT_EQ(records_of(listing, 64, nullptr, part_size, reading), expected) << part_size;
+    }
+  }
+}
+
 // A read that fails, in the survey or in the reading of the records after it,
 // fails the records with its errno value, and no record follows.
 TEST(ListingRecords, APositionedReadThatFailsFailsTheRecords) {

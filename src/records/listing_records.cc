@@ -405,6 +405,7 @@ bool ListingRecords::take_survey(std::size_t part, Survey& found, Part& next,
     error_ = found.error;
     return false;
   }
+  if (found.found_order) order_found_.found_by(part);
   next.begin = found.begin;
   next.end = std::min(found.end, found.listing_end);
   parts_.push_back(next);
@@ -467,8 +468,8 @@ void ListingRecords::survey(const PartText& part, ListingLineReader& reader, Dat
   TextLines lines(text);
   for (std::size_t at = 0; const std::optional<std::string_view> line = lines.next();
        at = lines.at()) {
-    if (!survey.last_heading.empty() && order.found_for(survey.part) && !line->empty() &&
-        !is_indented(*line) && line->find('<') == std::string_view::npos &&
+    if (!survey.last_heading.empty() && (survey.found_order || order.found_for(survey.part)) &&
+        !line->empty() && !is_indented(*line) && line->find('<') == std::string_view::npos &&
         line->find(END_MARKER) == std::string_view::npos) {
       reader.pass_over(*line);
       continue;
@@ -519,7 +520,7 @@ void ListingRecords::survey_line(const ListingLine& line, std::string_view text,
           compose_short_name(line, found.folder_entries.back().short_name);
         }
       }
-      if (line.date.empty() || order.found_for(found.part)) break;
+      if (line.date.empty() || found.found_order || order.found_for(found.part)) break;
       const DateFields fields = read_date_fields(line.date);
       if (fields.first_digits == 4) break;
       const bool day_first = date_in_order(fields, DateOrder::day_first).has_value();
@@ -530,7 +531,7 @@ void ListingRecords::survey_line(const ListingLine& line, std::string_view text,
       found.month_first_fits = found.month_first_fits && month_first;
       if (order.where_both_fit &&
           (*order.where_both_fit == DateOrder::day_first ? !month_first : !day_first)) {
-        order.found_by(found.part);
+        found.found_order = true;
       }
       break;
     }

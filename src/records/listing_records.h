@@ -120,6 +120,10 @@ class ListingRecords {
     bool day_first_fits = true;    // every date allows day first
     bool month_first_fits = true;  // every date allows month first
     char first_separator = 0;      // of the first date with day and month
+    /// Its own dates ruled out the order other than the one where both fit;
+    /// the others are told once the part is taken, surveyed from the right
+    /// state of the line reader.
+    bool found_order = false;
     /// Where the listing ends in the part: its end marker's line, or its first Ctrl-Z.
     std::size_t listing_end = std::string::npos;
     std::size_t begin = 0, end = 0;  // where the part's lines are in the listing
