@@ -638,6 +638,7 @@ std::optional<Folder> ListingRecords::take(const BatchMark& mark) {
   taken_.bytes += mark.bytes_read;
   switch (mark.kind) {
     case BatchMark::Kind::folder:
+      tell_unread_table();
       taken_.path.assign(mark.text);
       taken_.files = taken_.bytes = 0;
       taken_.summary_due = !taken_.in_totals;
@@ -652,7 +653,8 @@ std::optional<Folder> ListingRecords::take(const BatchMark& mark) {
       options_.warn(mark.text);
       break;
     case BatchMark::Kind::unread_table:
-      options_.warn(unread_table_warning(taken_.path, mark.files, lines_taken_ + mark.line + 1));
+      if (!unread_table_) unread_table_ = UnreadTable{taken_.path, 0, lines_taken_ + mark.line + 1};
+      unread_table_->lines += mark.files;
       break;
     case BatchMark::Kind::nul_name:
       if (!nul_name_told_) options_.warn(nul_name_warning(lines_taken_ + mark.line + 1));
@@ -672,6 +674,14 @@ void ListingRecords::take_end(const RecordBatch& batch) {
   taken_.bytes += batch.bytes_read;
   entries_found_ += batch.entry_lines;
   lines_taken_ += batch.lines;
+  if (++batches_taken_ == parts_.size()) tell_unread_table();
+}
+
+void ListingRecords::tell_unread_table() {
+  if (!unread_table_) return;
+  options_.warn(
+      unread_table_warning(unread_table_->folder, unread_table_->lines, unread_table_->first_line));
+  unread_table_.reset();
 }
 
 void ListingRecords::take_summary(const BatchMark& summary) {

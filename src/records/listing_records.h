@@ -188,6 +188,8 @@ class ListingRecords {
   std::string folder_path(std::string_view heading, std::size_t at) const;
   std::string long_path(std::string_view short_path, std::size_t at) const;
   void take_summary(const BatchMark& summary);
+  /// Warns of the lines of the table that its columns could not read, if any.
+  void tell_unread_table();
 
   ListingRecordOptions options_;
   std::string read_text_;  // the listing's bytes where they were read from a source
@@ -216,7 +218,16 @@ class ListingRecords {
     bool in_totals = false;    // the closing block has begun
   };
   FolderTaken taken_;
-  bool nul_name_told_ = false;   // a name with a NUL was warned of
+  bool nul_name_told_ = false;  // a name with a NUL was warned of
+  /// The lines of the folder's table that its columns could not read, told
+  /// once the folder ends, whatever parts they were read in.
+  struct UnreadTable {
+    std::string folder;
+    std::size_t lines = 0;
+    std::size_t first_line = 0;
+  };
+  std::optional<UnreadTable> unread_table_;
+  std::size_t batches_taken_ = 0;
   std::size_t lines_taken_ = 0;  // the lines of the batches taken so far
 
   /// Where `next` stands in the records one at a time.
