@@ -74,6 +74,19 @@ bool is_clock_token(std::string_view token) {
 bool is_date_token(std::string_view token) {
   const std::size_t size = token.size();
   if (size < 6 || size > 10 || !is_digit(token[0])) return false;
+  if (size == 10) {
+    // The groups can only be 2, 2 and 4 digits (03/14/2004) or 4, 2 and 2 (2004-03-14).
+    const std::size_t first_separator = is_digit(token[2]) ? 4 : 2;
+    const char separator = token[first_separator];
+    if ((separator != '-' && separator != '.' && separator != '/') ||
+        token[first_separator + 3] != separator) {
+      return false;
+    }
+    for (std::size_t at = 1; at != size; ++at) {
+      if (at != first_separator && at != first_separator + 3 && !is_digit(token[at])) return false;
+    }
+    return true;
+  }
   // Three groups of digits, each of the two separators right after a group.
   std::size_t group_end[3];
   std::size_t at = 1;
