@@ -44,8 +44,6 @@ bool is_white_space(char c) {
 
 char* skip_blanks(char* p, char* end) {
   *end = 'x';
-  // The columns of NT lines are padded with runs of spaces.
-  while (end - p >= 8 && std::memcmp(p, "        ", 8) == 0) p += 8;
   while (class_of(*p) == BLANK_BYTE) ++p;
   return p;
 }
