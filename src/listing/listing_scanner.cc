@@ -220,6 +220,14 @@ bool ListingReader::skip_to_token(bool within_line) {
     indented_ = false;
     return true;
   }
+  // Within a line, whose first token has been read: mostly blanks and a token, within the chunk.
+  if (within_line) {
+    char* const token = skip_blanks(pos_, end_);
+    if (token != end_ && class_of(*token) != LINE_END_BYTE) {
+      pos_ = token;
+      return true;
+    }
+  }
   for (;;) {
     char* const blanks = pos_;
     pos_ = skip_blanks(pos_, end_);
