@@ -44,8 +44,6 @@ bool is_white_space(char c) {
 
 char* skip_blanks(char* p, char* end) {
   *end = 'x';
-  // The columns of NT lines are padded with runs of spaces.
-  while (end - p >= 8 && std::memcmp(p, "        ", 8) == 0) p += 8;
   while (class_of(*p) == BLANK_BYTE) ++p;
   return p;
 }
@@ -226,6 +224,14 @@ bool ListingReader::skip_to_token(bool within_line) {
     fresh_line_ = true;
     indented_ = false;
     return true;
+  }
+  // Within a line, whose first token has been read: mostly blanks and a token, within the chunk.
+  if (within_line) {
+    char* const token = skip_blanks(pos_, end_);
+    if (token != end_ && class_of(*token) != LINE_END_BYTE) {
+      pos_ = token;
+      return true;
+    }
   }
   for (;;) {
     char* const blanks = pos_;

@@ -6,13 +6,6 @@
 
 namespace {
 
-/// How many digits `text` begins with.
-std::size_t count_digits(std::string_view text) {
-  std::size_t n = 0;
-  while (n < text.size() && is_digit(text[n])) ++n;
-  return n;
-}
-
 /// The value of two digits.
 int two_digit_value(std::string_view digits) {
   return (digits[0] - '0') * 10 + (digits[1] - '0');
@@ -79,20 +72,39 @@ bool is_clock_token(std::string_view token) {
 }
 
 bool is_date_token(std::string_view token) {
-  if (token.size() < 6 || token.size() > 10 || !is_digit(token[0])) return false;
-  std::size_t groups[3];
-  char separator = 0;
-  for (std::size_t& group : groups) {
-    group = count_digits(token);
-    token.remove_prefix(group);
-    if (&group == &groups[2]) break;
-    if (token.empty() || (token[0] != '-' && token[0] != '.' && token[0] != '/')) return false;
-    if (separator != 0 && token[0] != separator) return false;
-    separator = token[0];
-    token.remove_prefix(1);
+  const std::size_t size = token.size();
+  if (size < 6 || size > 10 || !is_digit(token[0])) return false;
+  if (size == 10) {
+    // The groups can only be 2, 2 and 4 digits (03/14/2004) or 4, 2 and 2 (2004-03-14).
+    const std::size_t first_separator = is_digit(token[2]) ? 4 : 2;
+    const char separator = token[first_separator];
+    if ((separator != '-' && separator != '.' && separator != '/') ||
+        token[first_separator + 3] != separator) {
+      return false;
+    }
+    for (std::size_t at = 1; at != size; ++at) {
+      if (at != first_separator && at != first_separator + 3 && !is_digit(token[at])) return false;
+    }
+    return true;
   }
+  // Three groups of digits, each of the two separators right after a group.
+  std::size_t group_end[3];
+  std::size_t at = 1;
+  for (std::size_t group = 0;; ++group) {
+    while (at != size && is_digit(token[at])) ++at;
+    group_end[group] = at;
+    if (group == 2) break;
+    const char separator = at == size ? '\0' : token[at];
+    if ((separator != '-' && separator != '.' && separator != '/') ||
+        (group == 1 && separator != token[group_end[0]])) {
+      return false;
+    }
+    ++at;
+  }
+  const std::size_t groups[3] = {group_end[0], group_end[1] - group_end[0] - 1,
+                                 group_end[2] - group_end[1] - 1};
   const auto one_or_two = [](std::size_t digits) { return digits == 1 || digits == 2; };
-  return token.empty() && one_or_two(groups[1]) &&
+  return at == size && one_or_two(groups[1]) &&
          ((one_or_two(groups[0]) && (groups[2] == 2 || groups[2] == 4)) ||
           (groups[0] == 4 && one_or_two(groups[2])));
 }
