@@ -41,6 +41,10 @@ bool is_clock_token(std::string_view token);
 /// digits (2004/03/14).
 bool is_date_token(std::string_view token);
 
+/// True where `day` is a day of `month` (1 to 12) of `year` in the
+/// Gregorian calendar.
+bool is_valid_day(int year, int month, int day);
+
 /// True for a file size: digits, perhaps grouped by ',', '.', '\'' or a
 /// no-break space (0xFF, 0xA0, or C2 A0 and E2 80 AF in UTF-8), beginning and
 /// ending with a digit, such as 4,523,008.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "listing/dialect_line.h"
+#include "listing/listing_tokens.h"
 
 namespace {
 
@@ -43,13 +44,6 @@ bool read_clock(std::string_view word, Timestamp& stamp) {
   stamp.hour = number(word.substr(0, 2));
   stamp.minute = number(word.substr(3, 2));
   return stamp.hour < 24 && stamp.minute < 60;
-}
-
-bool is_valid_day(int year, int month, int day) {
-  static constexpr int DAYS[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12 || day < 1 || day > DAYS[month - 1]) return false;
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month != 2 || day != 29 || leap;
 }
 
 /// The date of --time-style=long-iso or full-iso, 2004-03-14 and its time.

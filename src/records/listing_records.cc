@@ -7,6 +7,7 @@
 #include "listing/line_layout.h"
 #include "listing/listing_languages.h"
 #include "listing/listing_text.h"
+#include "listing/listing_tokens.h"
 #include "platform/in_order.h"
 #include "text/record_text.h"
 #include "text/utf8_text.h"
@@ -35,16 +36,6 @@ DateFields read_date_fields(std::string_view date) {
     }
   }
   return fields;
-}
-
-bool is_leap_year(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-bool is_valid_day(int year, int month, int day) {
-  static constexpr int DAYS[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12 || day < 1 || day > DAYS[month - 1]) return false;
-  return month != 2 || day != 29 || is_leap_year(year);
 }
 
 /// A year of two digits as Windows reads it: 1930 to 2029.
