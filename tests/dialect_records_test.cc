@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "listing/listing_text.h"
+#include "memory_source.h"
 #include "records/record_fields.h"
 
 namespace {
 
-/// The records of `listing` as lines: "disc NAME LABEL SERIAL", "folder PATH",
-/// "NAME TYPE", "end"; the warnings in `warnings`.
-std::vector<std::string> records_of(ListingKind kind, std::string_view listing,
-                                    std::vector<std::string>& warnings, bool dot_entries = false,
-                                    CodePage code_page = CodePage()) {
+/// The options of the records of list.txt, its warnings into `warnings`.
+DialectRecordOptions options_for(std::vector<std::string>& warnings, bool dot_entries = false,
+                                 CodePage code_page = CodePage()) {
   DialectRecordOptions options;
   options.listing = "list.txt";
   options.disc_name = "list";
@@ -25,7 +25,12 @@ std::vector<std::string> records_of(ListingKind kind, std::string_view listing,
   options.listed_at = Timestamp{2004, 12, 1, 12, 0};
   options.dot_entries = dot_entries;
   options.warn = [&](std::string_view warning) { warnings.emplace_back(warning); };
-  DialectRecords records(kind, listing, options);
+  return options;
+}
+
+/// The records as lines: "disc NAME LABEL SERIAL", "folder PATH", "NAME TYPE",
+/// "end".
+std::vector<std::string> lines_of(DialectRecords& records) {
   std::vector<std::string> lines;
   while (const std::optional<Record> record = records.next()) {
     if (const Disc* disc = std::get_if<Disc>(&*record)) {
@@ -44,6 +49,14 @@ std::vector<std::string> records_of(ListingKind kind, std::string_view listing,
   return lines;
 }
 
+/// The records of `listing`, held whole, as lines; the warnings in `warnings`.
+std::vector<std::string> records_of(ListingKind kind, std::string_view listing,
+                                    std::vector<std::string>& warnings, bool dot_entries = false,
+                                    CodePage code_page = CodePage()) {
+  DialectRecords records(kind, listing, options_for(warnings, dot_entries, code_page));
+  return lines_of(records);
+}
+
 using Lines = std::vector<std::string>;
 
 TEST(DialectRecords, AFolderRecordWhereverTheEntriesFolderChanges) {
@@ -54,6 +67,31 @@ TEST(DialectRecords, AFolderRecordWhereverTheEntriesFolderChanges) {
             (Lines{"disc list  ", "folder /", "cd folder", "folder /cd", "Jazz folder",
                    "folder /cd/Jazz", "a.mp3 file", "folder /cd", "b.mp3 file", "end"}));
   EXPECT_EQ(warnings, Lines{});
+}
+
+TEST(DialectRecords, PathsSurveyedFromASecondReadingGiveTheRecordsOfTheListingHeldWhole) {
+  // A folder's own line chunks ahead of the path that shows it is one; line
+  // ends and a Ctrl-Z across the chunks; a name in code page 437.
+  const std::string listings[] = {
+      "/cd\n/cd/Jazz\n/cd/Jazz/a.mp3\n/cd/b.mp3\x1a/cd/c\n",
+      "D:\\Late\r\nD:\\Early\\a.mp3\r\nD:\\Early\\b\r\r\nD:\\Late\\Caf\x82.mp3\r",
+      "\\\\server\\share\\x\n\n\\\\server\\share\\x\\y.mp3",
+  };
+  for (const std::string& listing : listings) {
+    std::vector<std::string> warnings;
+    const std::vector<std::string> held_whole = records_of(ListingKind::paths, listing, warnings);
+    for (const std::size_t chunk_size : {1, 3, 7, 4096}) {
+      const ListingSource survey_source = MemorySource{listing};
+      const ListingSource source = MemorySource{listing};
+      SourceLines survey_lines(survey_source, chunk_size);
+      SourceLines lines(source, chunk_size);
+      DialectRecords records(
+          ListingKind::paths, [&] { return survey_lines.next(); }, [&] { return lines.next(); },
+          options_for(warnings));
+      EXPECT_EQ(lines_of(records), held_whole) << listing << " in chunks of " << chunk_size;
+    }
+    EXPECT_EQ(warnings, Lines{});
+  }
 }
 
 TEST(DialectRecords, DotEntriesAreRecordsForTheClassicPageOnly) {

@@ -162,24 +162,46 @@ TEST_F(EdgeCaseTest, BrokenPipes) {
 #ifdef CDLISTPAGE_FAILING_READS
 // A listing whose reads fail midway, as on a disk with an unreadable sector:
 // in every format, one error line, exit status 1, the old page kept and no
-// temporary file left.
+// temporary file left. A listing of full paths fails so in its survey, and in
+// its second reading, by positioned reads, once the survey has read it all.
 TEST_F(EdgeCaseTest, AListingThatCannotBeReadKeepsTheOldPage) {
   write_big_listing("big.txt");
-  setenv("CDLISTPAGE_FAILING_FILE", fs::absolute("big.txt").c_str(), 1);
+  {
+    std::ofstream paths("paths.txt", std::ios::binary);
+    for (int i = 0; i < 60000; ++i) paths << "D:\\Folder " << i / 10 << "\\Song " << i << "\r\n";
+  }
   setenv("CDLISTPAGE_FAILING_FROM", "1000000", 1);
   setenv("LD_PRELOAD", CDLISTPAGE_FAILING_READS, 1);
   // AddressSanitizer's runtime, in its build, comes after the shim.
   const char* const asan_options = std::getenv("ASAN_OPTIONS");
   const std::string kept_asan_options = asan_options ? asan_options : "";
   setenv("ASAN_OPTIONS", (kept_asan_options + ":verify_asan_link_order=0").c_str(), 1);
-  for (const std::string format : {"classic", "csv", "jsonl", "catalog"}) {
-    write_file("page.htm", OLD_PAGE);
-    const RunResult result = run("", {"--format", format, "-o", "page.htm", "big.txt"});
-    EXPECT_EQ(result.status, 1) << format;
-    EXPECT_EQ(result.err, "cdlistpage: big.txt: Input/output error\n") << format;
-    EXPECT_EQ(read_file("page.htm"), OLD_PAGE) << format;
-    EXPECT_EQ(temporary_files("."), std::vector<std::string>{}) << format;
+  struct Failure {
+    const char* listing;
+    bool positioned_only;  // only positioned reads fail
+  };
+  for (const Failure failure :
+       {Failure{"big.txt", false}, Failure{"paths.txt", false}, Failure{"paths.txt", true}}) {
+    setenv("CDLISTPAGE_FAILING_FILE", fs::absolute(failure.listing).c_str(), 1);
+    if (failure.positioned_only) {
+      setenv("CDLISTPAGE_FAILING_POSITIONED_ONLY", "1", 1);
+    } else {
+      unsetenv("CDLISTPAGE_FAILING_POSITIONED_ONLY");
+    }
+    for (const std::string format : {"classic", "csv", "jsonl", "catalog"}) {
+      const std::string label =
+          failure.listing + std::string(failure.positioned_only ? " pread " : " ") + format;
+      write_file("page.htm", OLD_PAGE);
+      const RunResult result = run("", {"--format", format, "-o", "page.htm", failure.listing});
+      EXPECT_EQ(result.status, 1) << label;
+      EXPECT_EQ(result.err,
+                "cdlistpage: " + std::string(failure.listing) + ": Input/output error\n")
+          << label;
+      EXPECT_EQ(read_file("page.htm"), OLD_PAGE) << label;
+      EXPECT_EQ(temporary_files("."), std::vector<std::string>{}) << label;
+    }
   }
+  unsetenv("CDLISTPAGE_FAILING_POSITIONED_ONLY");
   unsetenv("LD_PRELOAD");
   if (asan_options) {
     setenv("ASAN_OPTIONS", kept_asan_options.c_str(), 1);
@@ -188,8 +210,9 @@ TEST_F(EdgeCaseTest, AListingThatCannotBeReadKeepsTheOldPage) {
   }
   unsetenv("CDLISTPAGE_FAILING_FILE");
   unsetenv("CDLISTPAGE_FAILING_FROM");
-  // The same listing reads where its reads do not fail.
+  // The same listings read where their reads do not fail.
   EXPECT_EQ(run("", {"--format", "csv", "-o", "page.htm", "big.txt"}).status, 0);
+  EXPECT_EQ(run("", {"--format", "csv", "-o", "page.htm", "paths.txt"}).status, 0);
 }
 #endif
 

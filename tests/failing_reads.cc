@@ -1,7 +1,8 @@
 // A shim that a test preloads into cdlistpage (LD_PRELOAD): the reads of the
 // file that CDLISTPAGE_FAILING_FILE names (its full path), from the byte that
 // CDLISTPAGE_FAILING_FROM tells on, fail with EIO, as a disk's unreadable
-// sector does. Every other read goes to the system as it is.
+// sector does; with CDLISTPAGE_FAILING_POSITIONED_ONLY set, only its
+// positioned reads (pread) fail. Every other read goes to the system as it is.
 #ifndef _GNU_SOURCE
 #define _GNU_SOURCE
 #endif
@@ -41,7 +42,8 @@ Call next_call(const char* name) {
 
 extern "C" ssize_t read(int descriptor, void* buffer, size_t size) {
   static const auto system_read = next_call<ssize_t (*)(int, void*, size_t)>("read");
-  if (fails(descriptor, lseek(descriptor, 0, SEEK_CUR), size)) {
+  if (std::getenv("CDLISTPAGE_FAILING_POSITIONED_ONLY") == nullptr &&
+      fails(descriptor, lseek(descriptor, 0, SEEK_CUR), size)) {
     errno = EIO;
     return -1;
   }

@@ -77,6 +77,53 @@ TEST_F(OtherListingsTest, KindsAreToldThroughStandardInputAndInUtf16) {
             "tree.txt,X,,D:\\,Caf\xC3\xA9,folder,,,,\r\n");
 }
 
+TEST_F(OtherListingsTest, PathsLongerThanAChunkGiveTheSameRecordsFromAFileAndStandardInput) {
+  // D:\Late is a folder by a path that comes over 128 KiB after its own line.
+  std::string paths = "D:\\Late\r\n";
+  std::string rows = "paths.txt,paths,,D:\\,Late,folder,,,,\r\n";
+  for (int song = 0; song < 6000; ++song) {
+    const std::string name = "song " + std::to_string(song) + ".mp3";
+    paths += "D:\\Filler\\" + name + "\r\n";
+    rows += "paths.txt,paths,,D:\\Filler," + name + ",file,,,,\r\n";
+  }
+  paths += "D:\\Late\\Caf\x82.mp3\r\nD:\\Late\\notes\r\n";
+  rows +=
+      "paths.txt,paths,,D:\\Late,Caf\xC3\xA9.mp3,file,,,,\r\n"
+      "paths.txt,paths,,D:\\Late,notes,,,,,\r\n";
+  ASSERT_GT(paths.size(), 128 * 1024u);  // more than the chunk that lines are read in
+  const std::string csv =
+      "\xEF\xBB\xBFlisting,disc,serial,folder,name,type,size,modified,short_name,target\r\n" + rows;
+  write_file("paths.txt", paths);
+  RunResult result = run("", {"--format", "csv", "-o", "-", "paths.txt"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, csv);
+  // In UTF-8 after its mark, read again from after the mark.
+  std::string utf8 = "\xEF\xBB\xBF" + paths;
+  utf8.replace(utf8.find("\x82"), 1, "\xC3\xA9");
+  write_file("paths.txt", utf8);
+  result = run("", {"--format", "csv", "-o", "-", "paths.txt"});
+  EXPECT_EQ(result.out, csv);
+  // Standard input: a file, read again where it begins, and a pipe, held whole.
+  const auto from_standard_input = [&rows](const std::string& listing) {
+    std::string replaced = rows;
+    for (std::size_t at = 0; (at = replaced.find("paths.txt,paths", at)) != std::string::npos;) {
+      replaced.replace(at, 15, listing);
+    }
+    return replaced;
+  };
+  result = run(paths, {"--format", "csv", "-o", "-", "-"});
+  EXPECT_EQ(result.status, 0);
+  const std::string piped =
+      csv.substr(0, csv.find("\r\n") + 2) + from_standard_input("'-,standard input");
+  EXPECT_EQ(result.out, piped);
+#ifndef _WIN32
+  result = run_through_pipe(paths, {"--format", "csv", "-o", "-", "-"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, piped);
+#endif
+}
+
 TEST_F(OtherListingsTest, BareNamesAreReadOnlyWhenAskedForAndThenAllAreNames) {
   write_file("names.txt", "Song.mp3\r\ncover.jpg\r\n");
   RunResult result = run("", {"names.txt", "page.htm"});

@@ -359,14 +359,30 @@ Timestamp listed_at(const File& listing_file, const FileName& listing) {
   return Timestamp{time->year, time->month, time->day, time->hour, time->minute};
 }
 
+/// A listing source that reads a file on a disk by positioned reads, from
+/// `from` on; a read that fails leaves its errno value in `error`.
+ListingSource positioned_source(const File& file, std::uint64_t from, int& error) {
+  return [&file, at = from, &error](char* buffer, std::size_t size, char*,
+                                    const ChunkPreparer&) mutable -> std::ptrdiff_t {
+    if (buffer == nullptr) return 0;
+    const std::ptrdiff_t count = file.read_at(buffer, size, at, error);
+    if (count > 0) at += static_cast<std::uint64_t>(count);
+    return count;
+  };
+}
+
 /// The records of a listing of a kind that tells its entries whole, read from
 /// `source`, through the writer: for the classic page, its lines, `.` and `..`
-/// too. A listing of full paths is held whole, as its lines are read twice;
-/// any other is read line by line. False when reading the listing failed.
-bool write_dialect_records(ListingKind kind, const ListingSource& source, const File& listing_file,
-                           const FileName& listing, const std::string& argument,
-                           RecordWriter& writer, const PageStream& page, const CommandLine& command,
-                           const CodePage& code_page, std::size_t& entries) {
+/// too. A listing of full paths is surveyed before it is read: in a file on a
+/// disk whose text begins at `text_from`, it is read twice, the second time
+/// by positioned reads, and only its folders are held; any other (standard
+/// input from a pipe, UTF-16) is held whole. Any other kind is read line by
+/// line. 0, or the errno value of a read of the listing that failed.
+int write_dialect_records(ListingKind kind, const ListingSource& source, const File& listing_file,
+                          std::optional<std::uint64_t> text_from, const FileName& listing,
+                          const std::string& argument, RecordWriter& writer, const PageStream& page,
+                          const CommandLine& command, const CodePage& code_page,
+                          std::size_t& entries) {
   DialectRecordOptions options;
   options.listing = argument;
   options.disc_name = disc_name(listing);
@@ -374,23 +390,33 @@ bool write_dialect_records(ListingKind kind, const ListingSource& source, const 
   options.listed_at = listed_at(listing_file, listing);
   options.dot_entries = command.format == OutputFormat::classic;
   options.warn = [&listing](std::string_view warning) { report_warning(listing.name, warning); };
+  const bool surveyed = kind == ListingKind::paths;
+  const bool held_whole = surveyed && !text_from;
   std::string text;
   SourceLines lines(source, ListingReader::DEFAULT_CHUNK_SIZE);
-  if (kind == ListingKind::paths &&
-      !read_listing_text(source, ListingReader::DEFAULT_CHUNK_SIZE, text)) {
-    return false;
+  int reread_error = 0;
+  const ListingSource reread =
+      surveyed && text_from ? positioned_source(listing_file, *text_from, reread_error) : source;
+  SourceLines reread_lines(reread, ListingReader::DEFAULT_CHUNK_SIZE);
+  if (held_whole && !read_listing_text(source, ListingReader::DEFAULT_CHUNK_SIZE, text)) {
+    return listing_file.error();
   }
-  DialectRecords records = kind == ListingKind::paths
-                               ? DialectRecords(kind, text, std::move(options))
-                               : DialectRecords(
-                                     kind, [&lines] { return lines.next(); }, std::move(options));
+  const DialectRecords::LineSource next_line = [&lines] { return lines.next(); };
+  DialectRecords records =
+      held_whole ? DialectRecords(kind, text, std::move(options))
+      : surveyed ? DialectRecords(
+                       kind, next_line, [&reread_lines] { return reread_lines.next(); },
+                       std::move(options))
+                 : DialectRecords(kind, next_line, std::move(options));
+  if (lines.failed()) return listing_file.error();
   std::optional<Record> record;
   while (!page.failed() && (record = records.next())) {
     std::visit([&](auto& out) { std::visit([&](const auto& r) { out.write(r); }, *record); },
                writer);
   }
   entries = records.entries_found();
-  return !lines.failed();
+  if (lines.failed()) return listing_file.error();
+  return reread_lines.failed() ? reread_error : 0;
 }
 
 /// The records of a listing file on a disk in 8-bit or UTF-8 text, read by
@@ -486,6 +512,7 @@ int write_saved_listing(File& listing_file, const FileName& listing, const std::
       return *error;
     }
   }
+  const std::optional<std::uint64_t> from = listing_file.read_position();
   ReadAhead listing_input(listing_file);
   DecodedListing listing_text(
       [&](char* buffer, std::size_t size, char* next, const ChunkPreparer& prepare) {
@@ -504,10 +531,15 @@ int write_saved_listing(File& listing_file, const FileName& listing, const std::
   const CodePage code_page = names_code_page(listing_text.encoding(), command);
   const ListingKind kind = kind_for(command.listing_choice, listing_head.head());
   if (kind != ListingKind::dir) {
-    return write_dialect_records(kind, source, listing_file, listing, argument, writer, page,
-                                 command, code_page, entries)
-               ? 0
-               : listing_file.error();
+    // 8-bit or UTF-8 text in a file on a disk is read again where it begins.
+    const ListingEncoding encoding = listing_text.encoding();
+    const bool rereadable = from && (encoding == ListingEncoding::eight_bit ||
+                                     encoding == ListingEncoding::utf8_with_mark);
+    const std::optional<std::uint64_t> text_from =
+        rereadable ? std::optional<std::uint64_t>(*from + byte_order_mark_size(encoding, {}))
+                   : std::nullopt;
+    return write_dialect_records(kind, source, listing_file, text_from, listing, argument, writer,
+                                 page, command, code_page, entries);
   }
   if (command.format == OutputFormat::classic) {
     // Without --codepage, an 8-bit listing's names are in the code page of

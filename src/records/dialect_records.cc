@@ -32,9 +32,7 @@ DialectRecords::DialectRecords(ListingKind kind, std::string_view text,
       lines_(text_) {
   if (kind_ == ListingKind::paths) {
     TextLines all(text_);
-    while (const std::optional<std::string_view> line = all.next()) {
-      reader_.survey(decoded(*line, line_));
-    }
+    survey([&all] { return all.next(); });
   }
 }
 
@@ -44,6 +42,19 @@ DialectRecords::DialectRecords(ListingKind kind, LineSource lines, DialectRecord
       reader_(kind, options_.listed_at),
       lines_({}),
       source_(std::move(lines)) {}
+
+DialectRecords::DialectRecords(ListingKind kind, LineSource survey_lines, LineSource lines,
+                               DialectRecordOptions options)
+    : DialectRecords(kind, std::move(lines), std::move(options)) {
+  survey(survey_lines);
+}
+
+/// Surveys every line of the listing, ahead of reading any.
+void DialectRecords::survey(const LineSource& lines) {
+  while (const std::optional<std::string_view> line = lines()) {
+    reader_.survey(decoded(*line, line_));
+  }
+}
 
 std::optional<std::string_view> DialectRecords::next_line() {
   return source_ ? source_() : lines_.next();

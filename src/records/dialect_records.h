@@ -45,6 +45,12 @@ class DialectRecords {
   /// every kind but ListingKind::paths, whose survey needs the lines twice.
   DialectRecords(ListingKind kind, LineSource lines, DialectRecordOptions options);
 
+  /// Reads the listing line by line from `lines`, once `survey_lines`, the
+  /// same lines from the listing's start, are surveyed: for any kind,
+  /// ListingKind::paths too, holding only what the survey learns.
+  DialectRecords(ListingKind kind, LineSource survey_lines, LineSource lines,
+                 DialectRecordOptions options);
+
   /// The next record, valid until the next call; nullopt after the DiscEnd.
   std::optional<Record> next();
 
@@ -53,6 +59,7 @@ class DialectRecords {
 
  private:
   std::string_view decoded(std::string_view line, std::string& out) const;
+  void survey(const LineSource& lines);
   void read_volume();
   std::optional<std::string_view> next_line();
   ListingLine read_line();
