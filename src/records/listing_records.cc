@@ -330,11 +330,12 @@ std::optional<PartText> ListingRecords::read_part_text(std::size_t part, std::st
   return ::read_part_text(bytes_, part * part_size, (part + 1) * part_size, buffer, error);
 }
 
-/// Surveys one part, its lines read by `reader` as the lines before it leave it.
-void ListingRecords::survey_part(std::size_t part, ListingLineReader reader, Survey& found) {
+/// Surveys one part, its lines read by `reader` as the lines before it leave
+/// it, its bytes into `buffer` where they are not in memory.
+void ListingRecords::survey_part(std::size_t part, ListingLineReader reader, std::string& buffer,
+                                 Survey& found) {
   found = Survey();
   found.part = part;
-  std::string buffer;
   const std::optional<PartText> text = read_part_text(part, buffer, found.error);
   if (!text) return;
   found.begin = text->begin;
@@ -357,28 +358,26 @@ std::vector<ListingRecords::FolderEntryLine> ListingRecords::survey_parts() {
   // What a part tells is held from its survey until it is taken: a few parts
   // more than there are threads at once, whatever the listing's size.
   std::vector<Survey> surveys(std::min(count, helping_threads() + 2));
+  // The parts' bytes, read into each slot's buffer in turn.
+  std::vector<std::string> buffers(surveys.size());
   std::vector<FolderEntryLine> folder_entries;
   // The first part first, whose first lines tell the listing's kind, and
   // whose first date tells the order that the other parts' dates are read for.
-  {
-    std::string buffer;
-    const std::optional<PartText> first = read_part_text(0, buffer, error_);
-    if (!first) {
-      failed_ = true;
-      return {};
-    }
-    kind_ = options_.kind;
+  if (!read_part_text(0, buffers[0], error_)) {
+    failed_ = true;
+    return {};
   }
-  survey_part(0, ListingLineReader(kind_), surveys[0]);
+  kind_ = options_.kind;
+  survey_part(0, ListingLineReader(kind_), buffers[0], surveys[0]);
   take_first_part_order(surveys[0]);
   Part next{0, 0, {}, 0, false, nullptr};  // what the next part begins in
   work_in_order(
       count, surveys.size(),
       [&](std::size_t part, std::size_t slot) {
-        if (part != 0) survey_part(part, ListingLineReader(kind_), surveys[slot]);
+        if (part != 0) survey_part(part, ListingLineReader(kind_), buffers[slot], surveys[slot]);
       },
       [&](std::size_t part, std::size_t slot) {
-        return take_survey(part, surveys[slot], next, folder_entries);
+        return take_survey(part, buffers[slot], surveys[slot], next, folder_entries);
       });
   return folder_entries;
 }
@@ -388,9 +387,9 @@ std::vector<ListingRecords::FolderEntryLine> ListingRecords::survey_parts() {
 /// begins; its Windows 95/98 folder entry lines. A part that the lines before
 /// leave the reader in a state of its own for is surveyed again first. False
 /// where reading it failed, or where the listing ends in it.
-bool ListingRecords::take_survey(std::size_t part, Survey& found, Part& next,
+bool ListingRecords::take_survey(std::size_t part, std::string& buffer, Survey& found, Part& next,
                                  std::vector<FolderEntryLine>& folder_entries) {
-  if (next.reader && found.error == 0) survey_part(part, *next.reader, found);
+  if (next.reader && found.error == 0) survey_part(part, *next.reader, buffer, found);
   if (found.error != 0) {
     failed_ = true;
     error_ = found.error;

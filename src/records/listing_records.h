@@ -172,8 +172,8 @@ class ListingRecords {
 
   void survey_text();
   std::vector<FolderEntryLine> survey_parts();
-  void survey_part(std::size_t part, ListingLineReader reader, Survey& survey);
-  bool take_survey(std::size_t part, Survey& found, Part& next,
+  void survey_part(std::size_t part, ListingLineReader reader, std::string& buffer, Survey& survey);
+  bool take_survey(std::size_t part, std::string& buffer, Survey& found, Part& next,
                    std::vector<FolderEntryLine>& folder_entries);
   std::optional<PartText> read_part_text(std::size_t part, std::string& buffer, int& error) const;
   static void survey(const PartText& part, ListingLineReader& reader, DateOrderFound& order,
