@@ -340,7 +340,7 @@ void ListingRecords::survey_part(std::size_t part, ListingLineReader reader, std
   if (!text) return;
   found.begin = text->begin;
   found.end = text->begin + text->text.size();
-  survey(*text, reader, order_found_, found);
+  survey(*text, reader, order_found_, kind_ == ListingKind::dir ? &frame_found_ : nullptr, found);
   if (reader.carries_state()) {
     found.reader_after = std::make_shared<const ListingLineReader>(std::move(reader));
   }
@@ -368,6 +368,7 @@ std::vector<ListingRecords::FolderEntryLine> ListingRecords::survey_parts() {
     return {};
   }
   kind_ = options_.kind;
+  if (options_.code_page.kind != CodePage::Kind::raw) frame_found_.code_page.found_by(0);
   survey_part(0, ListingLineReader(kind_), buffers[0], surveys[0]);
   take_first_part_order(surveys[0]);
   Part next{0, 0, {}, 0, false, nullptr};  // what the next part begins in
@@ -396,6 +397,11 @@ bool ListingRecords::take_survey(std::size_t part, std::string& buffer, Survey& 
     return false;
   }
   if (found.found_order) order_found_.found_by(part);
+  if (found.has_volume) frame_found_.volume.found_by(part);
+  if (!found.serial.empty()) frame_found_.serial.found_by(part);
+  if (found.heading_code_page != 0 || found.summary_code_page != 0) {
+    frame_found_.code_page.found_by(part);
+  }
   next.begin = found.begin;
   next.end = std::min(found.end, found.listing_end);
   parts_.push_back(next);
@@ -443,12 +449,21 @@ void ListingRecords::Survey::take(const Survey& later) {
   if (first_separator == 0) first_separator = later.first_separator;
 }
 
+bool ListingRecords::FrameFound::found_for(const Survey& survey) const {
+  return (survey.has_volume || volume.found_for(survey.part)) &&
+         (!survey.serial.empty() || serial.found_for(survey.part)) &&
+         (survey.heading_code_page != 0 || survey.summary_code_page != 0 ||
+          code_page.found_for(survey.part));
+}
+
 /// Surveys the lines of a part, up to its end marker or its first Ctrl-Z.
 /// Once the part has a heading and the listing's order of dates is found, a
 /// line that begins with no blank can tell nothing more but an end marker or
-/// a folder's long name: the others are passed over.
+/// a folder's long name: the others are passed over. So can an indented line
+/// of a `dir` listing (`frame`) with no ':' or '\\', which no heading is
+/// without, once its volume line, serial number and code page are found.
 void ListingRecords::survey(const PartText& part, ListingLineReader& reader, DateOrderFound& order,
-                            Survey& survey) {
+                            const FrameFound* frame, Survey& survey) {
   std::string_view text = part.text;
   const std::size_t ctrl_z = text.find('\x1a');
   if (ctrl_z != std::string_view::npos) {
@@ -459,7 +474,10 @@ void ListingRecords::survey(const PartText& part, ListingLineReader& reader, Dat
   for (std::size_t at = 0; const std::optional<std::string_view> line = lines.next();
        at = lines.at()) {
     if (!survey.last_heading.empty() && (survey.found_order || order.found_for(survey.part)) &&
-        !line->empty() && !is_indented(*line) && line->find('<') == std::string_view::npos &&
+        !line->empty() &&
+        (!is_indented(*line) || (frame && line->find_first_of(":\\") == std::string_view::npos &&
+                                 frame->found_for(survey))) &&
+        line->find('<') == std::string_view::npos &&
         line->find(END_MARKER) == std::string_view::npos) {
       reader.pass_over(*line);
       continue;
