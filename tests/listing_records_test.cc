@@ -154,6 +154,52 @@ TEST(ListingRecords, ReadsTheSameRecordsInPartsOfEverySizeFromSourceOrMemory) {
   }
 }
 
+// The volume line, the serial number and the summary line that tells the
+// code page come after headings and entries whose dates tell the order, in
+// a part of their own or in one with others, after the first part: each is
+// still found, however the parts cut the listing; a second volume line does
+// not count.
+TEST(ListingRecords, FindsTheVolumeSerialAndCodePageAfterTheFirstFolders) {
+  const std::string folders =
+      " Ordner D:\\\r\n\r\n"
+      "03/14/2004  10:30 PM         9 a.mp3\r\n\r\n"
+      "             1 Datei(en)        9 Bytes\r\n\r\n"
+      " Ordner D:\\B\r\n\r\n"
+      "03/15/2004  10:30 PM         9 \x83\x41.mp3\r\n\r\n"
+      "             1 \x8C\xC2\x82\xCC\x83t\x83@\x83"
+      "C\x83\x8B          9 bytes\r\n\r\n";
+  const std::string volume =
+      " Volume in drive D is LATE\r\n"
+      " Volume Serial Number is 1234-ABCD\r\n\r\n"
+      " Ordner D:\\C\r\n\r\n"
+      " Volume in drive D is LATER\r\n"
+      " Volume Serial Number is 5678-ABCD\r\n\r\n";
+  const std::string last = "03/16/2004  10:30 PM         9 c.mp3\r\n";
+  // With no volume line, the Japanese summary tells the code page.
+  const std::string without_volume = folders + " Ordner D:\\C\r\n\r\n" + last;
+  const std::vector<std::string> expected = {"disc LATE 1234-ABCD",
+                                             "folder D:\\",
+                                             "entry a.mp3 0 9   2004 3 14 22 30",
+                                             "folder D:\\B",
+                                             "entry \xC3\xA2"
+                                             "A.mp3 0 9   2004 3 15 22 30",
+                                             "folder D:\\C",
+                                             "entry c.mp3 0 9   2004 3 16 22 30",
+                                             "end"};
+  std::vector<std::string> expected_without_volume = expected;
+  expected_without_volume[0] = "disc cd ";
+  expected_without_volume[4] = "entry \xE3\x82\xA2.mp3 0 9   2004 3 15 22 30";
+  for (const Reading reading : {Reading::from_memory, Reading::by_positioned_reads}) {
+    for (std::size_t part_size = 1; part_size < 400; part_size += part_size < 16 ? 1 : 9) {
+      EXPECT_EQ(records_of(folders + volume + last, 64, nullptr, part_size, reading), expected)
+          << part_size << " " << static_cast<int>(reading);
+      EXPECT_EQ(records_of(without_volume, 64, nullptr, part_size, reading),
+                expected_without_volume)
+          << part_size << " " << static_cast<int>(reading);
+    }
+  }
+}
+
 // A PowerShell table cut across parts at any line, the parts after its column
 // header, its dash line and its rows reading on by the table's columns.
 TEST(ListingRecords, ReadsATableThatRunsAcrossParts) {

@@ -112,7 +112,9 @@ std::optional<std::string_view> ListingBytes::view(std::size_t at, std::size_t s
   if (at >= size_) return std::string_view();
   size = std::min(size, size_ - at);
   if (!read_) return text_.substr(at, size);
-  buffer.resize(size);
+  // The buffer only grows: one that held a part before is filled again as it
+  // is, with no bytes written ahead of the read.
+  if (buffer.size() < size) buffer.resize(size);
   std::size_t filled = 0;
   while (filled < size) {
     const std::ptrdiff_t count = read_(&buffer[filled], size - filled, at + filled, error);

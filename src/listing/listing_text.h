@@ -103,8 +103,9 @@ class ListingBytes {
   std::size_t size() const { return size_; }
 
   /// The text from `at` on, `size` bytes or fewer at its end: in memory, or
-  /// read into `buffer`; nullopt when reading failed, with the errno value in
-  /// `error`. On any thread.
+  /// read into `buffer`, which is grown to `size` where it is smaller, never
+  /// shrunk; nullopt when reading failed, with the errno value in `error`. On
+  /// any thread.
   std::optional<std::string_view> view(std::size_t at, std::size_t size, std::string& buffer,
                                        int& error) const;
 

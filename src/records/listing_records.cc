@@ -330,16 +330,17 @@ std::optional<PartText> ListingRecords::read_part_text(std::size_t part, std::st
   return ::read_part_text(bytes_, part * part_size, (part + 1) * part_size, buffer, error);
 }
 
-/// Surveys one part, its lines read by `reader` as the lines before it leave it.
-void ListingRecords::survey_part(std::size_t part, ListingLineReader reader, Survey& found) {
+/// Surveys one part, its lines read by `reader` as the lines before it leave
+/// it, its bytes into `buffer` where they are not in memory.
+void ListingRecords::survey_part(std::size_t part, ListingLineReader reader, std::string& buffer,
+                                 Survey& found) {
   found = Survey();
   found.part = part;
-  std::string buffer;
   const std::optional<PartText> text = read_part_text(part, buffer, found.error);
   if (!text) return;
   found.begin = text->begin;
   found.end = text->begin + text->text.size();
-  survey(*text, reader, order_found_, found);
+  survey(*text, reader, order_found_, kind_ == ListingKind::dir ? &frame_found_ : nullptr, found);
   if (reader.carries_state()) {
     found.reader_after = std::make_shared<const ListingLineReader>(std::move(reader));
   }
@@ -357,28 +358,27 @@ std::vector<ListingRecords::FolderEntryLine> ListingRecords::survey_parts() {
   // What a part tells is held from its survey until it is taken: a few parts
   // more than there are threads at once, whatever the listing's size.
   std::vector<Survey> surveys(std::min(count, helping_threads() + 2));
+  // The parts' bytes, read into each slot's buffer in turn.
+  std::vector<std::string> buffers(surveys.size());
   std::vector<FolderEntryLine> folder_entries;
   // The first part first, whose first lines tell the listing's kind, and
   // whose first date tells the order that the other parts' dates are read for.
-  {
-    std::string buffer;
-    const std::optional<PartText> first = read_part_text(0, buffer, error_);
-    if (!first) {
-      failed_ = true;
-      return {};
-    }
-    kind_ = options_.kind;
+  if (!read_part_text(0, buffers[0], error_)) {
+    failed_ = true;
+    return {};
   }
-  survey_part(0, ListingLineReader(kind_), surveys[0]);
+  kind_ = options_.kind;
+  if (options_.code_page.kind != CodePage::Kind::raw) frame_found_.code_page.found_by(0);
+  survey_part(0, ListingLineReader(kind_), buffers[0], surveys[0]);
   take_first_part_order(surveys[0]);
   Part next{0, 0, {}, 0, false, nullptr};  // what the next part begins in
   work_in_order(
       count, surveys.size(),
       [&](std::size_t part, std::size_t slot) {
-        if (part != 0) survey_part(part, ListingLineReader(kind_), surveys[slot]);
+        if (part != 0) survey_part(part, ListingLineReader(kind_), buffers[slot], surveys[slot]);
       },
       [&](std::size_t part, std::size_t slot) {
-        return take_survey(part, surveys[slot], next, folder_entries);
+        return take_survey(part, buffers[slot], surveys[slot], next, folder_entries);
       });
   return folder_entries;
 }
@@ -388,15 +388,20 @@ std::vector<ListingRecords::FolderEntryLine> ListingRecords::survey_parts() {
 /// begins; its Windows 95/98 folder entry lines. A part that the lines before
 /// leave the reader in a state of its own for is surveyed again first. False
 /// where reading it failed, or where the listing ends in it.
-bool ListingRecords::take_survey(std::size_t part, Survey& found, Part& next,
+bool ListingRecords::take_survey(std::size_t part, std::string& buffer, Survey& found, Part& next,
                                  std::vector<FolderEntryLine>& folder_entries) {
-  if (next.reader && found.error == 0) survey_part(part, *next.reader, found);
+  if (next.reader && found.error == 0) survey_part(part, *next.reader, buffer, found);
   if (found.error != 0) {
     failed_ = true;
     error_ = found.error;
     return false;
   }
   if (found.found_order) order_found_.found_by(part);
+  if (found.has_volume) frame_found_.volume.found_by(part);
+  if (!found.serial.empty()) frame_found_.serial.found_by(part);
+  if (found.heading_code_page != 0 || found.summary_code_page != 0) {
+    frame_found_.code_page.found_by(part);
+  }
   next.begin = found.begin;
   next.end = std::min(found.end, found.listing_end);
   parts_.push_back(next);
@@ -444,12 +449,21 @@ void ListingRecords::Survey::take(const Survey& later) {
   if (first_separator == 0) first_separator = later.first_separator;
 }
 
+bool ListingRecords::FrameFound::found_for(const Survey& survey) const {
+  return (survey.has_volume || volume.found_for(survey.part)) &&
+         (!survey.serial.empty() || serial.found_for(survey.part)) &&
+         (survey.heading_code_page != 0 || survey.summary_code_page != 0 ||
+          code_page.found_for(survey.part));
+}
+
 /// Surveys the lines of a part, up to its end marker or its first Ctrl-Z.
 /// Once the part has a heading and the listing's order of dates is found, a
 /// line that begins with no blank can tell nothing more but an end marker or
-/// a folder's long name: the others are passed over.
+/// a folder's long name: the others are passed over. So can an indented line
+/// of a `dir` listing (`frame`) with no ':' or '\\', which no heading is
+/// without, once its volume line, serial number and code page are found.
 void ListingRecords::survey(const PartText& part, ListingLineReader& reader, DateOrderFound& order,
-                            Survey& survey) {
+                            const FrameFound* frame, Survey& survey) {
   std::string_view text = part.text;
   const std::size_t ctrl_z = text.find('\x1a');
   if (ctrl_z != std::string_view::npos) {
@@ -460,7 +474,10 @@ void ListingRecords::survey(const PartText& part, ListingLineReader& reader, Dat
   for (std::size_t at = 0; const std::optional<std::string_view> line = lines.next();
        at = lines.at()) {
     if (!survey.last_heading.empty() && (survey.found_order || order.found_for(survey.part)) &&
-        !line->empty() && !is_indented(*line) && line->find('<') == std::string_view::npos &&
+        !line->empty() &&
+        (!is_indented(*line) || (frame && line->find_first_of(":\\") == std::string_view::npos &&
+                                 frame->found_for(survey))) &&
+        line->find('<') == std::string_view::npos &&
         line->find(END_MARKER) == std::string_view::npos) {
       reader.pass_over(*line);
       continue;

@@ -150,15 +150,10 @@ class ListingRecords {
     std::shared_ptr<const ListingLineReader> reader;
   };
 
-  /// What lets the survey of a part pass over the dates of its entries: the
-  /// order that a listing's dates take where they allow both (given, or told
-  /// by its first date's separator), once a date has ruled out the other one,
-  /// is its order whatever the other dates allow. Parts are surveyed at once,
-  /// and those beyond the listing's end too: a part trusts only what the
-  /// parts before it, or its own dates, have found.
-  struct DateOrderFound {
-    std::optional<DateOrder> where_both_fit;
-    std::atomic<std::size_t> found_in{SIZE_MAX};  // the first part known to have found it
+  /// The first part of the listing known to have found a thing that only the
+  /// first part to find it tells; a part after it need not look.
+  struct FoundIn {
+    std::atomic<std::size_t> found_in{SIZE_MAX};
 
     bool found_for(std::size_t part) const { return found_in <= part; }
     void found_by(std::size_t part) {
@@ -167,17 +162,37 @@ class ListingRecords {
       }
     }
   };
+  /// What lets the survey of a part pass over the dates of its entries: the
+  /// order that a listing's dates take where they allow both (given, or told
+  /// by its first date's separator), once a date has ruled out the other one,
+  /// is its order whatever the other dates allow. Parts are surveyed at once,
+  /// and those beyond the listing's end too: a part trusts only what the
+  /// parts before it, or its own dates, have found.
+  struct DateOrderFound : FoundIn {
+    std::optional<DateOrder> where_both_fit;
+  };
+  /// What lets the survey of a `dir` listing's part pass over its indented
+  /// lines but its headings: the listing's volume line and serial number,
+  /// and its code page (given, or told by a heading, which a summary line is
+  /// then not asked for, or by a summary line), once found, as with the order
+  /// of its dates.
+  struct FrameFound {
+    FoundIn volume, serial, code_page;
+
+    /// Nothing more is to be found in `survey`, part of the listing.
+    bool found_for(const Survey& survey) const;
+  };
 
   class PartReader;
 
   void survey_text();
   std::vector<FolderEntryLine> survey_parts();
-  void survey_part(std::size_t part, ListingLineReader reader, Survey& survey);
-  bool take_survey(std::size_t part, Survey& found, Part& next,
+  void survey_part(std::size_t part, ListingLineReader reader, std::string& buffer, Survey& survey);
+  bool take_survey(std::size_t part, std::string& buffer, Survey& found, Part& next,
                    std::vector<FolderEntryLine>& folder_entries);
   std::optional<PartText> read_part_text(std::size_t part, std::string& buffer, int& error) const;
   static void survey(const PartText& part, ListingLineReader& reader, DateOrderFound& order,
-                     Survey& survey);
+                     const FrameFound* frame, Survey& survey);
   static void survey_line(const ListingLine& line, std::string_view text, std::size_t at,
                           DateOrderFound& order, Survey& survey);
   void take_first_part_order(const Survey& first);
@@ -201,6 +216,7 @@ class ListingRecords {
   std::vector<Part> parts_;  // up to the end marker
   CodePage code_page_;
   DateOrderFound order_found_;
+  FrameFound frame_found_;
   DateOrder date_order_ = DateOrder::month_first;
   std::size_t entries_found_ = 0;
   std::string label_;  // in UTF-8
