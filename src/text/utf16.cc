@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "text/utf8_text.h"
+
 namespace {
 
 bool is_high_surrogate(unsigned unit) {
@@ -14,26 +16,6 @@ bool is_high_surrogate(unsigned unit) {
 
 bool is_low_surrogate(unsigned unit) {
   return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
-/// Writes `character` in UTF-8; yields the end of what it wrote.
-char* write_utf8(char32_t character, char* out) {
-  if (character < 0x80) {
-    *out++ = static_cast<char>(character);
-  } else if (character < 0x800) {
-    *out++ = static_cast<char>(0xC0 | (character >> 6));
-    *out++ = static_cast<char>(0x80 | (character & 0x3F));
-  } else if (character < 0x10000) {
-    *out++ = static_cast<char>(0xE0 | (character >> 12));
-    *out++ = static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-    *out++ = static_cast<char>(0x80 | (character & 0x3F));
-  } else {
-    *out++ = static_cast<char>(0xF0 | (character >> 18));
-    *out++ = static_cast<char>(0x80 | ((character >> 12) & 0x3F));
-    *out++ = static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-    *out++ = static_cast<char>(0x80 | (character & 0x3F));
-  }
-  return out;
 }
 
 constexpr char32_t REPLACEMENT = 0xFFFD;
