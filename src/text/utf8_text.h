@@ -29,6 +29,15 @@ inline char* write_utf8(char32_t character, char* out) {
   return out;
 }
 
+/// The UTF-8 byte order mark, which Notepad and PowerShell put at the start of
+/// a UTF-8 file: a listing or the answers at the console may begin with it.
+constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
+/// True when `text` begins with the UTF-8 byte order mark.
+inline bool begins_with_byte_order_mark(std::string_view text) {
+  return text.substr(0, UTF8_BYTE_ORDER_MARK.size()) == UTF8_BYTE_ORDER_MARK;
+}
+
 /// Appends `character` to `out` in UTF-8.
 void append_utf8(char32_t character, std::string& out);
 
