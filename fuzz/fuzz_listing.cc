@@ -353,30 +353,13 @@ std::string utf16_listing(const std::vector<unsigned>& units, int odd_byte, bool
   return bytes;
 }
 
-void append_utf8(std::string& text, unsigned character) {
-  if (character < 0x80) {
-    text += static_cast<char>(character);
-  } else if (character < 0x800) {
-    text += static_cast<char>(0xC0 | (character >> 6));
-    text += static_cast<char>(0x80 | (character & 0x3F));
-  } else if (character < 0x10000) {
-    text += static_cast<char>(0xE0 | (character >> 12));
-    text += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (character & 0x3F));
-  } else {
-    text += static_cast<char>(0xF0 | (character >> 18));
-    text += static_cast<char>(0x80 | ((character >> 12) & 0x3F));
-    text += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (character & 0x3F));
-  }
-}
-
 /// The text of a listing, decoded whole: UTF-16 after FF FE or FE FF, or
 /// without a mark where the first 16 bytes (all of a shorter listing of 4 or
 /// more) are pairs of a byte other than NUL and a NUL; without its mark after
 /// EF BB BF; else as it is.
 std::string plain_text(std::string_view listing) {
-  if (listing.substr(0, 3) == "\xEF\xBB\xBF") return std::string(listing.substr(3));
+  if (begins_with_byte_order_mark(listing))
+    return std::string(listing.substr(UTF8_BYTE_ORDER_MARK.size()));
   bool big_endian = false;
   if (listing.substr(0, 2) == "\xFF\xFE" || listing.substr(0, 2) == "\xFE\xFF") {
     big_endian = listing[0] == '\xFE';
@@ -399,12 +382,12 @@ std::string plain_text(std::string_view listing) {
     const unsigned unit = units[i];
     if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
         units[i + 1] <= 0xDFFF) {
-      append_utf8(text, 0x10000 + ((unit - 0xD800) << 10) + (units[++i] - 0xDC00));
+      append_utf8(0x10000 + ((unit - 0xD800) << 10) + (units[++i] - 0xDC00), text);
     } else {
-      append_utf8(text, unit >= 0xD800 && unit <= 0xDFFF ? 0xFFFD : unit);
+      append_utf8(unit >= 0xD800 && unit <= 0xDFFF ? 0xFFFD : unit, text);
     }
   }
-  if (listing.size() % 2 != 0) append_utf8(text, 0xFFFD);
+  if (listing.size() % 2 != 0) append_utf8(0xFFFD, text);
   return text;
 }
 

@@ -4,11 +4,9 @@
 #include <string>
 
 #include "app/report.h"
+#include "text/utf8_text.h"
 
 namespace {
-
-/// What Notepad and PowerShell put at the start of a UTF-8 file.
-constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
 bool is_white_space(char byte) {
   switch (byte) {

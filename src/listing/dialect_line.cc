@@ -26,3 +26,12 @@ bool has_extension(std::string_view name) {
 EntryType type_by_name(std::string_view name) {
   return has_extension(name) ? EntryType::file : EntryType::unknown;
 }
+
+bool cut_link_target(std::string_view& name, std::string_view& target) {
+  constexpr std::string_view ARROW = " -> ";
+  const std::size_t arrow = name.find(ARROW);
+  if (arrow == std::string_view::npos) return false;
+  target = name.substr(arrow + ARROW.size());
+  name = name.substr(0, arrow);
+  return true;
+}

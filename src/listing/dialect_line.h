@@ -18,6 +18,11 @@ bool is_digits(std::string_view word);
 /// True for a name whose last dot, neither first nor last, starts an extension.
 bool has_extension(std::string_view name);
 
+/// Cuts `name` at its first " -> ", as ls, tree and PowerShell write a link and its
+/// target: sets `target` to what follows and `name` to what goes before, and
+/// yields true; false, with both left as they are, where there is none.
+bool cut_link_target(std::string_view& name, std::string_view& target);
+
 /// The type of an entry that nothing but its name tells of: a file where the
 /// name has an extension, else none.
 EntryType type_by_name(std::string_view name);

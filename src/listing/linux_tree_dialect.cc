@@ -134,10 +134,8 @@ ListingLine LinuxTreeDialect::told_line(std::string_view line) {
     }
     if (told) line.remove_prefix(close + 3);
   }
-  const std::size_t arrow = line.find(" -> ");
-  if (arrow != std::string_view::npos) {
-    entry.target.assign(line.substr(arrow + 4));
-    line = line.substr(0, arrow);
+  if (std::string_view target; cut_link_target(line, target)) {
+    entry.target.assign(target);
     entry.type = EntryType::link;
     entry.type_told = true;
   } else if (line.size() > 1 && line.back() == '/') {  // as tree -F marks a folder

@@ -4,9 +4,10 @@
 #include <cstring>
 #include <utility>
 
+#include "text/utf8_text.h"
+
 namespace {
 
-constexpr std::string_view UTF8_MARK = "\xEF\xBB\xBF";
 constexpr std::string_view UTF16_LITTLE_ENDIAN_MARK = "\xFF\xFE";
 constexpr std::string_view UTF16_BIG_ENDIAN_MARK = "\xFE\xFF";
 
@@ -17,7 +18,7 @@ bool begins_with(std::string_view text, std::string_view prefix) {
 }  // namespace
 
 ListingEncoding encoding_of(std::string_view head) {
-  if (begins_with(head, UTF8_MARK)) return ListingEncoding::utf8_with_mark;
+  if (begins_with_byte_order_mark(head)) return ListingEncoding::utf8_with_mark;
   if (begins_with(head, UTF16_LITTLE_ENDIAN_MARK)) return ListingEncoding::utf16_little_endian;
   if (begins_with(head, UTF16_BIG_ENDIAN_MARK)) return ListingEncoding::utf16_big_endian;
   head = head.substr(0, ENCODING_HEAD_SIZE);
@@ -31,7 +32,7 @@ ListingEncoding encoding_of(std::string_view head) {
 std::size_t byte_order_mark_size(ListingEncoding encoding, std::string_view head) {
   switch (encoding) {
     case ListingEncoding::utf8_with_mark:
-      return UTF8_MARK.size();
+      return UTF8_BYTE_ORDER_MARK.size();
     case ListingEncoding::utf16_little_endian:
       return begins_with(head, UTF16_LITTLE_ENDIAN_MARK) ? UTF16_LITTLE_ENDIAN_MARK.size() : 0;
     case ListingEncoding::utf16_big_endian:

@@ -218,12 +218,6 @@ ListingLine LsDialect::told_line(std::string_view line) {
   const std::string_view last = words[date->last];
   const std::size_t name_at = static_cast<std::size_t>(last.data() - line.data()) + last.size() + 1;
   read.name = name_at < line.size() ? line.substr(name_at) : std::string_view();
-  if (read.type == EntryType::link) {
-    const std::size_t arrow = read.name.find(" -> ");
-    if (arrow != std::string_view::npos) {
-      read.target = read.name.substr(arrow + 4);
-      read.name = read.name.substr(0, arrow);
-    }
-  }
+  if (read.type == EntryType::link) cut_link_target(read.name, read.target);
   return read;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "listing/dialect_line.h"
 #include "listing/line_words.h"
 #include "listing/listing_tokens.h"
 
@@ -115,13 +116,7 @@ ListingLine read_table_line(std::string_view text, const TableColumns& columns) 
   line.kind = LineKind::entry;
   line.table_columns = true;
   line.name = without_trailing_blanks(text.substr(name_at));
-  if (line.mode.find('l') != std::string_view::npos) {
-    const std::size_t arrow = line.name.find(" -> ");
-    if (arrow != std::string_view::npos) {
-      line.target = line.name.substr(arrow + 4);
-      line.name = line.name.substr(0, arrow);
-    }
-  }
+  if (line.mode.find('l') != std::string_view::npos) cut_link_target(line.name, line.target);
   return line;
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "output/catalog_assets.h"
+#include "output/index_page.h"
 #include "output/record_rows.h"
 #include "records/record_fields.h"
 #include "text/html_text.h"
@@ -180,7 +181,7 @@ bool is_subfolder(std::string_view folder, std::string_view parent) {
 }  // namespace
 
 std::string_view default_catalog_title(std::size_t disc_count) {
-  return disc_count == 1 ? "MP3s on this CD" : "MP3s on these CDs";
+  return disc_count == 1 ? DEFAULT_TITLE : "MP3s on these CDs";
 }
 
 char* write_readable_size(std::uint64_t bytes, char* out) {

@@ -10,22 +10,12 @@
 #include <filesystem>
 
 #include "platform/directory.h"
+#include "platform/posix_system.h"
 
 namespace {
 
 DIR* folder_stream(void* handle) {
   return static_cast<DIR*>(handle);
-}
-
-/// The target of the link `name` in the folder `folder`, whose status is `status`.
-std::string link_target(int folder, const char* name, const struct stat& status) {
-  std::string target(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 255) + 1, '\0');
-  for (;;) {
-    const ssize_t size = readlinkat(folder, name, target.data(), target.size());
-    if (size < 0) return {};
-    if (static_cast<std::size_t>(size) < target.size()) return target.substr(0, size);
-    target.resize(target.size() * 2);  // the link changed since fstatat
-  }
 }
 
 }  // namespace
@@ -61,7 +51,7 @@ bool Directory::read(DirectoryEntry& entry) {
     entry.modified = local_time(status.st_mtime);
     entry.target.clear();
     if (entry.kind == DirectoryEntryKind::link) {
-      entry.target = link_target(dirfd(stream), found->d_name, status);
+      entry.target = link_target(dirfd(stream), found->d_name, status).value_or("");
     }
     entry.identity = {static_cast<std::uint64_t>(status.st_dev),
                       static_cast<std::uint64_t>(status.st_ino)};

@@ -171,11 +171,9 @@ std::optional<VolumeInformation> volume_of(const std::string& path) {
 }
 
 std::string full_folder_path(const std::string& path) {
-  const std::wstring wide = to_utf16(path);
-  const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return path;
-  std::wstring full(size, L'\0');
-  full.resize(GetFullPathNameW(wide.c_str(), size, full.data(), nullptr));
+  std::optional<std::wstring> found = full_wide_path(path);
+  if (!found) return path;
+  std::wstring& full = *found;
   // A drive's root keeps its separator (D:\), as does a share's (\\server\share\).
   const std::size_t root_end =
       full.rfind(L"\\\\", 0) == 0 ? full.find(L'\\', full.find(L'\\', 2) + 1) : full.find(L'\\');

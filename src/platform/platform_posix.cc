@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix_system.h"
 
 namespace {
 
@@ -74,17 +75,6 @@ std::string folder_of(const std::string& path) {
   return path.substr(0, path.rfind('/') + 1);
 }
 
-/// The target of the symbolic link `link`, whose status is `status`.
-std::optional<std::string> link_target(const std::string& link, const struct stat& status) {
-  std::vector<char> target(std::max<std::size_t>(status.st_size, 255) + 1);
-  for (;;) {
-    const ssize_t size = readlink(link.c_str(), target.data(), target.size());
-    if (size < 0) return std::nullopt;
-    if (static_cast<std::size_t>(size) < target.size()) return std::string(target.data(), size);
-    target.resize(target.size() * 2);  // the link changed since lstat
-  }
-}
-
 /// The file that `name` leads to through symbolic links, itself when it is no
 /// link or does not exist; nullopt, with errno set, when the links cannot be
 /// followed.
@@ -100,7 +90,7 @@ std::optional<std::string> follow_links(std::string name) {
       errno = ELOOP;
       return std::nullopt;
     }
-    std::optional<std::string> target = link_target(name, status);
+    std::optional<std::string> target = link_target(AT_FDCWD, name.c_str(), status);
     if (!target) return std::nullopt;
     name = (*target)[0] == '/' ? *target : folder_of(name) + *target;
   }
@@ -118,6 +108,16 @@ FileIdentity identity_in(const struct stat& status) {
 }
 
 }  // namespace
+
+std::optional<std::string> link_target(int folder, const char* name, const struct stat& status) {
+  std::vector<char> target(std::max<std::size_t>(status.st_size, 255) + 1);
+  for (;;) {
+    const ssize_t size = readlinkat(folder, name, target.data(), target.size());
+    if (size < 0) return std::nullopt;
+    if (static_cast<std::size_t>(size) < target.size()) return std::string(target.data(), size);
+    target.resize(target.size() * 2);  // the link changed since its status was read
+  }
+}
 
 File::~File() {
   if (owned_ && descriptor_ >= 0) ::close(descriptor_);

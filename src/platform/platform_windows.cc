@@ -485,14 +485,20 @@ bool console_window_is_own() {
   return GetConsoleProcessList(processes, 2) == 1;
 }
 
-std::string full_path(const std::string& name) {
+std::optional<std::wstring> full_wide_path(const std::string& name) {
   const std::wstring wide = to_utf16(name);
   const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return name;
+  if (size == 0) return std::nullopt;
   std::wstring full(size, L'\0');
   const DWORD length = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
-  if (length == 0 || length >= size) return name;
-  return to_utf8(full.data(), length);
+  if (length == 0 || length >= size) return std::nullopt;
+  full.resize(length);
+  return full;
+}
+
+std::string full_path(const std::string& name) {
+  const std::optional<std::wstring> full = full_wide_path(name);
+  return full ? to_utf8(*full) : name;
 }
 
 std::vector<std::string> files_named_by(const std::string& name) {

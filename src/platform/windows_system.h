@@ -21,6 +21,10 @@ std::wstring to_utf16(const std::string& utf8);
 std::string to_utf8(const wchar_t* wide, std::size_t size);
 std::string to_utf8(const std::wstring& wide);
 
+/// The full path of `name` as the system makes it (GetFullPathNameW), in
+/// UTF-16; nullopt when it cannot be had.
+std::optional<std::wstring> full_wide_path(const std::string& name);
+
 /// A time of the system's file times (UTC) in local time, as dir shows it.
 std::optional<LocalTime> local_time(const LARGE_INTEGER& time);
 

@@ -6,6 +6,9 @@
 
 #include <cstring>
 
+#include "text/code_page.h"
+#include "text/utf8_text.h"
+
 namespace {
 
 bool is_high_surrogate(unsigned unit) {
@@ -15,28 +18,6 @@ bool is_high_surrogate(unsigned unit) {
 bool is_low_surrogate(unsigned unit) {
   return unit >= 0xDC00 && unit <= 0xDFFF;
 }
-
-/// Writes `character` in UTF-8; yields the end of what it wrote.
-char* write_utf8(char32_t character, char* out) {
-  if (character < 0x80) {
-    *out++ = static_cast<char>(character);
-  } else if (character < 0x800) {
-    *out++ = static_cast<char>(0xC0 | (character >> 6));
-    *out++ = static_cast<char>(0x80 | (character & 0x3F));
-  } else if (character < 0x10000) {
-    *out++ = static_cast<char>(0xE0 | (character >> 12));
-    *out++ = static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-    *out++ = static_cast<char>(0x80 | (character & 0x3F));
-  } else {
-    *out++ = static_cast<char>(0xF0 | (character >> 18));
-    *out++ = static_cast<char>(0x80 | ((character >> 12) & 0x3F));
-    *out++ = static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-    *out++ = static_cast<char>(0x80 | (character & 0x3F));
-  }
-  return out;
-}
-
-constexpr char32_t REPLACEMENT = 0xFFFD;
 
 #if defined(__SSE2__)
 /// Writes the 16 code units at `in` as 16 bytes to `out` when all of them are
@@ -94,18 +75,18 @@ char* Utf16Decoder::decode_unit(unsigned unit, char* out) {
       return write_utf8(character, out);
     }
     high_ = 0;
-    out = write_utf8(REPLACEMENT, out);
+    out = write_utf8(REPLACEMENT_CHARACTER, out);
   }
   if (is_high_surrogate(unit)) {
     high_ = unit;
     return out;
   }
-  return write_utf8(is_low_surrogate(unit) ? REPLACEMENT : unit, out);
+  return write_utf8(is_low_surrogate(unit) ? REPLACEMENT_CHARACTER : unit, out);
 }
 
 char* Utf16Decoder::finish(char* out) {
-  if (high_ != 0) out = write_utf8(REPLACEMENT, out);
-  if (odd_byte_ >= 0) out = write_utf8(REPLACEMENT, out);
+  if (high_ != 0) out = write_utf8(REPLACEMENT_CHARACTER, out);
+  if (odd_byte_ >= 0) out = write_utf8(REPLACEMENT_CHARACTER, out);
   high_ = 0;
   odd_byte_ = -1;
   return out;

@@ -21,26 +21,6 @@ std::size_t ascii_run(std::string_view bytes) {
 
 }  // namespace
 
-char* write_utf8(char32_t character, char* out) {
-  const auto byte = [](char32_t bits) { return static_cast<char>(bits); };
-  if (character < 0x80) {
-    *out++ = byte(character);
-  } else if (character < 0x800) {
-    *out++ = byte(0xC0 | character >> 6);
-    *out++ = byte(0x80 | (character & 0x3F));
-  } else if (character < 0x10000) {
-    *out++ = byte(0xE0 | character >> 12);
-    *out++ = byte(0x80 | (character >> 6 & 0x3F));
-    *out++ = byte(0x80 | (character & 0x3F));
-  } else {
-    *out++ = byte(0xF0 | character >> 18);
-    *out++ = byte(0x80 | (character >> 12 & 0x3F));
-    *out++ = byte(0x80 | (character >> 6 & 0x3F));
-    *out++ = byte(0x80 | (character & 0x3F));
-  }
-  return out;
-}
-
 void append_utf8(char32_t character, std::string& out) {
   char text[4];
   out.append(text, static_cast<std::size_t>(write_utf8(character, text) - text));

@@ -9,7 +9,34 @@
 #include "text/code_page.h"
 
 /// Writes `character` to `out` in UTF-8 (one to four bytes), and yields its end.
-char* write_utf8(char32_t character, char* out);
+inline char* write_utf8(char32_t character, char* out) {
+  const auto byte = [](char32_t bits) { return static_cast<char>(bits); };
+  if (character < 0x80) {
+    *out++ = byte(character);
+  } else if (character < 0x800) {
+    *out++ = byte(0xC0 | character >> 6);
+    *out++ = byte(0x80 | (character & 0x3F));
+  } else if (character < 0x10000) {
+    *out++ = byte(0xE0 | character >> 12);
+    *out++ = byte(0x80 | (character >> 6 & 0x3F));
+    *out++ = byte(0x80 | (character & 0x3F));
+  } else {
+    *out++ = byte(0xF0 | character >> 18);
+    *out++ = byte(0x80 | (character >> 12 & 0x3F));
+    *out++ = byte(0x80 | (character >> 6 & 0x3F));
+    *out++ = byte(0x80 | (character & 0x3F));
+  }
+  return out;
+}
+
+/// The UTF-8 byte order mark, which Notepad and PowerShell put at the start of
+/// a UTF-8 file: a listing or the answers at the console may begin with it.
+constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
+/// True when `text` begins with the UTF-8 byte order mark.
+inline bool begins_with_byte_order_mark(std::string_view text) {
+  return text.substr(0, UTF8_BYTE_ORDER_MARK.size()) == UTF8_BYTE_ORDER_MARK;
+}
 
 /// Appends `character` to `out` in UTF-8.
 void append_utf8(char32_t character, std::string& out);
