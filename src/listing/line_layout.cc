@@ -41,3 +41,9 @@ std::string nul_name_warning(std::size_t line) {
   return "a NUL byte in a name is written as U+FFFD; the first such name is on line " +
          std::to_string(line);
 }
+
+std::string joined_path(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (!path.empty() && path.back() != '\\') path += '\\';
+  return path.append(name);
+}

@@ -84,6 +84,10 @@ bool is_blank_line(std::string_view line);
 /// heading, a volume, serial number or summary line, or the totals' heading.
 bool is_indented(std::string_view line);
 
+/// The path of `name` in the folder `folder` of a Windows listing: the two
+/// joined by one '\\' (none after a folder that ends in one, such as D:\\).
+std::string joined_path(std::string_view folder, std::string_view name);
+
 /// The warning for `lines` lines of the table under `folder` ("" where none
 /// is known) that its columns could not read, the first of them line
 /// `first_line`.

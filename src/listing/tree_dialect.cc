@@ -83,12 +83,6 @@ bool is_column_end(std::string_view rest) {
   return rest == "|" || rest == "\xE2\x94\x82";
 }
 
-std::string joined(std::string_view folder, std::string_view name) {
-  std::string path(folder);
-  if (!path.empty() && path.back() != '\\') path += '\\';
-  return path.append(name);
-}
-
 }  // namespace
 
 std::size_t tree_heading_label(std::string_view line) {
@@ -130,7 +124,7 @@ ListingLine TreeDialect::told_line(std::string_view line) {
   const std::size_t parent = std::min(branch ? levels : levels - 1, paths_.size() - 1);
   if (!branch) return told_entry(paths_[parent], line, EntryType::file);
   paths_.resize(parent + 1);
-  paths_.push_back(joined(paths_[parent], line));
+  paths_.push_back(joined_path(paths_[parent], line));
   return told_entry(paths_[parent], line, EntryType::folder);
 }
 

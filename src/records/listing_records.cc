@@ -130,12 +130,6 @@ std::string files_and_bytes(std::uint64_t files, std::uint64_t bytes) {
 }
 
 /// `folder` joined with the name of one of its subfolders.
-std::string joined_path(std::string_view folder, std::string_view name) {
-  std::string path(folder);
-  if (!path.empty() && path.back() != '\\') path += '\\';
-  return path.append(name);
-}
-
 }  // namespace
 
 /// Reads one part of the listing's lines as records into a batch.
