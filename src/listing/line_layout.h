@@ -85,7 +85,7 @@ bool is_blank_line(std::string_view line);
 bool is_indented(std::string_view line);
 
 /// The path of `name` in the folder `folder` of a Windows listing: the two
-/// joined by one '\\' (none after a folder that ends in one, such as D:\\).
+/// joined by one backslash, none after a folder that ends in one (D:\ say).
 std::string joined_path(std::string_view folder, std::string_view name);
 
 /// The warning for `lines` lines of the table under `folder` ("" where none
