@@ -409,11 +409,8 @@ int write_dialect_records(ListingKind kind, const ListingSource& source, const F
                        std::move(options))
                  : DialectRecords(kind, next_line, std::move(options));
   if (lines.failed()) return listing_file.error();
-  std::optional<Record> record;
-  while (!page.failed() && (record = records.next())) {
-    std::visit([&](auto& out) { std::visit([&](const auto& r) { out.write(r); }, *record); },
-               writer);
-  }
+  std::visit([&](auto& out) { write_one_at_a_time(records, out, page, [](const auto&) {}); },
+             writer);
   entries = records.entries_found();
   if (lines.failed()) return listing_file.error();
   return reread_lines.failed() ? reread_error : 0;
@@ -471,7 +468,7 @@ void write_walk_records(FolderWalk& walk, const std::vector<FileIdentity>& left_
   progress.start();
   entries += std::visit(
       [&](auto& out) {
-        return write_walk(walk, out, page, [&progress](const FolderWalk& read) {
+        return write_one_at_a_time(walk, out, page, [&progress](const FolderWalk& read) {
           progress.update(read.folders_read(), read.files_read());
         });
       },

@@ -13,7 +13,6 @@
 #include "output/record_rows.h"
 #include "pipeline/writer_interface.h"
 #include "platform/in_order.h"
-#include "records/folder_walk.h"
 #include "records/listing_records.h"
 #include "records/record_batch.h"
 
@@ -91,19 +90,20 @@ void write_listing_parts(ListingRecords& records, Writer& writer, const PageStre
   writer.write(DiscEnd{});
 }
 
-/// The records of a folder walk through the writer, one at a time, with
-/// `progress(walk)` called after each; yields how many entries were written.
-/// Stops where the page fails.
-template <typename Writer, typename Progress>
-std::size_t write_walk(FolderWalk& walk, Writer& writer, const PageStream& page,
-                       Progress progress) {
+/// The records of a source that yields them one at a time (`next()`, as a
+/// folder walk and the listings of the kinds that tell their entries whole
+/// do) through the writer, with `progress(source)` called after each; yields
+/// how many entries were written. Stops where the page fails.
+template <typename Source, typename Writer, typename Progress>
+std::size_t write_one_at_a_time(Source& source, Writer& writer, const PageStream& page,
+                                Progress progress) {
   static_assert(is_record_writer<Writer>());
   std::size_t entries = 0;
   std::optional<Record> record;
-  while (!page.failed() && (record = walk.next())) {
+  while (!page.failed() && (record = source.next())) {
     std::visit([&](const auto& r) { writer.write(r); }, *record);
     entries += std::holds_alternative<Entry>(*record);
-    progress(walk);
+    progress(source);
   }
   return entries;
 }
