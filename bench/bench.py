@@ -245,9 +245,10 @@ def kinds_case(args, xp_table):
     for kind, command in KINDS:
         sample = make_listing(os.path.join(OUT, f"sample-{kind}.txt"), 0, args.seed,
                               f"--kind={kind}")
-        check = subprocess.run([PROGRAM, "--format", "csv", sample, "-"], capture_output=True)
+        check = subprocess.run([PROGRAM, "--format", "csv", "-o", "-", sample],
+                               capture_output=True, check=True)
         remove(sample)
-        if check.returncode != 0 or b"no entries found" in check.stderr:
+        if b"no entries found" in check.stderr:
             print(f"\n{command} listing: skipped, as cdlistpage does not read it yet "
                   f"({check.stderr.decode(errors='replace').strip()})")
             continue
