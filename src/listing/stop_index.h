@@ -9,8 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
+
+#include "platform/byte_search.h"
 
 /// The stop bytes of one chunk: each ':' and each byte from 0x00 to 0x1F.
 class StopIndex {
@@ -33,14 +34,10 @@ class StopIndex {
   /// The first stop byte at or after `p` in the indexed bytes; their end when
   /// there is none.
   const char* next(const char* p) const {
-    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "bits are read from any byte");
     const std::size_t offset = static_cast<std::size_t>(p - begin_);
-    // Mostly there is a stop near: the bits of the 57 or more bytes from `p`,
-    // read from the byte that holds its bit. The words past the last are 0.
-    std::uint64_t near;
-    std::memcpy(&near, reinterpret_cast<const unsigned char*>(bits_.get()) + offset / 8,
-                sizeof near);
-    near >>= offset % 8;
+    // Mostly there is a stop near: the bits of the 57 or more bytes from `p`.
+    // The words past the last are 0.
+    const std::uint64_t near = bits_from(bits_.get(), offset);
     if (near != 0) return p + __builtin_ctzll(near);
     for (std::size_t word = offset / 64 + 1; word < words_; ++word) {
       if (bits_[word] != 0) return begin_ + word * 64 + __builtin_ctzll(bits_[word]);

@@ -1,9 +1,15 @@
-// The search with which the page writer finds the bytes of a name to escape:
-// the first of a few bytes in a range. SSE2 on x86-64, where every processor
-// has it; a plain loop on other processors. It is inline, as it is called for
-// every name with a range of a few dozen bytes.
+// The loops over many bytes at once, the one place for the processor's own
+// instructions: SSE2 on x86-64, where every processor has it; a plain loop on
+// other processors. The search with which the page writer finds the bytes of
+// a name to escape, the first of a few bytes in a range, is inline, as it is
+// called for every name with a range of a few dozen bytes; the marking of a
+// chunk's stop bytes, and the reading of those marks, serve the stop index.
 #ifndef CDLISTPAGE_BYTE_SEARCH_H_
 #define CDLISTPAGE_BYTE_SEARCH_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -60,6 +66,26 @@ inline const char* find_first_of(const char* begin, const char* end, char a, cha
   if (end - begin >= 16) return byte_search::find_by_blocks(begin, end, a, b, c);
 #endif
   return byte_search::find_byte_by_byte(begin, end, a, b, c);
+}
+
+/// Marks, in `blocks` blocks of 64 bytes from `p`, each byte below 0x20 and
+/// each `also`: bit i of `marks[w]` for byte 64 w + i. True when a byte of
+/// them is `watch`.
+bool mark_control_bytes(const char* p, std::size_t blocks, char also, char watch,
+                        std::uint64_t* marks);
+
+/// The bits of the bit array `words` from bit `at` on, at least 57 of them,
+/// in the low bits; the word after the one that holds bit `at` is read too.
+inline std::uint64_t bits_from(const std::uint64_t* words, std::size_t at) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // The eight bytes that begin with the one that holds the bit.
+  std::uint64_t near;
+  std::memcpy(&near, reinterpret_cast<const unsigned char*>(words) + at / 8, sizeof near);
+  return near >> (at % 8);
+#else
+  const std::size_t word = at / 64, bit = at % 64;
+  return bit == 0 ? words[word] : words[word] >> bit | words[word + 1] << (64 - bit);
+#endif
 }
 
 #endif  // CDLISTPAGE_BYTE_SEARCH_H_
