@@ -3,10 +3,7 @@
 #include "listing/dialects.h"
 #include "listing/line_layout.h"
 #include "listing/listing_languages.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "platform/byte_search.h"
 
 #include <algorithm>
 #include <array>
@@ -76,35 +73,23 @@ char* skip_blanks_back(char* p, char* line_begin) {
 
 /// Finds the token around `colon` in one look at the 16 bytes around it, when
 /// it is a plain one, without a NUL, of at most 7 bytes each side of the colon:
-/// all that a time, a clock or the end marker needs. False otherwise, and
-/// always without SSE2.
+/// all that a time, a clock or the end marker needs. False otherwise.
 bool find_short_token(char* colon, char* line_begin, char* chunk_end, char*& token_begin,
                       char*& token_end) {
-#if defined(__SSE2__)
   // The chunk's padding makes the 16 bytes readable (see CHUNK_PADDING); those outside the line
   // ahead of the colon, or beyond the chunk, count as white space.
   char* const window = colon - 8;
-  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window));
-  const __m128i tab_to_cr = _mm_sub_epi8(block, _mm_set1_epi8('\t'));
-  unsigned white = static_cast<unsigned>(_mm_movemask_epi8(
-      _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(tab_to_cr, _mm_set1_epi8(4)), tab_to_cr),
-                   _mm_cmpeq_epi8(block, _mm_set1_epi8(' ')))));
+  unsigned white = white_space_bits(window);
   if (line_begin > window) white |= (1u << (line_begin - window)) - 1;
   if (chunk_end - window < 16) white |= 0xFFFFu & ~((1u << (chunk_end - window)) - 1);
   const unsigned before = white & 0xFFu, after = white >> 9;
   if (before == 0 || after == 0) return false;
   const unsigned begin = 32 - static_cast<unsigned>(__builtin_clz(before));
   const unsigned end = 9 + static_cast<unsigned>(__builtin_ctz(after));
-  const unsigned nul =
-      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128())));
-  if ((nul >> begin) & ((1u << (end - begin)) - 1)) return false;
+  if ((nul_bits(window) >> begin) & ((1u << (end - begin)) - 1)) return false;
   token_begin = window + begin;
   token_end = window + end;
   return true;
-#else
-  (void)colon, (void)line_begin, (void)chunk_end, (void)token_begin, (void)token_end;
-  return false;
-#endif
 }
 
 /// What the token tests see of the token in [begin, end): its text up to

@@ -59,30 +59,17 @@ char* write_escape(char special, char* out) {
   return out + markup.size;
 }
 
-#if defined(__SSE2__)
-using byte_search::load_block;
-
-/// One bit for each of the 16 bytes of `block` that is &, <, > or NUL.
-unsigned special_bytes(__m128i block) {
-  return byte_search::matches_in_block(block, _mm_set1_epi8('&'), _mm_set1_epi8('<'),
-                                       _mm_set1_epi8('>')) |
-         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128())));
-}
-#endif
-
 /// Copies [in, end) to `out` with &, <, > and NUL written as markup; yields the end
 /// of what it wrote. The bytes are stored 16 at a time as they are searched,
 /// so that a name is read once; the last few are searched in the block that
 /// ends with them.
 char* copy_escaped(const char* in, const char* const end, char* out) {
-#if defined(__SSE2__)
   if (end - in >= 16) {
     const char* const last_block = end - 16;
     const char* verbatim = in;  // from here on, each byte written is the byte read
     while (in <= last_block) {
-      const __m128i block = load_block(in);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
-      const unsigned special = special_bytes(block);
+      std::memcpy(out, in, 16);
+      const unsigned special = markup_or_nul_bits(in);
       const unsigned plain = special == 0 ? 16 : static_cast<unsigned>(__builtin_ctz(special));
       in += plain;
       out += plain;
@@ -91,11 +78,10 @@ char* copy_escaped(const char* in, const char* const end, char* out) {
         verbatim = in;
       }
     }
-    const __m128i block = load_block(last_block);
-    unsigned special = special_bytes(block) >> (in - last_block);
+    unsigned special = markup_or_nul_bits(last_block) >> (in - last_block);
     if (special == 0 && last_block >= verbatim) {
       // The last block again, over bytes that are written as they were read.
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out - (in - last_block)), block);
+      std::memcpy(out - (in - last_block), last_block, 16);
       return out + (end - in);
     }
     while (in != end) {
@@ -110,7 +96,6 @@ char* copy_escaped(const char* in, const char* const end, char* out) {
     }
     return out;
   }
-#endif
   for (; in != end; ++in) {
     if (is_special(*in)) {
       out = write_escape(*in, out);

@@ -68,6 +68,136 @@ inline const char* find_first_of(const char* begin, const char* end, char a, cha
   return byte_search::find_byte_by_byte(begin, end, a, b, c);
 }
 
+/// The classes of bytes that the loops over 16 bytes at a time look for:
+/// each function yields one bit for each of the 16 bytes at `p` that is of
+/// its class, bit i for p[i].
+namespace byte_search {
+
+/// One bit for each byte of the 16 at `p` for which `of_class(byte)` holds:
+/// the loop of a processor without SSE2.
+template <typename OfClass>
+unsigned bits_one_by_one(const char* p, OfClass of_class) {
+  unsigned bits = 0;
+  for (unsigned i = 0; i != 16; ++i)
+    bits |= unsigned{of_class(static_cast<unsigned char>(p[i]))} << i;
+  return bits;
+}
+
+}  // namespace byte_search
+
+/// &, <, > and NUL.
+inline unsigned markup_or_nul_bits(const char* p) {
+#if defined(__SSE2__)
+  const __m128i block = byte_search::load_block(p);
+  return byte_search::matches_in_block(block, _mm_set1_epi8('&'), _mm_set1_epi8('<'),
+                                       _mm_set1_epi8('>')) |
+         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128())));
+#else
+  return byte_search::bits_one_by_one(
+      p, [](unsigned char c) { return c == '&' || c == '<' || c == '>' || c == 0; });
+#endif
+}
+
+/// &, <, >, the control bytes (below 0x20, and 0x7F) and every byte from 0x80.
+inline unsigned markup_control_or_high_bits(const char* p) {
+#if defined(__SSE2__)
+  const __m128i block = byte_search::load_block(p);
+  const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(0x1F)), block);
+  const __m128i del = _mm_cmpeq_epi8(block, _mm_set1_epi8(0x7F));
+  const unsigned markup = byte_search::matches_in_block(block, _mm_set1_epi8('&'),
+                                                        _mm_set1_epi8('<'), _mm_set1_epi8('>'));
+  return markup | static_cast<unsigned>(_mm_movemask_epi8(block)) |
+         static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, del)));
+#else
+  return byte_search::bits_one_by_one(
+      p, [](unsigned char c) { return c == '&' || c == '<' || c == '>' || c < 0x20 || c >= 0x7F; });
+#endif
+}
+
+/// White space: tab, LF, VT, FF, CR and space.
+inline unsigned white_space_bits(const char* p) {
+#if defined(__SSE2__)
+  const __m128i block = byte_search::load_block(p);
+  const __m128i tab_to_cr = _mm_sub_epi8(block, _mm_set1_epi8('\t'));
+  return static_cast<unsigned>(_mm_movemask_epi8(
+      _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(tab_to_cr, _mm_set1_epi8(4)), tab_to_cr),
+                   _mm_cmpeq_epi8(block, _mm_set1_epi8(' ')))));
+#else
+  return byte_search::bits_one_by_one(
+      p, [](unsigned char c) { return (c >= '\t' && c <= '\r') || c == ' '; });
+#endif
+}
+
+/// NUL.
+inline unsigned nul_bits(const char* p) {
+#if defined(__SSE2__)
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(byte_search::load_block(p), _mm_setzero_si128())));
+#else
+  return byte_search::bits_one_by_one(p, [](unsigned char c) { return c == 0; });
+#endif
+}
+
+/// Writes the 16 UTF-16 code units at `in` (big- or little-endian) as 16
+/// bytes to `out` when all of them are ASCII; false, with nothing written,
+/// otherwise.
+inline bool narrow_ascii_units(const char* in, bool big_endian, char* out) {
+#if defined(__SSE2__)
+  __m128i first = byte_search::load_block(in);
+  __m128i second = byte_search::load_block(in + 16);
+  if (big_endian) {
+    first = _mm_or_si128(_mm_slli_epi16(first, 8), _mm_srli_epi16(first, 8));
+    second = _mm_or_si128(_mm_slli_epi16(second, 8), _mm_srli_epi16(second, 8));
+  }
+  const __m128i beyond_ascii = _mm_and_si128(_mm_or_si128(first, second), _mm_set1_epi16(-0x80));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyond_ascii, _mm_setzero_si128())) != 0xFFFF) {
+    return false;
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(first, second));
+  return true;
+#else
+  const int low = big_endian ? 1 : 0;
+  for (int i = 0; i != 16; ++i) {
+    if (in[2 * i + 1 - low] != 0 || static_cast<unsigned char>(in[2 * i + low]) >= 0x80) {
+      return false;
+    }
+  }
+  for (int i = 0; i != 16; ++i) out[i] = in[2 * i + low];
+  return true;
+#endif
+}
+
+namespace byte_search {
+
+constexpr std::uint64_t EACH_BYTE = 0x0101010101010101;
+constexpr std::uint64_t HIGH_BITS = 0x8080808080808080;
+
+/// The high bit of each byte of `x` that is 0.
+inline std::uint64_t zero_bytes(std::uint64_t x) {
+  return ~(((x & ~HIGH_BITS) + ~HIGH_BITS) | x) & HIGH_BITS;
+}
+
+}  // namespace byte_search
+
+/// How many of the 8 bytes at `p` come before the first that is &, <, >, NUL
+/// or from 0x80 on; 8 where none is. The bytes are tested as one word.
+inline int bytes_before_markup_nul_or_high(const char* p) {
+  using byte_search::EACH_BYTE;
+  using byte_search::zero_bytes;
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  const std::uint64_t angle_brackets = (word | 2 * EACH_BYTE) ^ ('>' * EACH_BYTE);  // < is > - 2
+  const std::uint64_t found = (word & byte_search::HIGH_BITS) |
+                              zero_bytes(word ^ ('&' * EACH_BYTE)) | zero_bytes(angle_brackets) |
+                              zero_bytes(word);
+  if (found == 0) return 8;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  return __builtin_clzll(found) / 8;
+#else
+  return __builtin_ctzll(found) / 8;
+#endif
+}
+
 /// Marks, in `blocks` blocks of 64 bytes from `p`, each byte below 0x20 and
 /// each `also`: bit i of `marks[w]` for byte 64 w + i. True when a byte of
 /// them is `watch`.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/byte_search.h"
+
 namespace {
 
 bool equals_ignoring_case(std::string_view text, std::string_view lower_case) {
@@ -26,31 +28,6 @@ const Table* find_numbered(const Table* pages, std::size_t count, std::string_vi
 /// tables hold none of them.
 bool is_c1_control(char32_t character) {
   return character >= 0x80 && character <= 0x9F;
-}
-
-constexpr std::uint64_t EACH_BYTE = 0x0101010101010101;
-constexpr std::uint64_t HIGH_BITS = 0x8080808080808080;
-
-/// The high bit of each byte of `x` that is 0.
-std::uint64_t zero_bytes(std::uint64_t x) {
-  return ~(((x & ~HIGH_BITS) + ~HIGH_BITS) | x) & HIGH_BITS;
-}
-
-/// The high bit of each of the 8 bytes of `word` that is 0x80 or above, or is
-/// &, <, > or NUL: the bytes that are not written as they are.
-std::uint64_t bytes_to_write_as_text(std::uint64_t word) {
-  const std::uint64_t angle_brackets = (word | 2 * EACH_BYTE) ^ ('>' * EACH_BYTE);  // < is > - 2
-  return (word & HIGH_BITS) | zero_bytes(word ^ ('&' * EACH_BYTE)) | zero_bytes(angle_brackets) |
-         zero_bytes(word);
-}
-
-/// Where the first byte flagged in `found` stands in the word it was loaded as.
-int first_flagged_byte(std::uint64_t found) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  return __builtin_clzll(found) / 8;
-#else
-  return __builtin_ctzll(found) / 8;
-#endif
 }
 
 constexpr std::string_view REPLACEMENT_TEXT = "&#65533;";
@@ -253,14 +230,11 @@ char* NameDecoder::decode(const char* in, const char* const end, char* out) {
     // Names are mostly plain ASCII: 8 bytes at a time are copied as they are
     // searched, and the copy is cut where the first byte to write as text is.
     while (stop - p >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p, sizeof word);
-      std::memcpy(out, &word, sizeof word);
-      const std::uint64_t found = bytes_to_write_as_text(word);
-      const int plain = found ? first_flagged_byte(found) : 8;
+      std::memcpy(out, p, 8);
+      const int plain = bytes_before_markup_nul_or_high(reinterpret_cast<const char*>(p));
       p += plain;
       out += plain;
-      if (found) break;
+      if (plain != 8) break;
     }
     if (p == stop || (multibyte_ && *p >= 0x80)) continue;
     const ByteText& byte_text = byte_texts_[*p++];

@@ -54,32 +54,16 @@ char* copy_beyond_ascii(const char*& in, const char* end, char* out) {
   return out;
 }
 
-#if defined(__SSE2__)
-/// One bit for each of the 16 bytes of `block` that html_text_copy does not
-/// copy as it is.
-unsigned special_bytes(__m128i block) {
-  const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(0x1F)), block);
-  const __m128i del = _mm_cmpeq_epi8(block, _mm_set1_epi8(0x7F));
-  const unsigned markup = byte_search::matches_in_block(block, _mm_set1_epi8('&'),
-                                                        _mm_set1_epi8('<'), _mm_set1_epi8('>'));
-  const unsigned beyond_ascii = static_cast<unsigned>(_mm_movemask_epi8(block));
-  return markup | beyond_ascii |
-         static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, del)));
-}
-#endif
-
 }  // namespace
 
 char* html_text_copy(std::string_view text, char* out) {
   const char* in = text.data();
   const char* const end = in + text.size();
-#if defined(__SSE2__)
   // 16 bytes at a time: each block is stored as it is, and the part from its
   // first special byte on is written again.
   while (end - in >= 16) {
-    const __m128i block = byte_search::load_block(in);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
-    const unsigned special = special_bytes(block);
+    std::memcpy(out, in, 16);
+    const unsigned special = markup_control_or_high_bits(in);
     if (special == 0) {
       in += 16;
       out += 16;
@@ -94,7 +78,6 @@ char* html_text_copy(std::string_view text, char* out) {
       out = write_special(static_cast<unsigned char>(*in++), out);
     }
   }
-#endif
   while (in != end) {
     const auto byte = static_cast<unsigned char>(*in);
     if (byte >= 0x80) {

@@ -1,11 +1,8 @@
 #include "text/utf16.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <cstring>
 
+#include "platform/byte_search.h"
 #include "text/code_page.h"
 #include "text/utf8_text.h"
 
@@ -18,25 +15,6 @@ bool is_high_surrogate(unsigned unit) {
 bool is_low_surrogate(unsigned unit) {
   return unit >= 0xDC00 && unit <= 0xDFFF;
 }
-
-#if defined(__SSE2__)
-/// Writes the 16 code units at `in` as 16 bytes to `out` when all of them are
-/// ASCII, as most of a listing is; false, with nothing written, otherwise.
-bool decode_ascii_block(const char* in, bool big_endian, char* out) {
-  __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-  __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
-  if (big_endian) {
-    first = _mm_or_si128(_mm_slli_epi16(first, 8), _mm_srli_epi16(first, 8));
-    second = _mm_or_si128(_mm_slli_epi16(second, 8), _mm_srli_epi16(second, 8));
-  }
-  const __m128i beyond_ascii = _mm_and_si128(_mm_or_si128(first, second), _mm_set1_epi16(-0x80));
-  if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyond_ascii, _mm_setzero_si128())) != 0xFFFF) {
-    return false;
-  }
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(first, second));
-  return true;
-}
-#endif
 
 }  // namespace
 
@@ -53,13 +31,11 @@ char* Utf16Decoder::decode(const char*& in, const char* const in_end, char* out,
     out = decode_unit(unit_at(pair), out);
   }
   while (in_end - in >= 2 && out_end - out >= static_cast<std::ptrdiff_t>(STEP_ROOM)) {
-#if defined(__SSE2__)
-    if (high_ == 0 && in_end - in >= 32 && decode_ascii_block(in, big_endian_, out)) {
+    if (high_ == 0 && in_end - in >= 32 && narrow_ascii_units(in, big_endian_, out)) {
       in += 32;
       out += 16;
       continue;
     }
-#endif
     out = decode_unit(unit_at(in), out);
     in += 2;
   }
