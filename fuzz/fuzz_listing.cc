@@ -686,7 +686,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       buffer_size);
 
   write_page_header(page_stream);
-  while (reader.scan_for_entry() == ScanResult::time_token) {
+  while (reader.scan_for_entry() == ScanResult::entry) {
     EntryLine entry(page_stream);
     while (std::optional<std::string_view> piece = reader.read_name_piece()) {
       check(piece->size() <= buffer_size + ListingReader::LINK_NAME_LIMIT,

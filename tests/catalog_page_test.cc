@@ -222,7 +222,7 @@ std::vector<std::string> index_of(const std::string& page) {
 const Disc DISC{"cd.txt", "CD", "CD", "1234-ABCD"};
 
 std::string catalog_string(const std::string& text) {
-  std::string out(catalog_string_room(text.size()), '\0');
+  std::string out(catalog_string_bytes(text.size()), '\0');
   out.resize(write_catalog_string(text, out.data()) - out.data());
   return out;
 }
@@ -252,7 +252,7 @@ TEST(CatalogPage, DataStringsCannotEndTheirBlock) {
   };
   for (const auto& c : cases) EXPECT_EQ(catalog_string(c.text), c.written) << c.text;
   // The most room a text can take: every byte a control or a < .
-  EXPECT_LE(catalog_string(std::string(10, '<')).size(), catalog_string_room(10));
+  EXPECT_LE(catalog_string(std::string(10, '<')).size(), catalog_string_bytes(10));
 }
 
 TEST(CatalogPage, MinutesSince1970) {

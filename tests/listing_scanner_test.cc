@@ -29,7 +29,7 @@ std::string read_entry_name(ListingReader& reader) {
 /// The entry names that `reader` finds, in order.
 std::vector<std::string> entries_found_by(ListingReader& reader) {
   std::vector<std::string> names;
-  while (reader.scan_for_entry() == ScanResult::time_token)
+  while (reader.scan_for_entry() == ScanResult::entry)
     names.push_back(read_entry_name(reader));
   EXPECT_FALSE(reader.failed());
   EXPECT_EQ(reader.entries_found(), names.size());
@@ -486,14 +486,14 @@ TEST(ListingScanner, ReportsTableLinesThatTheColumnsCannotRead) {
 
 TEST(ListingScanner, ReportsEndMarkerThenNothingElse) {
   ListingReader reader(MemorySource{"a 10:30p A\nTotal files listed: 9:05a B\n"});
-  EXPECT_EQ(reader.scan_for_entry(), ScanResult::time_token);
+  EXPECT_EQ(reader.scan_for_entry(), ScanResult::entry);
   EXPECT_EQ(read_entry_name(reader), "A");
   EXPECT_EQ(reader.scan_for_entry(), ScanResult::end_marker);
 }
 
 TEST(ListingScanner, ReportsNoFurtherTokenAtTheEnd) {
   ListingReader reader(MemorySource{"a 10:30p A\n words \n"});
-  EXPECT_EQ(reader.scan_for_entry(), ScanResult::time_token);
+  EXPECT_EQ(reader.scan_for_entry(), ScanResult::entry);
   EXPECT_EQ(read_entry_name(reader), "A");
   EXPECT_EQ(reader.scan_for_entry(), ScanResult::no_further_token);
   EXPECT_EQ(reader.scan_for_entry(), ScanResult::no_further_token);
@@ -509,7 +509,7 @@ TEST(ListingScanner, ReadsNothingAfterTheEndMarker) {
         return source(buffer, size, next, prepare);
       },
       1);
-  while (reader.scan_for_entry() == ScanResult::time_token) read_entry_name(reader);
+  while (reader.scan_for_entry() == ScanResult::entry) read_entry_name(reader);
   EXPECT_EQ(source.taken, listing.find("listed:") + 8);
 }
 
@@ -518,24 +518,24 @@ TEST(ListingScanner, ReadsNothingAfterTheEndMarker) {
 TEST(ListingScanner, LongNameComesInPiecesOfAtMostAChunk) {
   const std::string name(10000, 'n');
   ListingReader reader(MemorySource{"a 10:30p " + name + "\r\nb 9:05a B\r\n"}, 4096);
-  ASSERT_EQ(reader.scan_for_entry(), ScanResult::time_token);
+  ASSERT_EQ(reader.scan_for_entry(), ScanResult::entry);
   std::vector<std::size_t> sizes;
   while (std::optional<std::string_view> piece = reader.read_name_piece()) {
     EXPECT_EQ(*piece, std::string(piece->size(), 'n'));
     sizes.push_back(piece->size());
   }
   EXPECT_EQ(sizes, (std::vector<std::size_t>{4096 - 9, 4096, 10000 - 4096 * 2 + 9}));
-  ASSERT_EQ(reader.scan_for_entry(), ScanResult::time_token);
+  ASSERT_EQ(reader.scan_for_entry(), ScanResult::entry);
   EXPECT_EQ(read_entry_name(reader), "B");
 }
 
 // A name left unread, or read in part, is skipped by the next scan.
 TEST(ListingScanner, NextScanSkipsWhatIsLeftOfAName) {
   ListingReader reader(MemorySource{"a 10:30p One 9:05a x\nb 9:06a Two 9:07a y\nc 9:08a C\n"}, 2);
-  ASSERT_EQ(reader.scan_for_entry(), ScanResult::time_token);
-  ASSERT_EQ(reader.scan_for_entry(), ScanResult::time_token);
+  ASSERT_EQ(reader.scan_for_entry(), ScanResult::entry);
+  ASSERT_EQ(reader.scan_for_entry(), ScanResult::entry);
   EXPECT_EQ(reader.read_name_piece(), "T");
-  ASSERT_EQ(reader.scan_for_entry(), ScanResult::time_token);
+  ASSERT_EQ(reader.scan_for_entry(), ScanResult::entry);
   EXPECT_EQ(read_entry_name(reader), "C");
 }
 
@@ -549,10 +549,10 @@ TEST(ListingScanner, ReadErrorEndsTheScanAndIsReported) {
         return static_cast<std::ptrdiff_t>(std::min(size, text.size()));
       },
       18);  // the first chunk ends right after 9:05a
-  EXPECT_EQ(reader.scan_for_entry(), ScanResult::time_token);
+  EXPECT_EQ(reader.scan_for_entry(), ScanResult::entry);
   EXPECT_EQ(read_entry_name(reader), "A");
   EXPECT_FALSE(reader.failed());
-  EXPECT_EQ(reader.scan_for_entry(), ScanResult::time_token);
+  EXPECT_EQ(reader.scan_for_entry(), ScanResult::entry);
   EXPECT_EQ(read_entry_name(reader), "b");  // the line broke off at its time
   EXPECT_TRUE(reader.failed());
   EXPECT_EQ(reader.scan_for_entry(), ScanResult::no_further_token);

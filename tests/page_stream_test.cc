@@ -28,7 +28,7 @@ TEST(PageStream, SinkKeepsEachBlockUntilItsNextCall) {
         },
         16);
     page.write(TEXT.substr(0, 10));  // several blocks, each one written over the one before it
-    char* const room = page.room(5);
+    char* const room = page.reserve(5);
     ASSERT_NE(room, nullptr);
     TEXT.copy(room, 5, 10);
     page.commit(5);
@@ -36,7 +36,7 @@ TEST(PageStream, SinkKeepsEachBlockUntilItsNextCall) {
     EXPECT_TRUE(page.flush());
     EXPECT_EQ(empty_blocks, 1u);
     EXPECT_EQ(kept, "");
-    EXPECT_EQ(page.room(17), nullptr);  // more than the buffer holds
+    EXPECT_EQ(page.reserve(17), nullptr);  // more than the buffer holds
   }
   EXPECT_EQ(empty_blocks, 2u);
   EXPECT_EQ(file, TEXT);
@@ -54,7 +54,7 @@ TEST(PageStream, SinkFailureIsKeptAndLaterTextDropped) {
   page.write(TEXT);  // longer than the buffer: it goes to the sink at once
   EXPECT_TRUE(page.failed());
   page.write("A");
-  EXPECT_EQ(page.room(1), nullptr);
+  EXPECT_EQ(page.reserve(1), nullptr);
   EXPECT_FALSE(page.flush());
   EXPECT_FALSE(page.flush());
   EXPECT_EQ(blocks.size(), 1u);  // nothing more is offered after the failure

@@ -13,7 +13,7 @@ namespace {
 /// no end.
 struct WithoutWriteRows {
   struct Rows {
-    std::size_t most(const Entry&) const;
+    std::size_t longest_row(const Entry&) const;
     void write_row(const Entry&, char*) const;
   };
   void begin();
@@ -29,7 +29,7 @@ using namespace writer_members;
 static_assert(!has_write_rows<WithoutWriteRows>::value);
 static_assert(!writes<WithoutWriteRows, DiscEnd>::value);
 static_assert(has_rows<WithoutWriteRows>::value);
-static_assert(has_most<WithoutWriteRows::Rows>::value);
+static_assert(has_longest_row<WithoutWriteRows::Rows>::value);
 static_assert(!has_write_row<WithoutWriteRows::Rows>::value);
 static_assert(!has_rows<ClassicPage>::value);  // it writes no rows on the helper threads
 

@@ -281,7 +281,7 @@ constexpr std::size_t HELD_NAME_LIMIT = 4096;
   std::string held;  // a name told by the listing, held to tell its code page
   // Each name goes from the listing to the page in pieces; a failed page write
   // stops the run at once.
-  while (!page.failed() && listing.scan_for_entry() == ScanResult::time_token) {
+  while (!page.failed() && listing.scan_for_entry() == ScanResult::entry) {
     std::optional<std::string_view> piece;
     if (!told) {
       EntryLine entry(page, decoder ? &*decoder : nullptr);

@@ -22,7 +22,7 @@ bool reads_as_saved_listing(std::string_view head) {
       [&text](char* buffer, std::size_t size, char* next, const ChunkPreparer& prepare) {
         return text.read(buffer, size, next, prepare);
       });
-  return listing.scan_for_entry() == ScanResult::time_token;
+  return listing.scan_for_entry() == ScanResult::entry;
 }
 
 bool is_saved_listing(const std::string& name) {

@@ -259,13 +259,14 @@ std::optional<std::string_view> ListingReader::read_token(bool within_line) {
 std::string_view ListingReader::read_token_rest(const char* start) {
   pos_ = skip_token_bytes(pos_, end_);
   pin_line_tokens();
-  carry_.assign(start, std::min<std::size_t>(pos_ - start, TOKEN_HEAD_SIZE));
+  token_across_chunks_.assign(start, std::min<std::size_t>(pos_ - start, TOKEN_HEAD_SIZE));
   while (pos_ == end_ && fill()) {
     start = pos_;
     pos_ = skip_token_bytes(pos_, end_);
-    carry_.append(start, std::min<std::size_t>(pos_ - start, TOKEN_HEAD_SIZE - carry_.size()));
+    token_across_chunks_.append(
+        start, std::min<std::size_t>(pos_ - start, TOKEN_HEAD_SIZE - token_across_chunks_.size()));
   }
-  return before_nul(carry_);
+  return before_nul(token_across_chunks_);
 }
 
 ScanResult ListingReader::scan_for_entry() {
@@ -437,21 +438,21 @@ std::string_view ListingReader::hold_line(bool& whole) {
   whole = true;
   if (stop == end_) {
     // The line runs on beyond the chunk: it is held, up to INDENTED_LINE_LIMIT bytes.
-    held_line_.clear();
+    indented_line_.clear();
     for (;;) {
-      const std::size_t room = INDENTED_LINE_LIMIT - held_line_.size();
+      const std::size_t room = INDENTED_LINE_LIMIT - indented_line_.size();
       if (static_cast<std::size_t>(stop - pos_) > room) {
-        held_line_.append(pos_, room);
+        indented_line_.append(pos_, room);
         pos_ += room;
         whole = false;
         break;
       }
-      held_line_.append(pos_, stop);
+      indented_line_.append(pos_, stop);
       pos_ = stop;
       if (stop != end_ || !fill()) break;
       stop = find_stop(pos_, '\n', '\r', '\r');
     }
-    words = held_line_;
+    words = indented_line_;
   }
   pos_ = whole ? stop : pos_;
   return words;
@@ -475,9 +476,9 @@ ListingReader::LineScan ListingReader::take_held_line(const ListingLine& line,
   name_cut_ = line.name.data() + line.name.size() != words.data() + words.size();
   if (line.name.find('\0') != std::string_view::npos) note_nul_in_name();
   if (line.named_by_short_name) {
-    held_.assign(line.short_name);
-    if (line.has_short_extension) (held_ += '.').append(line.short_extension);
-    pending_piece_ = held_;
+    name_held_.assign(line.short_name);
+    if (line.has_short_extension) (name_held_ += '.').append(line.short_extension);
+    pending_piece_ = name_held_;
   }
   return LineScan::entry;
 }
@@ -671,7 +672,7 @@ void ListingReader::pin_line_tokens() {
 
 ScanResult ListingReader::found_entry() {
   ++entries_found_;
-  return ScanResult::time_token;
+  return ScanResult::entry;
 }
 
 /// Starts the name that follows a time token: the rest of its line after the
@@ -688,7 +689,7 @@ void ListingReader::begin_name() {
     ++pos_;
     return;
   }
-  held_.clear();
+  name_held_.clear();
   bool at_separator = true;
   for (;;) {
     if (pos_ == end_ && !fill()) break;
@@ -698,21 +699,21 @@ void ListingReader::begin_name() {
       ++hold_from;
       at_separator = false;
     }
-    if (held_.size() + static_cast<std::size_t>(blanks_end - hold_from) > BLANK_RUN_LIMIT) {
+    if (name_held_.size() + static_cast<std::size_t>(blanks_end - hold_from) > BLANK_RUN_LIMIT) {
       pos_ = hold_from;
       break;
     }
-    if (hold_from != blanks_end) held_.append(hold_from, blanks_end);
+    if (hold_from != blanks_end) name_held_.append(hold_from, blanks_end);
     pos_ = blanks_end;
     if (pos_ != end_) break;
   }
   in_name_ = pos_ != end_ && class_of(*pos_) != LINE_END_BYTE;
   if (!in_name_) {
-    held_.clear();
-    if (line_.tokens > 0) held_.assign(line_.first);
-    if (line_.tokens >= 4) (held_ += '.').append(line_.second);
+    name_held_.clear();
+    if (line_.tokens > 0) name_held_.assign(line_.first);
+    if (line_.tokens >= 4) (name_held_ += '.').append(line_.second);
   }
-  pending_piece_ = held_;
+  pending_piece_ = name_held_;
 }
 
 /// Starts the name on an NT line, whose date and time have been read: up to
@@ -750,16 +751,16 @@ void ListingReader::skip_rest_of_line() {
 /// Holds the name of a link whole, up to LINK_NAME_LIMIT bytes, to cut the
 /// link's target off its end.
 void ListingReader::hold_link_name() {
-  held_.clear();
-  while (held_.size() < LINK_NAME_LIMIT) {
+  name_held_.clear();
+  while (name_held_.size() < LINK_NAME_LIMIT) {
     const std::optional<std::string_view> piece = read_line_piece();
     if (!piece) {
-      held_.resize(std::min(held_.size(), link_target_start(held_, code_page_)));
+      name_held_.resize(std::min(name_held_.size(), link_target_start(name_held_, code_page_)));
       break;
     }
-    held_.append(*piece);
+    name_held_.append(*piece);
   }
-  pending_piece_ = held_;
+  pending_piece_ = name_held_;
 }
 
 /// The next piece of a name that runs to the line end, which stays unread.

@@ -52,7 +52,7 @@ struct UnreadTable {
 };
 
 /// What `ListingReader::scan_for_entry` found.
-enum class ScanResult { time_token, end_marker, no_further_token };
+enum class ScanResult { entry, end_marker, no_further_token };
 
 /// The listing in text mode, read front to back in chunks and never held whole,
 /// and the scan for its entries.
@@ -213,13 +213,14 @@ class ListingReader {
   std::optional<TableColumns> table_;  // the columns of the PowerShell table being read
   bool in_name_ = false;               // the bytes up to the line end belong to the entry's name
   bool name_cut_ = false;  // the name ended ahead of its line; the rest of the line is dropped
-  std::optional<std::string_view> pending_piece_;  // the name's next piece, in the chunk or held_
-  std::string held_;             // blanks, a short name or a link's name, held before handed out
-  std::string held_line_;        // a line that begins with a blank, held whole to be read
-  std::string carry_;            // a token head that runs across chunks
-  std::string pinned_first_;     // the line's first token, kept once the chunk moves on
-  std::string pinned_second_;    // likewise for its second
-  std::string pinned_previous_;  // likewise for its last
+  std::optional<std::string_view>
+      pending_piece_;          // the name's next piece, in the chunk or name_held_
+  std::string name_held_;      // blanks, a short name or a link's name, held before handed out
+  std::string indented_line_;  // a line that begins with a blank, held whole to be read
+  std::string token_across_chunks_;  // a token head that runs across chunks
+  std::string pinned_first_;         // the line's first token, kept once the chunk moves on
+  std::string pinned_second_;        // likewise for its second
+  std::string pinned_previous_;      // likewise for its last
 };
 
 #endif  // CDLISTPAGE_LISTING_SCANNER_H_

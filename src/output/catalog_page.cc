@@ -386,8 +386,8 @@ void CatalogWriter::write(const DiscEnd&) {
   page_.write("]</script>\n");
 }
 
-std::size_t CatalogWriter::Rows::most(const Entry& entry) const {
-  return catalog_string_room(entry.name.size()) + catalog_string_room(entry.target.size()) +
+std::size_t CatalogWriter::Rows::longest_row(const Entry& entry) const {
+  return catalog_string_bytes(entry.name.size()) + catalog_string_bytes(entry.target.size()) +
          ENTRY_DATA_ROOM;
 }
 
@@ -414,8 +414,8 @@ void CatalogWriter::write_string(std::string_view text) {
   bool first = true;
   do {
     const std::string_view slice = utf8_prefix(text, TEXT_SLICE);
-    char* out = page_.room(catalog_string_room(slice.size()));
-    char local[catalog_string_room(TEXT_SLICE)];
+    char* out = page_.reserve(catalog_string_bytes(slice.size()));
+    char local[catalog_string_bytes(TEXT_SLICE)];
     char* const start = out != nullptr ? out : local;
     char* end = write_catalog_string(slice, start);
     text.remove_prefix(slice.size());
@@ -437,7 +437,7 @@ void CatalogWriter::write_text(std::string_view text) {
   // In slices that end where a character does, each as much as the room takes:
   // TEXT_SLICE bytes, or one character where the page buffer is too small.
   while (!text.empty()) {
-    char* out = page_.room(TEXT_SLICE * HTML_TEXT_MOST_PER_BYTE + HTML_TEXT_SLACK);
+    char* out = page_.reserve(TEXT_SLICE * HTML_TEXT_MOST_PER_BYTE + HTML_TEXT_SLACK);
     char character[UTF8_MOST * HTML_TEXT_MOST_PER_BYTE + HTML_TEXT_SLACK];
     const std::string_view slice = utf8_prefix(text, out != nullptr ? TEXT_SLICE : 1);
     if (out != nullptr) {

@@ -23,7 +23,7 @@ std::string_view default_catalog_title(std::size_t disc_count);
 char* write_readable_size(std::uint64_t bytes, char* out);
 
 /// The most bytes that write_catalog_string writes for a text of `size` bytes.
-constexpr std::size_t catalog_string_room(std::size_t size) {
+constexpr std::size_t catalog_string_bytes(std::size_t size) {
   return 6 * size + 2;
 }
 
@@ -53,7 +53,7 @@ class CatalogWriter {
   class Rows {
    public:
     /// The most bytes that the entry's row takes.
-    std::size_t most(const Entry& entry) const;
+    std::size_t longest_row(const Entry& entry) const;
     /// Writes the entry's row to `out`; yields its end.
     char* write_row(const Entry& entry, char* out) const;
   };

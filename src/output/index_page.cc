@@ -120,7 +120,7 @@ void EntryLine::write(std::string_view name_piece) {
   // hold a slice takes the name a run of plain bytes at a time instead.
   for (std::string_view rest = name_piece; !rest.empty();) {
     const std::string_view slice = rest.substr(0, COPY_SLICE);
-    char* const out = page_.room(COPY_ROOM);
+    char* const out = page_.reserve(COPY_ROOM);
     if (out == nullptr) return write_plain_runs(rest);
     page_.commit(copy_escaped(slice.data(), slice.data() + slice.size(), out) - out);
     rest.remove_prefix(slice.size());
@@ -145,7 +145,7 @@ void EntryLine::write_decoded(std::string_view name_piece) {
   static_assert(PageStream::BUFFER_SLACK >= NameDecoder::TEXT_SLACK, "the decoder overwrites");
   for (std::string_view rest = name_piece; !rest.empty();) {
     const std::string_view slice = rest.substr(0, DECODE_SLICE);
-    if (char* const out = page_.room(most_text)) {
+    if (char* const out = page_.reserve(most_text)) {
       page_.commit(decoder_->decode(slice.data(), slice.data() + slice.size(), out) - out);
     } else {
       page_.write(decoder_->decode(slice));  // a page buffer too small for the slice's text

@@ -42,7 +42,7 @@ class PageStream {
   /// flushed first where it has less. nullptr once the sink has failed, or
   /// when `size` is more than the buffer holds. `commit` then adds what was
   /// written there.
-  char* room(std::size_t size) {
+  char* reserve(std::size_t size) {
     if (size <= buffer_size_ - buffered_ && !failed_) return buffer_ + buffered_;
     return room_after_flush(size);
   }

@@ -21,7 +21,7 @@ class RowBuffer {
  public:
   /// Room for `size` more bytes, and PageStream::BUFFER_SLACK beyond them
   /// that may be overwritten; `commit` then adds what was written there.
-  char* room(std::size_t size) {
+  char* reserve(std::size_t size) {
     if (capacity_ - size_ < size + PageStream::BUFFER_SLACK) grow(size + PageStream::BUFFER_SLACK);
     return data_.get() + size_;
   }
@@ -52,13 +52,13 @@ class RowBuffer {
 /// and from there to the page. Nothing once the page has failed.
 template <typename Rows>
 void put_row(PageStream& page, const Rows& rows, const Entry& entry, std::string& spill) {
-  const std::size_t most = rows.most(entry);
-  if (char* const out = page.room(most)) {
+  const std::size_t longest = rows.longest_row(entry);
+  if (char* const out = page.reserve(longest)) {
     page.commit(static_cast<std::size_t>(rows.write_row(entry, out) - out));
     return;
   }
   if (page.failed()) return;
-  spill.resize(most + PageStream::BUFFER_SLACK);
+  spill.resize(longest + PageStream::BUFFER_SLACK);
   spill.resize(static_cast<std::size_t>(rows.write_row(entry, &spill[0]) - spill.data()));
   page.write(spill);
 }
@@ -66,7 +66,7 @@ void put_row(PageStream& page, const Rows& rows, const Entry& entry, std::string
 /// Appends the entry's row as `rows` has it to `buffer`.
 template <typename Rows>
 void append_row(const Rows& rows, const Entry& entry, RowBuffer& buffer) {
-  char* const out = buffer.room(rows.most(entry));
+  char* const out = buffer.reserve(rows.longest_row(entry));
   buffer.commit(static_cast<std::size_t>(rows.write_row(entry, out) - out));
 }
 

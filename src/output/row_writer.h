@@ -29,7 +29,7 @@ class RowWriter {
       Format::append_folder(folder, head_);
     }
     /// The most bytes that the entry's row takes.
-    std::size_t most(const Entry& entry) const {
+    std::size_t longest_row(const Entry& entry) const {
       return head_.size() + Format::most_after_head(entry);
     }
     /// Writes the entry's row to `out`; yields its end.

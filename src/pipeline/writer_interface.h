@@ -48,13 +48,12 @@ struct has_write_rows<
     : std::true_type {};
 
 template <typename Rows, typename = void>
-struct has_most : std::false_type {};
+struct has_longest_row : std::false_type {};
 template <typename Rows>
-struct has_most<
-    Rows,
-    std::enable_if_t<std::is_same_v<
-        decltype(std::declval<const Rows&>().most(std::declval<const Entry&>())), std::size_t>>>
-    : std::true_type {};
+struct has_longest_row<
+    Rows, std::enable_if_t<std::is_same_v<decltype(std::declval<const Rows&>().longest_row(
+                                              std::declval<const Entry&>())),
+                                          std::size_t>>> : std::true_type {};
 
 template <typename Rows, typename = void>
 struct has_write_row : std::false_type {};
@@ -90,7 +89,8 @@ constexpr bool is_row_writer() {
   static_assert(has_write_rows<Writer>::value,
                 "a writer of rows has write_rows(std::string_view, const Entry*, std::size_t)");
   using Rows = decltype(std::declval<const Writer&>().rows(std::declval<const Folder&>()));
-  static_assert(has_most<Rows>::value, "its Rows has std::size_t most(const Entry&) const");
+  static_assert(has_longest_row<Rows>::value,
+                "its Rows has std::size_t longest_row(const Entry&) const");
   static_assert(has_write_row<Rows>::value,
                 "its Rows has char* write_row(const Entry&, char*) const");
   return true;
