@@ -356,7 +356,7 @@ Timestamp listed_at(const File& listing_file, const FileName& listing) {
       listing.is_standard_stream ? std::nullopt : listing_file.modified();
   if (!time) time = local_time_now();
   if (!time) return Timestamp{1970, 1, 1, 0, 0};
-  return timestamp_of(*time);
+  return Timestamp{*time};
 }
 
 /// A listing source that reads a file on a disk by positioned reads, from

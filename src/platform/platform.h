@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/local_time.h"
+
 /// What tells one file from another, however its name is spelled: the device
 /// and inode, or on Windows the volume and the file index.
 struct FileIdentity {
@@ -26,23 +28,6 @@ struct FileIdentity {
     return volume == other.volume && index == other.index;
   }
 };
-
-/// A local date and time, to the minute.
-struct LocalTime {
-  int year;
-  int month;  // 1 to 12
-  int day;
-  int hour;
-  int minute;
-};
-
-/// The local time now.
-std::optional<LocalTime> local_time_now();
-
-#ifndef _WIN32
-/// A time of the system's clock in local time.
-std::optional<LocalTime> local_time(std::time_t time);
-#endif
 
 /// A file read or written in binary mode, closed when it goes out of scope.
 /// Each operation that fails keeps its errno value in `error`.

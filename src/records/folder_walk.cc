@@ -71,10 +71,6 @@ EntryType entry_type(DirectoryEntryKind kind) {
 
 }  // namespace
 
-Timestamp timestamp_of(const LocalTime& time) {
-  return Timestamp{time.year, time.month, time.day, time.hour, time.minute};
-}
-
 FolderWalk::FolderWalk(std::string folder, std::string listing, FolderWarning warning)
     : folder_(std::move(folder)), listing_(std::move(listing)), warning_(std::move(warning)) {}
 
@@ -186,7 +182,7 @@ Entry FolderWalk::entry_record(const DirectoryEntry& entry) {
   record.name = name_text_;
   record.type = entry_type(entry.kind);
   if (entry.kind == DirectoryEntryKind::file) record.size = entry.size;
-  if (entry.modified) record.modified = timestamp_of(*entry.modified);
+  if (entry.modified) record.modified = Timestamp{*entry.modified};
   record.target = target_text_;
   return record;
 }

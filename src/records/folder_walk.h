@@ -21,9 +21,6 @@
 #include "platform/platform.h"
 #include "records/record.h"
 
-/// The record time of a local time that the system tells, to the minute.
-Timestamp timestamp_of(const LocalTime& time);
-
 /// Told of each folder under the walk's own that cannot be read, with the
 /// reason; the walk goes on without it.
 using FolderWarning = std::function<void(std::string_view path, std::string_view reason)>;

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <variant>
 
+#include "platform/local_time.h"
+
 /// One disc: one listing, or one folder read directly.
 struct Disc {
   std::string_view listing;  // the listing's name as given on the command line
@@ -34,13 +36,9 @@ struct Folder {
 /// path without an extension, with nothing under it).
 enum class EntryType { file, folder, link, unknown };
 
-/// The time of an entry's last change, to the minute, as the listing shows it.
-struct Timestamp {
-  int year;              // four digits
-  int month;             // 1 to 12
-  int day;               // 1 to 31
-  int hour;              // 0 to 23
-  int minute;            // 0 to 59
+/// The time of an entry's last change, to the minute, as the listing shows it:
+/// a local time (a year of four digits), perhaps without its hour and minute.
+struct Timestamp : LocalTime {
   bool has_time = true;  // false where the listing tells the day only (ls, tree -D): no hour
 };
 
