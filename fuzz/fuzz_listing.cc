@@ -14,7 +14,8 @@
 // then read as each kind that tells its entries whole (bare names, full paths,
 // the trees, ls -lR): its records must come in their order, each entry in a
 // folder, with UTF-8 names on one line, and as bare names one entry for each
-// line that is not blank.
+// line that is not blank. An 8-bit listing's classic page written in parts,
+// each as long as a chunk, must be the page scanned front to back.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "classic_scans.h"
 #include "listing/line_layout.h"
 #include "listing/listing_encoding.h"
 #include "listing/listing_kind.h"
@@ -623,6 +625,19 @@ void check_told_kinds(std::string_view text) {
   }
 }
 
+/// Checks that the classic page of the listing written in parts of
+/// `part_size` bytes is the page scanned front to back, its names as `names`
+/// tells.
+void check_parts(const std::string& listing, std::size_t part_size, const ClassicNames& names) {
+  ClassicParts parts;
+  parts.part_size = part_size;
+  parts.first_chunk_size = part_size * 2 + 1;
+  parts.chunk_size = part_size * 3 + 2;
+  check(described(scanned_in_parts(listing, names, parts)) ==
+            described(scanned_whole(listing, names, parts)),
+        "the page written in parts is the page scanned front to back");
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::size_t size_bits = data[0] & 0x3F;
@@ -711,5 +726,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_records(listing, buffer_size, buffer_size * 3 + 1, plain,
                 code_page.double_byte ? code_page : *find_code_page("850"));
   check_told_kinds(text_read);
+  // An 8-bit listing in parts, its names in the code page read in, or in
+  // 932 as the code page that the listing tells (bit 0).
+  if ((data[0] & 0x80) == 0) {
+    check_parts(listing, buffer_size,
+                (data[0] & 1) != 0 ? ClassicNames{*find_code_page("raw"), *find_code_page("932")}
+                                   : ClassicNames{code_page, std::nullopt});
+  }
   return 0;
 }

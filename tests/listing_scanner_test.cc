@@ -29,8 +29,7 @@ std::string read_entry_name(ListingReader& reader) {
 /// The entry names that `reader` finds, in order.
 std::vector<std::string> entries_found_by(ListingReader& reader) {
   std::vector<std::string> names;
-  while (reader.scan_for_entry() == ScanResult::entry)
-    names.push_back(read_entry_name(reader));
+  while (reader.scan_for_entry() == ScanResult::entry) names.push_back(read_entry_name(reader));
   EXPECT_FALSE(reader.failed());
   EXPECT_EQ(reader.entries_found(), names.size());
   return names;

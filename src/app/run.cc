@@ -23,6 +23,7 @@
 #include "output/csv_writer.h"
 #include "output/index_page.h"
 #include "output/json_lines_writer.h"
+#include "pipeline/classic_parts.h"
 #include "pipeline/record_pipeline.h"
 #include "pipeline/writer_interface.h"
 #include "platform/background_io.h"
@@ -254,70 +255,44 @@ CodePage code_page_told_by(std::string_view head) {
   return ListingRecords(head, options).code_page();
 }
 
-/// The longest name whose bytes are held to tell whether it is UTF-8; the
-/// rest of a longer one is read in the listing's code page.
-constexpr std::size_t HELD_NAME_LIMIT = 4096;
+/// The code page of a listing's names: a listing that says its own encoding
+/// (a byte-order mark, or UTF-16) has UTF-8 names, whatever code page was
+/// named.
+CodePage names_code_page(ListingEncoding encoding, const CommandLine& command) {
+  return encoding == ListingEncoding::eight_bit ? command.code_page
+                                                : CodePage{CodePage::Kind::utf8, nullptr};
+}
 
-/// The entries of one listing, found by the scan, as lines of the classic
-/// page; false when reading the listing failed. The page's hot path: the scan
-/// and the line writing are compiled into it whole. With `code_page` told by
-/// the listing (`told`), each name that is valid UTF-8 is read as UTF-8, any
-/// other in the code page that the listing's first chunk tells.
-[[gnu::flatten]] bool write_classic_entries(const ListingSource& source, const FileName& name,
-                                            PageStream& page, const CodePage& code_page, bool told,
-                                            std::size_t& entries) {
-  std::optional<CodePage> told_code_page;
-  ListingReader listing(
-      [&](char* buffer, std::size_t size, char* next, const ChunkPreparer& prepare) {
-        const std::ptrdiff_t count = source(buffer, size, next, prepare);
-        if (told && !told_code_page && count > 0) {
-          told_code_page = code_page_told_by({buffer, static_cast<std::size_t>(count)});
-        }
-        return count;
-      });
-  listing.read_names_in(code_page);
-  std::optional<NameDecoder> decoder, utf8_decoder;  // none for raw names
-  if (code_page.kind != CodePage::Kind::raw) decoder.emplace(code_page);
-  std::string held;  // a name told by the listing, held to tell its code page
-  // Each name goes from the listing to the page in pieces; a failed page write
-  // stops the run at once.
-  while (!page.failed() && listing.scan_for_entry() == ScanResult::entry) {
-    std::optional<std::string_view> piece;
-    if (!told) {
-      EntryLine entry(page, decoder ? &*decoder : nullptr);
-      while (!page.failed() && (piece = listing.read_name_piece())) entry.write(*piece);
-      entry.end();
-      continue;
-    }
-    if (!decoder) {  // the first chunk is read: its code page is told
-      const CodePage names_in = told_code_page.value_or(*find_code_page("437"));
-      listing.read_names_in(names_in);
-      decoder.emplace(names_in);
-      utf8_decoder.emplace(CodePage{CodePage::Kind::utf8, nullptr});
-    }
-    // An ASCII name, as most are, goes to the page as it is; from its first
-    // piece beyond ASCII on, its bytes are held to tell their code page.
-    EntryLine entry(page);
-    while (!page.failed() && (piece = listing.read_name_piece()) && is_ascii(*piece)) {
-      entry.write(*piece);
-    }
-    if (piece) {
-      held = *piece;
-      while (held.size() < HELD_NAME_LIMIT && (piece = listing.read_name_piece())) held += *piece;
-      entry.read_rest_through(is_multibyte_utf8(held) ? &*utf8_decoder : &*decoder);
-      entry.write(held);
-      while (!page.failed() && (piece = listing.read_name_piece())) entry.write(*piece);
-    }
-    entry.end();
-  }
-  entries = listing.entries_found();
-  for (const UnreadTable& table : listing.unread_tables()) {
+/// Reports the warnings of the classic page's scan of a listing.
+void report_scan_warnings(const FileName& name, const ClassicScan& scan) {
+  for (const UnreadTable& table : scan.unread_tables) {
     report_warning(name.name, unread_table_warning(table.heading, table.lines, table.first_line));
   }
-  if (listing.names_with_nul() > 0) {
-    report_warning(name.name, nul_name_warning(listing.first_nul_line()));
+  if (scan.names_with_nul > 0) report_warning(name.name, nul_name_warning(scan.first_nul_line));
+}
+
+/// The code pages of the classic page's names: without --codepage, an 8-bit
+/// listing's names are in the code page that its first bytes, `head`, tell,
+/// or in UTF-8.
+ClassicNames classic_names(const CommandLine& command, ListingEncoding encoding,
+                           std::string_view head) {
+  ClassicNames names{names_code_page(encoding, command), std::nullopt};
+  if (!command.code_page_name && encoding == ListingEncoding::eight_bit) {
+    names.told = code_page_told_by(head);
   }
-  return !listing.failed();
+  return names;
+}
+
+/// The entries of one listing, found by the scan as it is read, as lines of
+/// the classic page; false when reading the listing failed.
+bool write_classic_entries(const ListingSource& source, const FileName& name, PageStream& page,
+                           const ClassicNames& names, std::size_t& entries) {
+  ListingReader listing(source);
+  ClassicScan scan;
+  write_scanned_entries(listing, page, names, false, scan);
+  entries = scan.entries;
+  report_scan_warnings(name, scan);
+  return !scan.failed;
 }
 
 /// How the records of the listing are read, its names in `code_page`.
@@ -339,14 +314,6 @@ void write_listing_records(ListingRecords& records, RecordWriter& writer, const 
   std::visit(Overloaded{[](ClassicPage&) {},  // a listing's classic page comes from its scan
                         [&](auto& out) { write_listing_parts(records, out, page); }},
              writer);
-}
-
-/// The code page of a listing's names: a listing that says its own encoding
-/// (a byte-order mark, or UTF-16) has UTF-8 names, whatever code page was
-/// named.
-CodePage names_code_page(ListingEncoding encoding, const CommandLine& command) {
-  return encoding == ListingEncoding::eight_bit ? command.code_page
-                                                : CodePage{CodePage::Kind::utf8, nullptr};
 }
 
 /// When the listing was saved, for the dates that a listing writes without
@@ -422,7 +389,7 @@ int write_dialect_records(ListingKind kind, const ListingSource& source, const F
 /// such file; else the errno value of a read that failed, or 0.
 std::optional<int> write_positioned_listing_records(File& listing_file, const FileName& listing,
                                                     const std::string& argument,
-                                                    RecordWriter& writer, const PageStream& page,
+                                                    RecordWriter& writer, PageStream& page,
                                                     const CommandLine& command,
                                                     std::size_t& entries) {
   const std::optional<std::uint64_t> from = listing_file.read_position();
@@ -448,11 +415,25 @@ std::optional<int> write_positioned_listing_records(File& listing_file, const Fi
     return std::nullopt;
   }
   const std::uint64_t text_from = *from + byte_order_mark_size(encoding, head);
+  const PositionedRead read = [&listing_file, text_from](char* buffer, std::size_t count,
+                                                         std::uint64_t at, int& failure) {
+    return listing_file.read_at(buffer, count, text_from + at, failure);
+  };
+  if (command.format == OutputFormat::classic) {
+    // A listing with a byte-order mark is scanned as it is read.
+    if (encoding != ListingEncoding::eight_bit) {
+      if (!listing_file.seek_to(*from)) return listing_file.error();
+      return std::nullopt;
+    }
+    ClassicScan scan;
+    write_classic_parts(read, size - text_from, page, classic_names(command, encoding, start),
+                        ClassicParts(), scan);
+    entries = scan.entries;
+    report_scan_warnings(listing, scan);
+    return scan.failed ? scan.error : 0;
+  }
   ListingRecords records(
-      [&listing_file, text_from](char* buffer, std::size_t count, std::uint64_t at, int& failure) {
-        return listing_file.read_at(buffer, count, text_from + at, failure);
-      },
-      static_cast<std::size_t>(size - text_from),
+      read, static_cast<std::size_t>(size - text_from),
       record_options(listing, argument, command, names_code_page(encoding, command)));
   if (!records.failed()) write_listing_records(records, writer, page);
   entries = records.entries_found();
@@ -503,11 +484,9 @@ std::string_view no_entries_warning(const RecordWriter& writer) {
 int write_saved_listing(File& listing_file, const FileName& listing, const std::string& argument,
                         RecordWriter& writer, PageStream& page, const CommandLine& command,
                         std::size_t& entries) {
-  if (command.format != OutputFormat::classic) {
-    if (const std::optional<int> error = write_positioned_listing_records(
-            listing_file, listing, argument, writer, page, command, entries)) {
-      return *error;
-    }
+  if (const std::optional<int> error = write_positioned_listing_records(
+          listing_file, listing, argument, writer, page, command, entries)) {
+    return *error;
   }
   const std::optional<std::uint64_t> from = listing_file.read_position();
   ReadAhead listing_input(listing_file);
@@ -539,13 +518,8 @@ int write_saved_listing(File& listing_file, const FileName& listing, const std::
                                  page, command, code_page, entries);
   }
   if (command.format == OutputFormat::classic) {
-    // Without --codepage, an 8-bit listing's names are in the code page of
-    // its language, or in UTF-8.
-    const bool told =
-        !command.code_page_name && listing_text.encoding() == ListingEncoding::eight_bit;
-    return write_classic_entries(source, listing, page, code_page, told, entries)
-               ? 0
-               : listing_file.error();
+    const ClassicNames names = classic_names(command, listing_text.encoding(), listing_head.head());
+    return write_classic_entries(source, listing, page, names, entries) ? 0 : listing_file.error();
   }
   ListingRecordOptions options = record_options(listing, argument, command, code_page);
   options.size_hint = listing_file.disk_size();

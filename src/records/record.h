@@ -40,6 +40,11 @@ enum class EntryType { file, folder, link, unknown };
 /// a local time (a year of four digits), perhaps without its hour and minute.
 struct Timestamp : LocalTime {
   bool has_time = true;  // false where the listing tells the day only (ls, tree -D): no hour
+
+  Timestamp() = default;
+  constexpr Timestamp(int year, int month, int day, int hour, int minute, bool has_time = true)
+      : LocalTime{year, month, day, hour, minute}, has_time(has_time) {}
+  explicit constexpr Timestamp(const LocalTime& time) : LocalTime(time) {}
 };
 
 /// One file, folder or link of a folder. `.` and `..` are no entries.
