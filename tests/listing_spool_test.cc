@@ -70,18 +70,20 @@ TEST(ListingSpool, CopiesTheTextUpToItsCtrlZIntoAFileThatNoNameLeadsTo) {
     text += "SONG     MP3  1,024  07-04-99  8:15p Song " + std::to_string(i) + "\r\n";
   }
   for (const std::string& listing : {text, text + "\x1a" + "after the end\r\n", std::string()}) {
-    MemorySource source{listing, 1000};
     const std::string copied = listing.substr(0, listing.find('\x1a'));
-    {
-      ListingSpool spool;
-      ASSERT_EQ(spool.copy(std::ref(source), 4096), ListingRead::ended);
-      EXPECT_EQ(spool.size(), copied.size());
-      EXPECT_EQ(read_back(spool, 777), copied);
+    for (const std::size_t chunk_size : {std::size_t{7}, std::size_t{4096}}) {
+      MemorySource source{listing, 1000};
+      {
+        ListingSpool spool;
+        ASSERT_EQ(spool.copy(std::ref(source), chunk_size), ListingRead::ended);
+        EXPECT_EQ(spool.size(), copied.size());
+        EXPECT_EQ(read_back(spool, 777), copied);
 #ifndef _WIN32
-      EXPECT_TRUE(folder.empty()) << "unlinked once made";
+        EXPECT_TRUE(folder.empty()) << "unlinked once made";
 #endif
+      }
+      EXPECT_TRUE(folder.empty());
     }
-    EXPECT_TRUE(folder.empty());
   }
 }
 
