@@ -494,11 +494,15 @@ void check_records(std::string_view listing, std::size_t chunk_size, std::size_t
     taken += count;
     return static_cast<std::ptrdiff_t>(count);
   });
-  ListingRecords records(
-      [&](char* buffer, std::size_t wanted, char* next, const ChunkPreparer& prepare) {
-        return text.read(buffer, wanted, next, prepare);
-      },
-      options);
+  // Decoded as the run copies a listing into its temporary file, in chunks.
+  std::string decoded;
+  check(read_listing_text(
+            [&](char* buffer, std::size_t wanted, char* next, const ChunkPreparer& prepare) {
+              return text.read(buffer, wanted, next, prepare);
+            },
+            chunk_size, decoded),
+        "a listing in memory is read whole");
+  ListingRecords records(std::string_view(decoded), options);
   std::vector<std::string> names;
   const std::vector<std::string> lines = record_lines(records, names);
   std::vector<std::string> expected;

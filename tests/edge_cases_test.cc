@@ -163,9 +163,17 @@ TEST_F(EdgeCaseTest, BrokenPipes) {
 // A listing whose reads fail midway, as on a disk with an unreadable sector:
 // in every format, one error line, exit status 1, the old page kept and no
 // temporary file left. A listing of full paths fails so in its survey, and in
-// its second reading, by positioned reads, once the survey has read it all.
+// its second reading, by positioned reads, once the survey has read it all;
+// a listing in UTF-16 as it is copied into its temporary file.
 TEST_F(EdgeCaseTest, AListingThatCannotBeReadKeepsTheOldPage) {
   write_big_listing("big.txt");
+  {
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : read_file("big.txt")) (utf16 += c) += '\0';
+    write_file("big16.txt", utf16);
+  }
+  fs::create_directory("spool");
+  setenv("TMPDIR", fs::absolute("spool").c_str(), 1);
   {
     std::ofstream paths("paths.txt", std::ios::binary);
     for (int i = 0; i < 60000; ++i) paths << "D:\\Folder " << i / 10 << "\\Song " << i << "\r\n";
@@ -180,8 +188,8 @@ TEST_F(EdgeCaseTest, AListingThatCannotBeReadKeepsTheOldPage) {
     const char* listing;
     bool positioned_only;  // only positioned reads fail
   };
-  for (const Failure failure :
-       {Failure{"big.txt", false}, Failure{"paths.txt", false}, Failure{"paths.txt", true}}) {
+  for (const Failure failure : {Failure{"big.txt", false}, Failure{"big16.txt", false},
+                                Failure{"paths.txt", false}, Failure{"paths.txt", true}}) {
     setenv("CDLISTPAGE_FAILING_FILE", fs::absolute(failure.listing).c_str(), 1);
     if (failure.positioned_only) {
       setenv("CDLISTPAGE_FAILING_POSITIONED_ONLY", "1", 1);
@@ -199,8 +207,10 @@ TEST_F(EdgeCaseTest, AListingThatCannotBeReadKeepsTheOldPage) {
           << label;
       EXPECT_EQ(read_file("page.htm"), OLD_PAGE) << label;
       EXPECT_EQ(temporary_files("."), std::vector<std::string>{}) << label;
+      EXPECT_TRUE(fs::is_empty("spool")) << label;
     }
   }
+  unsetenv("TMPDIR");
   unsetenv("CDLISTPAGE_FAILING_POSITIONED_ONLY");
   unsetenv("LD_PRELOAD");
   if (asan_options) {

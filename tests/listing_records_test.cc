@@ -7,15 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "memory_source.h"
 #include "record_line.h"
 
 namespace {
 
-/// How the records are read: from a source in chunks, from the listing's
-/// text in memory, or by positioned reads of a few bytes at a time, as a
-/// listing file on a disk is read.
-enum class Reading { from_source, from_memory, by_positioned_reads };
+/// How the records are read: from the listing's text in memory, or by
+/// positioned reads of a few bytes at a time, as a listing file on a disk
+/// (or the temporary copy of any other listing) is read.
+enum class Reading { from_memory, by_positioned_reads };
 
 /// Positioned reads of `text` that yield at most 5 bytes each, as a read
 /// may; failing with EIO from `fail_from` on once `failing` is set.
@@ -38,26 +37,19 @@ struct ShortReads {
 
 ListingRecords read_records(const std::string& listing, const ListingRecordOptions& options,
                             Reading reading) {
-  switch (reading) {
-    case Reading::from_source:
-      return ListingRecords(MemorySource{listing}, options);
-    case Reading::from_memory:
-      return ListingRecords(std::string_view(listing), options);
-    default:
-      return ListingRecords(ShortReads{listing}, listing.size(), options);
-  }
+  if (reading == Reading::from_memory) return ListingRecords(std::string_view(listing), options);
+  return ListingRecords(ShortReads{listing}, listing.size(), options);
 }
 
-/// The records of `listing` read in chunks of `chunk_size` and parts of
-/// `part_size`, one line of text each, and the warnings.
-std::vector<std::string> records_of(const std::string& listing, std::size_t chunk_size,
+/// The records of `listing` read in parts of `part_size`, one line of text
+/// each, and the warnings.
+std::vector<std::string> records_of(const std::string& listing,
                                     std::vector<std::string>* warnings = nullptr,
                                     std::size_t part_size = ListingRecordOptions::DEFAULT_PART_SIZE,
-                                    Reading reading = Reading::from_source) {
+                                    Reading reading = Reading::by_positioned_reads) {
   ListingRecordOptions options;
   options.listing = "cd.txt";
   options.disc_name = "cd";
-  options.chunk_size = chunk_size;
   options.part_size = part_size;
   options.warn = [&](std::string_view warning) {
     if (warnings) warnings->emplace_back(warning);
@@ -82,7 +74,7 @@ const std::string LISTING =
     "         2 file(s)      4,523,008 bytes\r\n\r\n     Total files listed:\r\n"
     "03/14/2004  10:30 PM         9 after the end.mp3\r\n";
 
-TEST(ListingRecords, ReadsTheSameRecordsAtEveryChunkSize) {
+TEST(ListingRecords, ReadsTheSameRecordsFromMemoryAndByPositionedReads) {
   const std::vector<std::string> expected = {
       "disc MP3_CD 3F21-0A1C",
       "folder D:\\",
@@ -92,16 +84,13 @@ TEST(ListingRecords, ReadsTheSameRecordsAtEveryChunkSize) {
       "entry 01 - Midnight & Rain.mp3 0 4523008 01-MID~1.MP3  1999 6 30 22 30",
       "entry Archiv 2 -  D:\\Alt\\Archiv 2004 3 14 22 30",
       "end"};
-  for (const std::size_t chunk_size :
-       {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, std::size_t{15},
-        std::size_t{16}, std::size_t{17}, std::size_t{63}, std::size_t{64}, std::size_t{65},
-        ListingReader::DEFAULT_CHUNK_SIZE}) {
+  for (const Reading reading : {Reading::from_memory, Reading::by_positioned_reads}) {
     std::vector<std::string> warnings;
-    EXPECT_EQ(records_of(LISTING, chunk_size, &warnings), expected) << chunk_size;
+    EXPECT_EQ(records_of(LISTING, &warnings, ListingRecordOptions::DEFAULT_PART_SIZE, reading),
+              expected);
     EXPECT_EQ(warnings, (std::vector<std::string>{"D:\\Artists: the listing counts 2 files of "
                                                   "4,523,008 bytes; 1 file of 4,523,008 bytes "
-                                                  "were read"}))
-        << chunk_size;
+                                                  "were read"}));
   }
 }
 
@@ -120,8 +109,7 @@ TEST(ListingRecords, ReadsTheSameRecordsInPartsOfEverySizeFromSourceOrMemory) {
       "         1 file(s)          1,000 bytes\r\n\r\n" +
       LISTING.substr(second_folder);
   std::vector<std::string> expected_warnings;
-  const std::vector<std::string> expected =
-      records_of(listing, ListingReader::DEFAULT_CHUNK_SIZE, &expected_warnings);
+  const std::vector<std::string> expected = records_of(listing, &expected_warnings);
   ASSERT_EQ(expected.size(), 13u);
   EXPECT_EQ(expected[1], "folder ");
   EXPECT_EQ(expected[3], "entry ahead too.mp3 0 9  ");
@@ -134,21 +122,20 @@ TEST(ListingRecords, ReadsTheSameRecordsInPartsOfEverySizeFromSourceOrMemory) {
                 "modified value",
                 "D:\\Artists: the listing counts 2 files of 4,523,008 bytes; 1 file of 4,523,008 "
                 "bytes were read"}));
-  for (const Reading reading :
-       {Reading::from_source, Reading::from_memory, Reading::by_positioned_reads}) {
+  for (const Reading reading : {Reading::from_memory, Reading::by_positioned_reads}) {
     for (const std::size_t part_size : {1, 2, 16, 100, 4096}) {
       std::vector<std::string> warnings;
-      EXPECT_EQ(records_of(listing, 64, &warnings, part_size, reading), expected)
+      EXPECT_EQ(records_of(listing, &warnings, part_size, reading), expected)
           << part_size << " " << static_cast<int>(reading);
       EXPECT_EQ(warnings, expected_warnings) << part_size << " " << static_cast<int>(reading);
     }
   }
-  // What follows a Ctrl-Z is not read, in memory too.
+  // What follows a Ctrl-Z is not read: the listing ends there.
   const std::string ended = listing.substr(0, 120) + "\x1a" + listing.substr(120);
   for (const std::size_t part_size : {1, 64, 4096}) {
     for (const Reading reading : {Reading::from_memory, Reading::by_positioned_reads}) {
-      EXPECT_EQ(records_of(ended, 64, nullptr, part_size, reading),
-                records_of(ended, 64, nullptr, part_size, Reading::from_source))
+      EXPECT_EQ(records_of(ended, nullptr, part_size, reading),
+                records_of(listing.substr(0, 120), nullptr, part_size, reading))
           << part_size;
     }
   }
@@ -191,10 +178,9 @@ TEST(ListingRecords, FindsTheVolumeSerialAndCodePageAfterTheFirstFolders) {
   expected_without_volume[4] = "entry \xE3\x82\xA2.mp3 0 9   2004 3 15 22 30";
   for (const Reading reading : {Reading::from_memory, Reading::by_positioned_reads}) {
     for (std::size_t part_size = 1; part_size < 400; part_size += part_size < 16 ? 1 : 9) {
-      EXPECT_EQ(records_of(folders + volume + last, 64, nullptr, part_size, reading), expected)
+      EXPECT_EQ(records_of(folders + volume + last, nullptr, part_size, reading), expected)
           << part_size << " " << static_cast<int>(reading);
-      EXPECT_EQ(records_of(without_volume, 64, nullptr, part_size, reading),
-                expected_without_volume)
+      EXPECT_EQ(records_of(without_volume, nullptr, part_size, reading), expected_without_volume)
           << part_size << " " << static_cast<int>(reading);
     }
   }
@@ -221,7 +207,7 @@ TEST(ListingRecords, ReadsATableThatRunsAcrossParts) {
                                              "end"};
   for (const Reading reading : {Reading::from_memory, Reading::by_positioned_reads}) {
     for (std::size_t part_size = 1; part_size <= listing.size(); part_size += 7) {
-      EXPECT_EQ(records_of(listing, 64, nullptr, part_size, reading), expected) << part_size;
+      EXPECT_EQ(records_of(listing, nullptr, part_size, reading), expected) << part_size;
     }
   }
 }
@@ -251,10 +237,10 @@ TEST(ListingRecords, TheDatesOfATableAcrossPartsTellTheOrder) {
       "entry Softly.mp3 0 12582912   2021 3 13 7 12",
       "entry playlist.m3u 0 731   2021 3 13 7 10",
       "end"};
-  EXPECT_EQ(records_of(listing, 64), expected);
+  EXPECT_EQ(records_of(listing), expected);
   for (const Reading reading : {Reading::from_memory, Reading::by_positioned_reads}) {
     for (std::size_t part_size = 1; part_size <= listing.size(); part_size += 5) {
-      EXPECT_EQ(records_of(listing, 64, nullptr, part_size, reading), expected) << part_size;
+      EXPECT_EQ(records_of(listing, nullptr, part_size, reading), expected) << part_size;
     }
   }
 }
@@ -312,7 +298,7 @@ TEST(ListingRecords, FindsTheOrderOfDatesInPartsOfEverySize) {
     const std::string text = listing(test.dates);
     for (const std::size_t part_size : {1, 30, 4096}) {
       std::vector<std::string> warnings;
-      const std::vector<std::string> records = records_of(text, 64, &warnings, part_size);
+      const std::vector<std::string> records = records_of(text, &warnings, part_size);
       ASSERT_EQ(records.size(), test.dates.size() + 3) << text;
       EXPECT_EQ(records[2], test.first_entry) << text << part_size;
       EXPECT_EQ(warnings.size(), test.warnings) << text << part_size;
@@ -327,9 +313,9 @@ TEST(ListingRecords, DatesBeyondTheEndDoNotCount) {
   for (int i = 0; i < 200; ++i) after += "03/14/2021  22:30             9 b.mp3\r\n\r\n";
   const std::string listing = " Directory of D:\\\r\n\r\n14/03/2021  22:30             9 a.mp3\r\n";
   for (const std::string& end : {std::string("\x1a"), std::string("  Total Files listed:\r\n")}) {
-    for (const Reading reading : {Reading::from_source, Reading::from_memory}) {
+    for (const Reading reading : {Reading::from_memory, Reading::by_positioned_reads}) {
       for (const std::size_t part_size : {1, 30}) {
-        EXPECT_EQ(records_of(listing + end + after, 64, nullptr, part_size, reading),
+        EXPECT_EQ(records_of(listing + end + after, nullptr, part_size, reading),
                   (std::vector<std::string>{"disc cd ", "folder D:\\",
                                             "entry a.mp3 0 9   2021 3 14 22 30", "end"}))
             << part_size;
@@ -339,8 +325,8 @@ TEST(ListingRecords, DatesBeyondTheEndDoNotCount) {
 }
 
 TEST(ListingRecords, AListingWithoutLinesIsADiscWithoutFolders) {
-  EXPECT_EQ(records_of("", 64), (std::vector<std::string>{"disc cd ", "end"}));
-  EXPECT_EQ(records_of("\x1a 03/14/2004  10:30 PM  9 hidden.mp3\r\n", 64),
+  EXPECT_EQ(records_of(""), (std::vector<std::string>{"disc cd ", "end"}));
+  EXPECT_EQ(records_of("\x1a 03/14/2004  10:30 PM  9 hidden.mp3\r\n"),
             (std::vector<std::string>{"disc cd ", "end"}));
 }
 

@@ -17,6 +17,7 @@
 #include "listing/listing_encoding.h"
 #include "listing/listing_kind.h"
 #include "listing/listing_scanner.h"
+#include "listing/listing_spool.h"
 #include "listing/listing_text.h"
 #include "output/catalog_page.h"
 #include "output/classic_page.h"
@@ -480,10 +481,11 @@ std::string_view no_entries_warning(const RecordWriter& writer) {
 
 /// The entries of a saved listing, as lines of the classic page or as records
 /// through the writer; 0, or the errno value of what failed in reading the
-/// listing.
+/// listing, with the file that failed in `failed_file` where it is not the
+/// listing (its temporary copy).
 int write_saved_listing(File& listing_file, const FileName& listing, const std::string& argument,
                         RecordWriter& writer, PageStream& page, const CommandLine& command,
-                        std::size_t& entries) {
+                        std::size_t& entries, std::string& failed_file) {
   if (const std::optional<int> error = write_positioned_listing_records(
           listing_file, listing, argument, writer, page, command, entries)) {
     return *error;
@@ -521,13 +523,33 @@ int write_saved_listing(File& listing_file, const FileName& listing, const std::
     const ClassicNames names = classic_names(command, listing_text.encoding(), listing_head.head());
     return write_classic_entries(source, listing, page, names, entries) ? 0 : listing_file.error();
   }
-  ListingRecordOptions options = record_options(listing, argument, command, code_page);
-  options.size_hint = listing_file.disk_size();
-  ListingRecords records(source, std::move(options));
-  if (records.failed()) return listing_file.error();
-  write_listing_records(records, writer, page);
+  // Any other listing (from a pipe or a terminal, or in UTF-16) is read
+  // through once into a temporary file, whose parts are then read as a
+  // listing file's are.
+  ListingSpool spool;
+  switch (spool.copy(source, ListingReader::DEFAULT_CHUNK_SIZE)) {
+    case ListingRead::failed:
+      return listing_file.error();
+    case ListingRead::stopped:
+      failed_file = spool.name();
+      return spool.error();
+    case ListingRead::ended:
+      break;
+  }
+  if (spool.size() > SIZE_MAX / 2) {
+    failed_file = spool.name();
+    return EFBIG;
+  }
+  ListingRecords records(
+      [&spool](char* buffer, std::size_t count, std::uint64_t at, int& failure) {
+        return spool.read_at(buffer, count, at, failure);
+      },
+      static_cast<std::size_t>(spool.size()),
+      record_options(listing, argument, command, code_page));
+  if (!records.failed()) write_listing_records(records, writer, page);
   entries = records.entries_found();
-  return 0;
+  if (records.failed()) failed_file = spool.name();
+  return records.failed() ? records.error() : 0;
 }
 
 /// Writes the page or the records of every listing; false, once reported,
@@ -553,6 +575,7 @@ bool write_output(const FileNames& names, OpenedListings& listings, const Comman
   for (std::size_t i = 0; i < names.listings.size() && !page.failed(); ++i) {
     const FileName& listing = names.listings[i];
     int error = 0;
+    std::string failed_file;  // where it is not the listing
     // Memory that runs out while a listing is read is that listing's failure.
     try {
       if (listings.walks[i]) {
@@ -563,8 +586,8 @@ bool write_output(const FileNames& names, OpenedListings& listings, const Comman
       File& listing_file = listings.kept[i] ? *listings.kept[i] : reopened;
       if (!listings.kept[i] && !open_listing(listing, reopened)) return false;
       std::size_t entries = 0;
-      error =
-          write_saved_listing(listing_file, listing, arguments[i], writer, page, command, entries);
+      error = write_saved_listing(listing_file, listing, arguments[i], writer, page, command,
+                                  entries, failed_file);
       if (error == 0 && entries == 0) report_warning(listing.name, no_entries_warning(writer));
       entries_written += entries;
     } catch (const std::bad_alloc&) {
@@ -573,7 +596,7 @@ bool write_output(const FileNames& names, OpenedListings& listings, const Comman
     if (error != 0) {
       page.flush();  // a page written in place keeps the entries read so far
       page_output.finish();
-      report_failure(listing.name, error);
+      report_failure(failed_file.empty() ? listing.name : failed_file, error);
       return false;
     }
   }

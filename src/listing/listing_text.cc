@@ -31,22 +31,31 @@ std::ptrdiff_t ListingHead::read(char* buffer, std::size_t size, char* next,
   return source_(buffer, size, next, prepare);
 }
 
-bool read_listing_text(const ListingSource& source, std::size_t chunk_size, std::string& text) {
+ListingRead read_listing_chunks(const ListingSource& source, std::size_t chunk_size,
+                                const std::function<bool(std::string_view chunk)>& take) {
   // Two chunks filled in turn, so that a source may read the next one ahead.
   std::unique_ptr<char[]> chunks(new char[2 * chunk_size]);
   char* data[2] = {chunks.get(), chunks.get() + chunk_size};
   const ChunkPreparer no_preparation = [](char*, std::size_t) {};  // the text needs no index
   for (int filled = 0;; filled ^= 1) {
     const std::ptrdiff_t size = source(data[filled], chunk_size, data[filled ^ 1], no_preparation);
-    if (size <= 0) return size == 0;
+    if (size <= 0) return size == 0 ? ListingRead::ended : ListingRead::failed;
     const void* ctrl_z = std::memchr(data[filled], '\x1a', static_cast<std::size_t>(size));
-    text.append(data[filled],
-                ctrl_z ? static_cast<const char*>(ctrl_z) - data[filled] : std::size_t(size));
-    if (ctrl_z) {
+    const bool taken =
+        take(std::string_view(data[filled], ctrl_z ? static_cast<const char*>(ctrl_z) - data[filled]
+                                                   : std::size_t(size)));
+    if (ctrl_z || !taken) {
       source(nullptr, 0, nullptr, no_preparation);  // the source is done with the chunks
-      return true;
+      return taken ? ListingRead::ended : ListingRead::stopped;
     }
   }
+}
+
+bool read_listing_text(const ListingSource& source, std::size_t chunk_size, std::string& text) {
+  return read_listing_chunks(source, chunk_size, [&text](std::string_view chunk) {
+           text.append(chunk);
+           return true;
+         }) == ListingRead::ended;
 }
 
 std::optional<std::string_view> TextLines::next() {

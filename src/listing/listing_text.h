@@ -18,6 +18,18 @@
 
 #include "listing/listing_scanner.h"
 
+/// How reading a listing's bytes through to their end went.
+enum class ListingRead {
+  ended,    // every byte up to the first Ctrl-Z, or to the end, was handed on
+  failed,   // reading failed, which the source knows the cause of
+  stopped,  // what took the bytes stopped the reading
+};
+
+/// Hands the listing's bytes on to `take` in chunks of at most `chunk_size`,
+/// up to its first Ctrl-Z; a chunk that `take` refuses (false) stops it.
+ListingRead read_listing_chunks(const ListingSource& source, std::size_t chunk_size,
+                                const std::function<bool(std::string_view chunk)>& take);
+
 /// Appends the listing's bytes to `text`, up to its first Ctrl-Z; false when
 /// reading failed, which the source knows the cause of.
 bool read_listing_text(const ListingSource& source, std::size_t chunk_size, std::string& text);

@@ -93,6 +93,7 @@ class File {
 
  private:
   friend class PageFile;
+  friend class TemporaryFile;
 
   enum class Access { read, write };
 
@@ -108,6 +109,28 @@ class File {
   int descriptor_ = -1;
   bool owned_ = true;
   int error_ = 0;
+};
+
+/// A file of the run's own in the system's temporary folder (TMPDIR, else
+/// /tmp; on Windows the folder GetTempPath names), open for reading and
+/// writing, that no name leads to and that is gone once it is closed, or the
+/// program ends however it ends: unlinked as soon as it is made on POSIX,
+/// deleted on close on Windows.
+class TemporaryFile {
+ public:
+  /// Makes the file; false when it cannot be made.
+  bool open();
+
+  /// The open file, written in turn and read by positioned reads.
+  File& file() { return file_; }
+  const File& file() const { return file_; }
+
+  /// Its name when it was made, or the one it was to have: for an error line.
+  const std::string& name() const { return name_; }
+
+ private:
+  File file_;
+  std::string name_;
 };
 
 /// The page while it is written. A page that is a regular file, or that does

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <vector>
 
@@ -267,6 +268,18 @@ bool PageFile::open_temporary(const std::string& page) {
   page_ = page;
   remove_on_interrupt(temporary_.c_str());
   return true;
+}
+
+bool TemporaryFile::open() {
+  const char* const folder = std::getenv("TMPDIR");
+  name_ = folder && *folder ? folder : "/tmp";
+  if (name_.back() != '/') name_ += '/';
+  name_ += "cdlistpage-XXXXXX";
+  FatalSignalsHeld held;  // no signal comes between making the file and unlinking it
+  const int descriptor = mkostemp(name_.data(), O_CLOEXEC);
+  if (descriptor < 0) return file_.fail(errno);
+  file_.adopt(descriptor);
+  return unlink(name_.c_str()) == 0 || file_.fail(errno);
 }
 
 bool PageFile::rename_temporary() {

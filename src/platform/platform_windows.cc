@@ -157,6 +157,35 @@ std::string random_suffix(unsigned seed) {
   return suffix;
 }
 
+/// Makes a new file named `name` and six random characters, which it adds to
+/// `name`, with the system's `access` rights (and DELETE) and `attributes`;
+/// yields its descriptor in binary mode, or -1 with `error` set.
+int create_new_file(std::string& name, DWORD access, DWORD attributes, int& error) {
+  for (int tries = 0; tries < TEMPORARY_NAME_TRIES; ++tries) {
+    const std::string named =
+        name + random_suffix(GetTickCount() ^ (GetCurrentProcessId() << 8) ^ tries);
+    const std::wstring wide_name = to_utf16(named);
+    const HANDLE handle = CreateFileW(wide_name.c_str(), access | DELETE, FILE_SHARE_DELETE,
+                                      nullptr, CREATE_NEW, attributes, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      if (GetLastError() == ERROR_FILE_EXISTS) continue;
+      error = errno_of(GetLastError());
+      return -1;
+    }
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
+    if (descriptor < 0) {
+      CloseHandle(handle);
+      DeleteFileW(wide_name.c_str());
+      error = EMFILE;
+      return -1;
+    }
+    name = named;
+    return descriptor;
+  }
+  error = EEXIST;
+  return -1;
+}
+
 std::optional<FileIdentity> identity_by_handle(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(handle, &info)) return std::nullopt;
@@ -359,30 +388,32 @@ bool PageFile::open_temporary(const std::string& page) {
   const std::string folder = folder_of(page);
   const std::string own_name = page.substr(folder.size(), MAX_NAME_IN_TEMPORARY);
   if (own_name.empty()) return fail(EISDIR);
-  for (int tries = 0; tries < TEMPORARY_NAME_TRIES; ++tries) {
-    std::string temporary = folder + "." + own_name + "." +
-                            random_suffix(GetTickCount() ^ (GetCurrentProcessId() << 8) ^ tries);
-    const std::wstring wide_temporary = to_utf16(temporary);
-    const HANDLE handle =
-        CreateFileW(wide_temporary.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
-                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-      if (GetLastError() == ERROR_FILE_EXISTS) continue;
-      return fail(errno_of(GetLastError()));
-    }
-    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
-    if (descriptor < 0) {
-      CloseHandle(handle);
-      DeleteFileW(wide_temporary.c_str());
-      return fail(EMFILE);
-    }
-    file_.adopt(descriptor);
-    temporary_ = std::move(temporary);
-    page_ = page;
-    remove_on_interrupt(temporary_.c_str());
-    return true;
+  std::string temporary = folder + "." + own_name + ".";
+  const int descriptor = create_new_file(temporary, GENERIC_WRITE, FILE_ATTRIBUTE_NORMAL, error_);
+  if (descriptor < 0) return false;
+  file_.adopt(descriptor);
+  temporary_ = std::move(temporary);
+  page_ = page;
+  remove_on_interrupt(temporary_.c_str());
+  return true;
+}
+
+bool TemporaryFile::open() {
+  std::wstring folder(MAX_PATH + 1, L'\0');
+  const DWORD size = GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
+  if (size == 0 || size > folder.size()) return file_.fail(errno_of(GetLastError()));
+  folder.resize(size);
+  name_ = to_utf8(folder) + "cdlistpage-";
+  int error = 0;
+  const int descriptor =
+      create_new_file(name_, GENERIC_READ | GENERIC_WRITE,
+                      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, error);
+  if (descriptor < 0) {
+    name_ += "XXXXXX";
+    return file_.fail(error);
   }
-  return fail(EEXIST);
+  file_.adopt(descriptor);
+  return true;
 }
 
 bool PageFile::rename_temporary() {

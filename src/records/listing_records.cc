@@ -285,17 +285,6 @@ std::optional<Timestamp> ListingRecords::PartReader::read_modified(const Listing
   return std::nullopt;
 }
 
-ListingRecords::ListingRecords(ListingSource source, ListingRecordOptions options)
-    : options_(std::move(options)), bytes_(std::string_view()) {
-  // The text is as large as the listing where nothing ends it early.
-  if (options_.size_hint < SIZE_MAX / 2) {
-    read_text_.reserve(static_cast<std::size_t>(options_.size_hint));
-  }
-  failed_ = !read_listing_text(source, std::max<std::size_t>(options_.chunk_size, 1), read_text_);
-  bytes_ = ListingBytes(read_text_);
-  survey_text();
-}
-
 ListingRecords::ListingRecords(std::string_view text, ListingRecordOptions options)
     : options_(std::move(options)), bytes_(text) {
   survey_text();

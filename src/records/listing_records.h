@@ -6,8 +6,10 @@
 // then read in the same parts, each on its own (on any thread, as
 // RecordBatch), and taken in order: what runs across parts (a folder's count
 // of its entries against its summary line, the warnings) is settled as they
-// are taken. A listing file on a disk is read by positioned reads of its
-// parts, twice, and never held whole; any other is held in memory.
+// are taken. The listing is read by positioned reads of its parts, twice,
+// and never held whole (a listing that is no file on a disk, or in UTF-16, is
+// first copied as its text into a temporary file: ListingSpool); the text of
+// a short one, or of a test, may be in memory.
 #ifndef CDLISTPAGE_RECORDS_LISTING_RECORDS_H_
 #define CDLISTPAGE_RECORDS_LISTING_RECORDS_H_
 
@@ -24,7 +26,6 @@
 
 #include "listing/dialects.h"
 #include "listing/line_layout.h"
-#include "listing/listing_scanner.h"
 #include "listing/listing_text.h"
 #include "records/record.h"
 #include "records/record_batch.h"
@@ -41,10 +42,8 @@ struct ListingRecordOptions {
   std::string disc_name;                // the disc's name where the listing gives no label
   CodePage code_page;                   // raw: each listing's own, told by its language
   std::optional<DateOrder> date_order;  // where a listing's dates allow both
-  std::function<void(std::string_view warning)> warn;          // a warning about the listing
-  std::size_t chunk_size = ListingReader::DEFAULT_CHUNK_SIZE;  // of each read
-  std::uint64_t size_hint = 0;                // the listing's size where it is known, else 0
-  std::size_t part_size = DEFAULT_PART_SIZE;  // about how much of the listing a part holds
+  std::function<void(std::string_view warning)> warn;  // a warning about the listing
+  std::size_t part_size = DEFAULT_PART_SIZE;           // about how much of the listing a part holds
   /// The listing's kind: dir, whose dialects read the parts on their own; the
   /// kinds that tell their entries whole are read by DialectRecords.
   ListingKind kind = ListingKind::dir;
@@ -54,8 +53,6 @@ struct ListingRecordOptions {
 /// `take`, or one record at a time through `next`.
 class ListingRecords {
  public:
-  /// Reads the listing from its source.
-  ListingRecords(ListingSource source, ListingRecordOptions options);
   /// Reads the listing from its text, up to its first Ctrl-Z, which stays as
   /// it is while the records are read.
   ListingRecords(std::string_view text, ListingRecordOptions options);
@@ -207,8 +204,7 @@ class ListingRecords {
   void tell_unread_table();
 
   ListingRecordOptions options_;
-  std::string read_text_;  // the listing's bytes where they were read from a source
-  ListingBytes bytes_;     // the listing's bytes, as its parts read them
+  ListingBytes bytes_;  // the listing's bytes, as its parts read them
   bool failed_ = false;
   int error_ = 0;
   ListingKind kind_ = ListingKind::dir;
