@@ -15,7 +15,7 @@
 //    through LineWords (line_words.h) and its dates, times and sizes through
 //    the token tests of listing_tokens.h, not rules of its own;
 // 2. name the kind in ListingKind, tell it by the listing's first lines in
-//    `pick_listing_kind`, and give its dialects in `dialects_for`
+//    `kind_by_first_lines` (listing_kind.cc), and give its dialects in `dialects_for`
 //    (dialects.cc): a kind that never mixes with the others has its own
 //    dialect alone;
 // 3. add the dialect's file to the core library in CMakeLists.txt, and a test

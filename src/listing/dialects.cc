@@ -4,16 +4,11 @@
 #include "listing/dir_frame.h"
 #include "listing/dos_dialect.h"
 #include "listing/linux_tree_dialect.h"
-#include "listing/listing_kind.h"
 #include "listing/ls_dialect.h"
 #include "listing/nt_dialect.h"
 #include "listing/path_dialect.h"
 #include "listing/powershell_dialect.h"
 #include "listing/tree_dialect.h"
-
-ListingKind pick_listing_kind(std::string_view listing_start) {
-  return kind_by_first_lines(listing_start);
-}
 
 std::vector<std::unique_ptr<Dialect>> dialects_for(ListingKind kind, const Timestamp& listed_at) {
   std::vector<std::unique_ptr<Dialect>> dialects;

@@ -21,9 +21,6 @@ enum class ListingKind {
   ls,            // `ls -lR`
 };
 
-/// The kind of the listing that begins with `listing_start`, its first lines.
-ListingKind pick_listing_kind(std::string_view listing_start);
-
 /// The dialects that read a listing of `kind`, in the order they are asked;
 /// `listed_at`, when the listing was saved, dates an ls or tree date without
 /// its year.

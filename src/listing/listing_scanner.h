@@ -24,25 +24,11 @@
 #include <vector>
 
 #include "listing/line_layout.h"
+#include "listing/listing_source.h"
 #include "listing/listing_tokens.h"
 #include "listing/powershell_dialect.h"
 #include "listing/stop_index.h"
 #include "text/code_page.h"
-
-/// The work that the reader does on each chunk before it scans it, which may
-/// be done as soon as the chunk's bytes are read, on the thread that read them.
-using ChunkPreparer = std::function<void(char* chunk, std::size_t size)>;
-
-/// Where the listing's bytes come from: fills `buffer` with up to `size` bytes
-/// and returns how many it stored, 0 at the end of the listing, or a negative
-/// number when reading failed. `next` is the buffer of the next call, which a
-/// source may read into ahead, until that call, while the reader works on
-/// `buffer`; a source that does so on a thread of its own calls `prepare`
-/// there with what it read, and the reader finds the chunk prepared. A call
-/// without a buffer, when the reader goes before the listing's end, asks the
-/// source to be done with `next`.
-using ListingSource = std::function<std::ptrdiff_t(char* buffer, std::size_t size, char* next,
-                                                   const ChunkPreparer& prepare)>;
 
 /// A PowerShell table with lines that its columns could not read.
 struct UnreadTable {

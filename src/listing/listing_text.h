@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "listing/listing_scanner.h"
+#include "listing/listing_source.h"
 
 /// How reading a listing's bytes through to their end went.
 enum class ListingRead {
