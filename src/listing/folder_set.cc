@@ -1,0 +1,145 @@
+#include "listing/folder_set.h"
+
+#include <functional>
+#include <new>
+
+namespace {
+
+constexpr std::uint32_t MOST_NAME_AT = 0xffffffff;  // the arena's bytes a name may end at
+
+/// Where the last name of `path` begins: after its last separator, else at 0.
+std::size_t last_name_at(std::string_view path, char separator) {
+  const std::size_t last = path.rfind(separator);
+  return last == std::string_view::npos ? 0 : last + 1;
+}
+
+}  // namespace
+
+void FolderSet::add(std::string_view path, char separator) {
+  Remembered& last = added_into_;
+  const bool after_last = last.valid && last.separator == separator;
+  if (after_last && last.path == path) return;
+  const std::size_t name_at = last_name_at(path, separator);
+  std::uint32_t parent = NONE;
+  if (name_at == 0) {
+    parent = find_or_add(NONE, std::string_view(&separator, 1));
+  } else if (after_last && last.path == path.substr(0, name_at - 1)) {
+    parent = last.node;  // a folder of the folder added last
+  } else {
+    parent = walk(path.substr(0, name_at - 1), separator, true);
+  }
+  const std::uint32_t node = find_or_add(parent, path.substr(name_at));
+  if (!added_[node]) {
+    added_[node] = true;
+    ++folders_;
+  }
+  last.path.assign(path);
+  last.separator = separator;
+  last.node = node;
+  last.valid = true;
+}
+
+bool FolderSet::contains(std::string_view path, char separator) {
+  const std::size_t name_at = last_name_at(path, separator);
+  std::uint32_t parent = NONE;
+  if (name_at == 0) {
+    parent = find(NONE, std::string_view(&separator, 1));
+  } else {
+    const std::string_view folder = path.substr(0, name_at - 1);
+    Remembered& last = looked_in_;
+    if (!last.valid || last.separator != separator || last.path != folder) {
+      last.path.assign(folder);
+      last.separator = separator;
+      last.node = walk(folder, separator, false);
+      last.valid = true;
+    }
+    parent = last.node;
+  }
+  if (parent == NONE) return false;
+  const std::uint32_t node = find(parent, path.substr(name_at));
+  return node != NONE && added_[node];
+}
+
+void FolderSet::merge(const FolderSet& other) {
+  // Its nodes in its order, each parent ahead of its names: each one's
+  // number here is known once its parent's is.
+  std::vector<std::uint32_t> here(other.nodes_.size());
+  for (std::uint32_t node = 0; node < here.size(); ++node) {
+    const std::uint32_t parent = other.nodes_[node].parent;
+    here[node] = find_or_add(parent == NONE ? NONE : here[parent], other.name_of(node));
+    if (other.added_[node] && !added_[here[node]]) {
+      added_[here[node]] = true;
+      ++folders_;
+    }
+  }
+}
+
+std::uint32_t FolderSet::walk(std::string_view path, char separator, bool adding) {
+  std::uint32_t node = adding ? find_or_add(NONE, std::string_view(&separator, 1))
+                              : find(NONE, std::string_view(&separator, 1));
+  while (node != NONE) {
+    const std::size_t end = path.find(separator);
+    const std::string_view name = path.substr(0, end);
+    node = adding ? find_or_add(node, name) : find(node, name);
+    if (end == std::string_view::npos) break;
+    path.remove_prefix(end + 1);
+  }
+  return node;
+}
+
+std::string_view FolderSet::name_of(std::uint32_t node) const {
+  const std::size_t begin = nodes_[node].name_at;
+  const std::size_t end = node + 1 < nodes_.size() ? nodes_[node + 1].name_at : arena_.size();
+  return std::string_view(arena_).substr(begin, end - begin);
+}
+
+std::size_t FolderSet::slot_of(std::uint32_t parent, std::string_view name) const {
+  std::uint64_t hash = std::hash<std::string_view>()(name) ^ (parent * 0x9e3779b97f4a7c15ULL);
+  hash ^= hash >> 32;
+  hash *= 0xd6e8feb86659fd93ULL;
+  hash ^= hash >> 32;
+  return static_cast<std::size_t>(hash) & (table_.size() - 1);
+}
+
+std::uint32_t FolderSet::find(std::uint32_t parent, std::string_view name) const {
+  if (table_.empty()) return NONE;
+  const std::size_t mask = table_.size() - 1;
+  for (std::size_t slot = slot_of(parent, name);; slot = (slot + 1) & mask) {
+    if (table_[slot] == 0) return NONE;
+    const std::uint32_t node = table_[slot] - 1;
+    if (nodes_[node].parent == parent && name_of(node) == name) return node;
+  }
+}
+
+std::uint32_t FolderSet::find_or_add(std::uint32_t parent, std::string_view name) {
+  if ((nodes_.size() + 1) * 4 > table_.size() * 3) grow_table();
+  const std::size_t mask = table_.size() - 1;
+  std::size_t slot = slot_of(parent, name);
+  for (; table_[slot] != 0; slot = (slot + 1) & mask) {
+    const std::uint32_t node = table_[slot] - 1;
+    if (nodes_[node].parent == parent && name_of(node) == name) return node;
+  }
+  // Numbers and arena places are 32 bits: a set that outgrows them is out of memory.
+  if (nodes_.size() >= NONE - 1 || name.size() > MOST_NAME_AT - arena_.size()) {
+    throw std::bad_alloc();
+  }
+  const auto node = static_cast<std::uint32_t>(nodes_.size());
+  nodes_.push_back({parent, static_cast<std::uint32_t>(arena_.size())});
+  arena_.append(name);
+  added_.push_back(false);
+  table_[slot] = node + 1;
+  looked_in_.valid = false;  // a folder not held when last looked up may be now
+  return node;
+}
+
+void FolderSet::grow_table() {
+  std::vector<std::uint32_t> old;
+  old.swap(table_);
+  table_.assign(old.empty() ? 16 : old.size() * 2, 0);
+  const std::size_t mask = table_.size() - 1;
+  for (std::uint32_t node = 0; node < nodes_.size(); ++node) {
+    std::size_t slot = slot_of(nodes_[node].parent, name_of(node));
+    while (table_[slot] != 0) slot = (slot + 1) & mask;
+    table_[slot] = node + 1;
+  }
+}
