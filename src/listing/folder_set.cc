@@ -1,11 +1,10 @@
 #include "listing/folder_set.h"
 
+#include <algorithm>
 #include <functional>
 #include <new>
 
 namespace {
-
-constexpr std::uint32_t MOST_NAME_AT = 0xffffffff;  // the arena's bytes a name may end at
 
 /// Where the last name of `path` begins: after its last separator, else at 0.
 std::size_t last_name_at(std::string_view path, char separator) {
@@ -88,9 +87,27 @@ std::uint32_t FolderSet::walk(std::string_view path, char separator, bool adding
 }
 
 std::string_view FolderSet::name_of(std::uint32_t node) const {
-  const std::size_t begin = nodes_[node].name_at;
-  const std::size_t end = node + 1 < nodes_.size() ? nodes_[node + 1].name_at : arena_.size();
-  return std::string_view(arena_).substr(begin, end - begin);
+  const std::uint32_t at = nodes_[node].name_at;
+  const std::string& piece = arena_[at / PIECE];
+  // It ends where the next name in its piece begins, else with the piece.
+  const bool next_in_piece =
+      node + 1 < nodes_.size() && nodes_[node + 1].name_at / PIECE == at / PIECE;
+  const std::size_t end = next_in_piece ? nodes_[node + 1].name_at % PIECE : piece.size();
+  return std::string_view(piece).substr(at % PIECE, end - at % PIECE);
+}
+
+/// Adds the last name of the node about to be added, in the last piece where
+/// it fits, else in a new one.
+void FolderSet::add_name(std::string_view name) {
+  if (arena_.empty() || arena_.back().size() == PIECE ||
+      arena_.back().size() + name.size() > PIECE) {
+    // Places are 32 bits: an arena that outgrows them is out of memory.
+    if (arena_.size() >= (std::uint64_t{1} << 32) / PIECE) throw std::bad_alloc();
+    arena_.emplace_back().reserve(std::max<std::size_t>(PIECE, name.size()));
+  }
+  const auto piece = static_cast<std::uint32_t>(arena_.size() - 1);
+  nodes_.back().name_at = piece * PIECE + static_cast<std::uint32_t>(arena_.back().size());
+  arena_.back().append(name);
 }
 
 std::size_t FolderSet::slot_of(std::uint32_t parent, std::string_view name) const {
@@ -112,20 +129,18 @@ std::uint32_t FolderSet::find(std::uint32_t parent, std::string_view name) const
 }
 
 std::uint32_t FolderSet::find_or_add(std::uint32_t parent, std::string_view name) {
-  if ((nodes_.size() + 1) * 4 > table_.size() * 3) grow_table();
+  if ((nodes_.size() + 1) * 8 > table_.size() * 7) grow_table();
   const std::size_t mask = table_.size() - 1;
   std::size_t slot = slot_of(parent, name);
   for (; table_[slot] != 0; slot = (slot + 1) & mask) {
     const std::uint32_t node = table_[slot] - 1;
     if (nodes_[node].parent == parent && name_of(node) == name) return node;
   }
-  // Numbers and arena places are 32 bits: a set that outgrows them is out of memory.
-  if (nodes_.size() >= NONE - 1 || name.size() > MOST_NAME_AT - arena_.size()) {
-    throw std::bad_alloc();
-  }
+  // Numbers are 32 bits: a set that outgrows them is out of memory.
+  if (nodes_.size() >= NONE - 1) throw std::bad_alloc();
   const auto node = static_cast<std::uint32_t>(nodes_.size());
-  nodes_.push_back({parent, static_cast<std::uint32_t>(arena_.size())});
-  arena_.append(name);
+  nodes_.push_back({parent, 0});
+  add_name(name);
   added_.push_back(false);
   table_[slot] = node + 1;
   looked_in_.valid = false;  // a folder not held when last looked up may be now

@@ -1,10 +1,10 @@
 // The folders of a listing of full paths, held compactly: each folder once, as
-// its parent folder's number and the bytes of its last name in one arena,
-// found through an open-addressing table of numbers. Names are compared
-// byte for byte, never by their hash alone, so a file is never taken for a
-// folder. A path is split at the separator it is given, every name kept,
-// empty ones too (D:\ is "D:" and ""), and hangs from a root of its
-// separator, so that D:\x and D:/x are two folders.
+// its parent folder's number and the bytes of its last name in an arena of
+// pieces that are never moved once written (no copy as it grows), found through an open-addressing
+// table of numbers. Names are compared byte for byte, never by their hash alone, so a file is never
+// taken for a folder. A path is split at the separator it is given, every name kept, empty ones too
+// (D:\ is "D:" and ""), and hangs from a root of its separator, so that D:\x and D:/x are two
+// folders.
 #ifndef CDLISTPAGE_LISTING_FOLDER_SET_H_
 #define CDLISTPAGE_LISTING_FOLDER_SET_H_
 
@@ -34,11 +34,12 @@ class FolderSet {
 
  private:
   static constexpr std::uint32_t NONE = 0xffffffff;  // no folder: a root's parent, a name not held
+  static constexpr std::uint32_t PIECE = 1 << 16;    // the bytes of a piece of the arena
 
   /// A folder or one of the folders on its path.
   struct Node {
     std::uint32_t parent;   // the node of the path before its last name, NONE for a root
-    std::uint32_t name_at;  // where its last name begins in the arena; the next node's begins after
+    std::uint32_t name_at;  // where its last name begins: its piece * PIECE + its place in it
   };
 
   /// A path up to its last separator, and the node it was found to be.
@@ -57,11 +58,12 @@ class FolderSet {
   /// The node of `path` from its separator's root, NONE where one of its
   /// folders is not held; every one added where `adding`.
   std::uint32_t walk(std::string_view path, char separator, bool adding);
-  /// The node of the folder that `path`'s last name is in, through `remembered`.
-  std::uint32_t parent_of(std::string_view path, char separator, Remembered& remembered,
-                          bool adding);
+  /// Puts the last name of the node added last in the arena.
+  void add_name(std::string_view name);
 
-  std::string arena_;                 // every node's last name, one after the other
+  /// Every node's last name, one after the other in pieces of PIECE bytes, none
+  /// parted; a longer name has a piece of its own.
+  std::vector<std::string> arena_;
   std::vector<Node> nodes_;           // in the order they were added: a parent before its names
   std::vector<bool> added_;           // for each node, whether it was added as a folder
   std::vector<std::uint32_t> table_;  // node numbers + 1 by the hash of parent and name, 0 free
