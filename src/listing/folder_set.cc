@@ -21,13 +21,13 @@ void FolderSet::add(std::string_view path, char separator) {
   const std::size_t name_at = last_name_at(path, separator);
   std::uint32_t parent = NONE;
   if (name_at == 0) {
-    parent = find_or_add(NONE, std::string_view(&separator, 1));
+    parent = root(separator, true);
   } else if (after_last && last.path == path.substr(0, name_at - 1)) {
     parent = last.node;  // a folder of the folder added last
   } else {
     parent = walk(path.substr(0, name_at - 1), separator, true);
   }
-  const std::uint32_t node = find_or_add(parent, path.substr(name_at));
+  const std::uint32_t node = child(parent, path.substr(name_at), true);
   if (!added_[node]) {
     added_[node] = true;
     ++folders_;
@@ -42,7 +42,7 @@ bool FolderSet::contains(std::string_view path, char separator) {
   const std::size_t name_at = last_name_at(path, separator);
   std::uint32_t parent = NONE;
   if (name_at == 0) {
-    parent = find(NONE, std::string_view(&separator, 1));
+    parent = root(separator, false);
   } else {
     const std::string_view folder = path.substr(0, name_at - 1);
     Remembered& last = looked_in_;
@@ -55,7 +55,7 @@ bool FolderSet::contains(std::string_view path, char separator) {
     parent = last.node;
   }
   if (parent == NONE) return false;
-  const std::uint32_t node = find(parent, path.substr(name_at));
+  const std::uint32_t node = child(parent, path.substr(name_at), false);
   return node != NONE && added_[node];
 }
 
@@ -65,7 +65,7 @@ void FolderSet::merge(const FolderSet& other) {
   std::vector<std::uint32_t> here(other.nodes_.size());
   for (std::uint32_t node = 0; node < here.size(); ++node) {
     const std::uint32_t parent = other.nodes_[node].parent;
-    here[node] = find_or_add(parent == NONE ? NONE : here[parent], other.name_of(node));
+    here[node] = child(parent == NONE ? NONE : here[parent], other.name_of(node), true);
     if (other.added_[node] && !added_[here[node]]) {
       added_[here[node]] = true;
       ++folders_;
@@ -74,12 +74,10 @@ void FolderSet::merge(const FolderSet& other) {
 }
 
 std::uint32_t FolderSet::walk(std::string_view path, char separator, bool adding) {
-  std::uint32_t node = adding ? find_or_add(NONE, std::string_view(&separator, 1))
-                              : find(NONE, std::string_view(&separator, 1));
+  std::uint32_t node = root(separator, adding);
   while (node != NONE) {
     const std::size_t end = path.find(separator);
-    const std::string_view name = path.substr(0, end);
-    node = adding ? find_or_add(node, name) : find(node, name);
+    node = child(node, path.substr(0, end), adding);
     if (end == std::string_view::npos) break;
     path.remove_prefix(end + 1);
   }
@@ -96,18 +94,14 @@ std::string_view FolderSet::name_of(std::uint32_t node) const {
   return std::string_view(piece).substr(at % PIECE, end - at % PIECE);
 }
 
-/// Adds the last name of the node about to be added, in the last piece where
-/// it fits, else in a new one.
-void FolderSet::add_name(std::string_view name) {
-  if (arena_.empty() || arena_.back().size() == PIECE ||
-      arena_.back().size() + name.size() > PIECE) {
+std::uint32_t FolderSet::room_for(std::size_t size) {
+  if (arena_.empty() || arena_.back().size() == PIECE || arena_.back().size() + size > PIECE) {
     // Places are 32 bits: an arena that outgrows them is out of memory.
     if (arena_.size() >= (std::uint64_t{1} << 32) / PIECE) throw std::bad_alloc();
-    arena_.emplace_back().reserve(std::max<std::size_t>(PIECE, name.size()));
+    arena_.emplace_back().reserve(std::max<std::size_t>(PIECE, size));
   }
   const auto piece = static_cast<std::uint32_t>(arena_.size() - 1);
-  nodes_.back().name_at = piece * PIECE + static_cast<std::uint32_t>(arena_.back().size());
-  arena_.back().append(name);
+  return piece * PIECE + static_cast<std::uint32_t>(arena_.back().size());
 }
 
 std::size_t FolderSet::slot_of(std::uint32_t parent, std::string_view name) const {
@@ -118,30 +112,32 @@ std::size_t FolderSet::slot_of(std::uint32_t parent, std::string_view name) cons
   return static_cast<std::size_t>(hash) & (table_.size() - 1);
 }
 
-std::uint32_t FolderSet::find(std::uint32_t parent, std::string_view name) const {
-  if (table_.empty()) return NONE;
-  const std::size_t mask = table_.size() - 1;
-  for (std::size_t slot = slot_of(parent, name);; slot = (slot + 1) & mask) {
-    if (table_[slot] == 0) return NONE;
-    const std::uint32_t node = table_[slot] - 1;
-    if (nodes_[node].parent == parent && name_of(node) == name) return node;
-  }
-}
-
-std::uint32_t FolderSet::find_or_add(std::uint32_t parent, std::string_view name) {
-  if ((nodes_.size() + 1) * 8 > table_.size() * 7) grow_table();
+std::size_t FolderSet::slot_for(std::uint32_t parent, std::string_view name) const {
   const std::size_t mask = table_.size() - 1;
   std::size_t slot = slot_of(parent, name);
   for (; table_[slot] != 0; slot = (slot + 1) & mask) {
     const std::uint32_t node = table_[slot] - 1;
-    if (nodes_[node].parent == parent && name_of(node) == name) return node;
+    if (nodes_[node].parent == parent && name_of(node) == name) break;
   }
+  return slot;
+}
+
+std::uint32_t FolderSet::root(char separator, bool adding) {
+  return child(NONE, std::string_view(&separator, 1), adding);
+}
+
+std::uint32_t FolderSet::child(std::uint32_t parent, std::string_view name, bool adding) {
+  if (adding && (nodes_.size() + 1) * 8 > table_.size() * 7) grow_table();
+  if (table_.empty()) return NONE;
+  const std::size_t slot = slot_for(parent, name);
+  if (table_[slot] != 0) return table_[slot] - 1;
+  if (!adding) return NONE;
   // Numbers are 32 bits: a set that outgrows them is out of memory.
   if (nodes_.size() >= NONE - 1) throw std::bad_alloc();
   const auto node = static_cast<std::uint32_t>(nodes_.size());
-  nodes_.push_back({parent, 0});
-  add_name(name);
+  nodes_.push_back({parent, room_for(name.size())});
   added_.push_back(false);
+  arena_.back().append(name);
   table_[slot] = node + 1;
   looked_in_.valid = false;  // a folder not held when last looked up may be now
   return node;

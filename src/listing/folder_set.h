@@ -42,7 +42,7 @@ class FolderSet {
     std::uint32_t name_at;  // where its last name begins: its piece * PIECE + its place in it
   };
 
-  /// A path up to its last separator, and the node it was found to be.
+  /// A path, and the node it was found to be.
   struct Remembered {
     std::string path;
     char separator = 0;
@@ -50,16 +50,21 @@ class FolderSet {
     bool valid = false;  // false before the first, and once a node added may change it
   };
 
-  std::string_view name_of(std::uint32_t node) const;
-  std::size_t slot_of(std::uint32_t parent, std::string_view name) const;
-  std::uint32_t find(std::uint32_t parent, std::string_view name) const;
-  std::uint32_t find_or_add(std::uint32_t parent, std::string_view name);
-  void grow_table();
   /// The node of `path` from its separator's root, NONE where one of its
   /// folders is not held; every one added where `adding`.
   std::uint32_t walk(std::string_view path, char separator, bool adding);
-  /// Puts the last name of the node added last in the arena.
-  void add_name(std::string_view name);
+  /// The root that the paths parted by `separator` hang from, as `child`.
+  std::uint32_t root(char separator, bool adding);
+  /// The node of `name` in `parent`: NONE where it is not held, or added where `adding`.
+  std::uint32_t child(std::uint32_t parent, std::string_view name, bool adding);
+  std::string_view name_of(std::uint32_t node) const;
+  /// Where `size` bytes of a name go in the arena, a new piece made where the last lacks them.
+  std::uint32_t room_for(std::size_t size);
+  /// The first slot of the table from the hash of `parent` and `name`.
+  std::size_t slot_of(std::uint32_t parent, std::string_view name) const;
+  /// The slot that holds `name` in `parent`, else the free slot where it would go.
+  std::size_t slot_for(std::uint32_t parent, std::string_view name) const;
+  void grow_table();
 
   /// Every node's last name, one after the other in pieces of PIECE bytes, none
   /// parted; a longer name has a piece of its own.
