@@ -110,4 +110,32 @@ TEST(FolderSet, ManyFoldersOfAListingAreEachFoundAndTheirFilesNot) {
   }
 }
 
+TEST(FolderSet, NamesAsLongAsTheArenaPiecesAndLongerKeepTheirBytes) {
+  // Names that fill a piece of the arena to its last byte, pass it, or come
+  // empty right after a full one (the last one too), each with its neighbours.
+  FolderSet set;
+  std::vector<std::string> folders;
+  for (const std::size_t size : {65535u, 1u, 65536u, 0u, 70000u, 3u, 65533u, 0u, 2u, 131072u, 5u}) {
+    folders.push_back("/m/" + std::string(size, static_cast<char>('a' + folders.size())));
+  }
+  folders.push_back("/m/" + std::string(65531, 'l') +
+                    "/");  // the last name, empty, after a full piece
+  for (const std::string& folder : folders) set.add(folder, '/');
+  FolderSet copied = set;
+  copied.add("/m/after the copy", '/');
+  for (FolderSet* held : {&set, &copied}) {
+    EXPECT_EQ(held->size(), folders.size() - 1 + (held == &copied))
+        << "the two empty names are one";
+    for (const std::string& folder : folders) {
+      ASSERT_TRUE(held->contains(folder, '/')) << folder.size();
+      ASSERT_FALSE(held->contains(folder + "a", '/')) << folder.size();
+      if (folder.size() > 4) {  // "/m/", one byte less than "/m/b", is a folder
+        ASSERT_FALSE(held->contains(folder.substr(0, folder.size() - 1), '/')) << folder.size();
+      }
+    }
+  }
+  EXPECT_TRUE(copied.contains("/m/after the copy", '/'));
+  EXPECT_FALSE(set.contains("/m/after the copy", '/'));
+}
+
 }  // namespace
