@@ -1,10 +1,11 @@
-// The folders of a listing of full paths, held compactly: each folder once, as
-// its parent folder's number and the bytes of its last name in an arena of
-// pieces that are never moved once written (no copy as it grows), found through an open-addressing
-// table of numbers. Names are compared byte for byte, never by their hash alone, so a file is never
-// taken for a folder. A path is split at the separator it is given, every name kept, empty ones too
-// (D:\ is "D:" and ""), and hangs from a root of its separator, so that D:\x and D:/x are two
-// folders.
+// The folders of a listing of full paths, held compactly: each folder once,
+// as its parent folder's number and the bytes of its last name in an arena
+// of pieces that stay where they are as it grows, found through an
+// open-addressing table of numbers. Names are compared byte for byte, never
+// by their hash alone, so a file is never taken for a folder. A path is split
+// at the separator it is given, every name kept, empty ones too (D:\ is "D:"
+// and ""), and hangs from a root of its separator, so that D:\x and D:/x are
+// two folders.
 #ifndef CDLISTPAGE_LISTING_FOLDER_SET_H_
 #define CDLISTPAGE_LISTING_FOLDER_SET_H_
 
