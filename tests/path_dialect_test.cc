@@ -29,6 +29,28 @@ TEST(PathDialect, FindGivesItsStartingFolderAsAnEntryToo) {
             (Told{"/media|cdrom|folder|||", "/media/cdrom|a.mp3|file|||", "/|b.txt|file|||"}));
 }
 
+TEST(PathDialect, PartsSurveyedApartAndJoinedTellTheFoldersOfTheWholeListing) {
+  // find -depth lists a folder after what it holds: ./Jazz is told a folder
+  // by a line of the part before its own; ./jazz, its name in other case, is not.
+  const std::string_view first = "./Jazz/Live/a.mp3\n./Jazz/Live\n";
+  const std::string_view second = "./Jazz/b.mp3\n./Jazz\n./jazz\n./Live\n";
+  PathDialect first_part, second_part;
+  for (TextLines lines(first); const auto line = lines.next();) first_part.survey(*line);
+  for (TextLines lines(second); const auto line = lines.next();) second_part.survey(*line);
+  first_part.join(second_part);
+  Told told;
+  const CodePage utf8{CodePage::Kind::utf8, nullptr};
+  for (const std::string_view part : {first, second}) {
+    for (TextLines lines(part); const auto line = lines.next();) {
+      ListingLine read;
+      ASSERT_TRUE(first_part.read(*line, utf8, read));
+      told.push_back(told_text(read));
+    }
+  }
+  EXPECT_EQ(told, (Told{"./Jazz/Live|a.mp3|file|||", "./Jazz|Live|folder|||",
+                        "./Jazz|b.mp3|file|||", ".|Jazz|folder|||", ".|jazz||||", ".|Live||||"}));
+}
+
 TEST(PathDialect, FullPathsAreThoseOfADriveAShareTheRootOrFindsStart) {
   for (const char* path : {"D:\\x", "d:\\", "\\\\srv\\x", "/media", ".", "./x"}) {
     EXPECT_TRUE(is_full_path(path)) << path;

@@ -48,16 +48,11 @@ bool is_full_path(std::string_view line) {
 void PathDialect::survey(std::string_view line) {
   if (is_blank_line(line)) return;
   const std::string_view folder = split_path(line).folder;
-  if (folder.empty()) return;
-  // The folder of the line before is the folder of most lines: no copy made.
-  if (folder == last_folder_) return;
-  last_folder_.assign(folder);
-  folders_.insert(last_folder_);
+  if (!folder.empty()) folders_.add(folder, separator_of(folder));
 }
 
 bool PathDialect::is_folder(std::string_view path) {
-  key_.assign(path);
-  return folders_.count(key_) != 0;
+  return folders_.contains(path, separator_of(path));
 }
 
 bool PathDialect::read(std::string_view line, const CodePage&, ListingLine& read) {

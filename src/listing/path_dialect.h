@@ -5,11 +5,10 @@
 #define CDLISTPAGE_LISTING_PATH_DIALECT_H_
 
 #include <memory>
-#include <string>
 #include <string_view>
-#include <unordered_set>
 
 #include "listing/dialect.h"
+#include "listing/folder_set.h"
 
 /// True for a line that begins as a full path does: a drive (D:\), a share
 /// (\\server\), the root (/), or the folder find starts at (. or ./).
@@ -25,6 +24,10 @@ class PathDialect : public Dialect {
   /// folder's own line comes ahead of the lines that show it is one.
   void survey(std::string_view line) override;
 
+  /// Joins the folders that `later`, a survey of the lines after this one's,
+  /// found: parts of a listing surveyed at once, each into a dialect of its own.
+  void join(const PathDialect& later) { folders_.merge(later.folders_); }
+
   /// Its lines come in UTF-8, whatever `code_page` says: the records decode them
   /// first, as a path is split at its separators only once it is characters.
   bool read(std::string_view line, const CodePage& code_page, ListingLine& read) override;
@@ -37,9 +40,7 @@ class PathDialect : public Dialect {
   /// True for a path that is the folder of another line's path.
   bool is_folder(std::string_view path);
 
-  std::unordered_set<std::string> folders_;
-  std::string last_folder_;  // the folder that the survey's last line is in
-  std::string key_;          // the path looked up
+  FolderSet folders_;  // the folder of every line surveyed
 };
 
 #endif  // CDLISTPAGE_LISTING_PATH_DIALECT_H_
