@@ -28,6 +28,7 @@
 #include "pipeline/record_pipeline.h"
 #include "pipeline/writer_interface.h"
 #include "platform/background_io.h"
+#include "platform/in_order.h"
 #include "platform/platform.h"
 #include "records/dialect_records.h"
 #include "records/folder_walk.h"
@@ -421,8 +422,9 @@ std::optional<int> write_positioned_listing_records(File& listing_file, const Fi
     return listing_file.read_at(buffer, count, text_from + at, failure);
   };
   if (command.format == OutputFormat::classic) {
-    // A listing with a byte-order mark is scanned as it is read.
-    if (encoding != ListingEncoding::eight_bit) {
+    // A listing with a byte-order mark is scanned as it is read, and so is
+    // any on a single processor, where the parts would only take turns.
+    if (encoding != ListingEncoding::eight_bit || helping_threads() < 2) {
       if (!listing_file.seek_to(*from)) return listing_file.error();
       return std::nullopt;
     }

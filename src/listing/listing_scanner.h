@@ -98,6 +98,9 @@ class ListingReader {
   /// How many entries the scan has found so far.
   std::size_t entries_found() const { return entries_found_; }
 
+  /// How many line feeds the chunks read so far hold.
+  std::size_t line_feeds_read() const { return line_feeds_before_chunk_ + current_line_feeds_; }
+
   /// The tables so far with lines that hold a mode and a date but that
   /// their columns could not read, in the listing's order.
   const std::vector<UnreadTable>& unread_tables() const { return unread_tables_; }

@@ -99,14 +99,11 @@ class PartSource {
     }
     std::size_t kept = static_cast<std::size_t>(count);
     if (!next_found_) kept = cut_at_next_part(buffer, kept);
-    line_feeds_ += static_cast<std::uint64_t>(std::count(buffer, buffer + kept, '\n'));
     ends_listing_ = ends_listing_ || std::memchr(buffer, '\x1a', kept) != nullptr;
     at_ += kept;
     return static_cast<std::ptrdiff_t>(kept);
   }
 
-  /// The line feeds among the bytes read.
-  std::uint64_t line_feeds() const { return line_feeds_; }
   /// A Ctrl-Z was read, which ends the listing.
   bool ends_listing() const { return ends_listing_; }
   /// The errno value of a read that failed, or 0.
@@ -135,7 +132,6 @@ class PartSource {
   std::uint64_t next_from_;  // where the next part may begin at the earliest
   bool next_found_ = false;
   PartStartSearch search_;
-  std::uint64_t line_feeds_ = 0;
   bool ends_listing_ = false;
   int error_ = 0;
 };
@@ -268,7 +264,7 @@ void write_classic_parts(const PositionedRead& read, std::uint64_t size, PageStr
     write_scanned_entries(listing, out ? *out : text, names, told_taken_up, taken.scan);
     text.flush();
     taken.scan.error = source.error();
-    taken.line_feeds = source.line_feeds();
+    taken.line_feeds = listing.line_feeds_read();
     taken.ended = taken.scan.ended || source.ends_listing();
   };
   std::uint64_t line_feeds = 0;
