@@ -174,6 +174,106 @@ struct PartPage {
   std::string buffer;  // for the search of where the part begins
 };
 
+/// Writes the line of the entry that `listing` found, its name read in the
+/// code page that the listing tells, or in UTF-8 where it is valid UTF-8. An
+/// ASCII name, as most are, goes to the page as it is; from its first piece
+/// beyond ASCII on, its bytes are held in `held` to tell their code page.
+void write_told_name(ListingReader& listing, PageStream& page, NameDecoder& decoder,
+                     NameDecoder& utf8_decoder, std::string& held) {
+  EntryLine entry(page);
+  std::optional<std::string_view> piece;
+  while (!page.failed() && (piece = listing.read_name_piece()) && is_ascii(*piece)) {
+    entry.write(*piece);
+  }
+  if (piece) {
+    held = *piece;
+    while (held.size() < HELD_NAME_LIMIT && (piece = listing.read_name_piece())) held += *piece;
+    entry.read_rest_through(is_multibyte_utf8(held) ? &utf8_decoder : &decoder);
+    entry.write(held);
+    while (!page.failed() && (piece = listing.read_name_piece())) entry.write(*piece);
+  }
+  entry.end();
+}
+
+/// The scans of a listing's parts.
+class PartScans {
+ public:
+  PartScans(const PositionedRead& read, std::uint64_t size, const ClassicNames& names,
+            const ClassicParts& parts)
+      : read_(read),
+        size_(size),
+        names_(names),
+        parts_(parts),
+        part_size_(std::max<std::size_t>(parts.part_size, 1)),
+        text_limit_(2 * static_cast<std::size_t>(part_size_) + PART_PAGE_BUFFER_SIZE) {}
+
+  std::size_t count() const {
+    return static_cast<std::size_t>(
+        std::max<std::uint64_t>(1, (size_ + part_size_ - 1) / part_size_));
+  }
+
+  /// Scans a part into `taken`'s text, or where `out` is given onto it, its
+  /// names as after the listing's first entry where `told_taken_up`.
+  void scan(std::size_t part, PartPage& taken, bool told_taken_up, PageStream* out) const {
+    taken.text.clear();
+    taken.redo = false;
+    taken.told_taken_up = told_taken_up;
+    taken.scan = ClassicScan();
+    taken.line_feeds = 0;
+    taken.ended = false;
+    const std::uint64_t next_from = (part + 1) * part_size_;
+    int error = 0;
+    const std::optional<std::uint64_t> begin =
+        part == 0
+            ? std::optional<std::uint64_t>(0)
+            : part_begin(read_, part * part_size_, std::min(size_, next_from), taken.buffer, error);
+    if (!begin) {
+      taken.scan.failed = error != 0;
+      taken.scan.error = error;
+      return;
+    }
+    PartSource source(read_, *begin, size_, next_from, parts_);
+    ListingReader listing(std::ref(source), parts_.chunk_size);
+    // A part's text is held until it is taken, up to text_limit_ bytes; one
+    // with longer names is scanned again as it is taken, onto the page.
+    PageStream text(
+        [&taken, this](std::string_view block) {
+          taken.redo = taken.redo || taken.text.size() + block.size() > text_limit_;
+          if (!taken.redo) taken.text.append(block);
+          return !taken.redo;
+        },
+        PART_PAGE_BUFFER_SIZE);
+    write_scanned_entries(listing, out ? *out : text, names_, told_taken_up, taken.scan);
+    text.flush();
+    taken.scan.error = source.error();
+    taken.line_feeds = listing.line_feeds_read();
+    taken.ended = taken.scan.ended || source.ends_listing();
+  }
+
+ private:
+  const PositionedRead& read_;
+  std::uint64_t size_;
+  const ClassicNames& names_;
+  const ClassicParts& parts_;
+  std::uint64_t part_size_;
+  std::size_t text_limit_;
+};
+
+/// Adds what the scan of a part, taken after parts of `line_feeds` line
+/// feeds, found to `scan`, and its line feeds to `line_feeds`.
+void add_findings(const PartPage& taken, std::uint64_t& line_feeds, ClassicScan& scan) {
+  scan.entries += taken.scan.entries;
+  for (UnreadTable table : taken.scan.unread_tables) {
+    table.first_line += static_cast<std::size_t>(line_feeds);
+    scan.unread_tables.push_back(std::move(table));
+  }
+  if (scan.names_with_nul == 0 && taken.scan.names_with_nul != 0) {
+    scan.first_nul_line = taken.scan.first_nul_line + static_cast<std::size_t>(line_feeds);
+  }
+  scan.names_with_nul += taken.scan.names_with_nul;
+  line_feeds += taken.line_feeds;
+}
+
 }  // namespace
 
 [[gnu::flatten]] void write_scanned_entries(ListingReader& listing, PageStream& page,
@@ -193,28 +293,15 @@ struct PartPage {
   // Each name goes from the listing to the page in pieces; a failed page write
   // stops the scan at once.
   while (!page.failed() && (found = listing.scan_for_entry()) == ScanResult::entry) {
-    std::optional<std::string_view> piece;
     if (!names.told) {
       EntryLine entry(page, decoder ? &*decoder : nullptr);
+      std::optional<std::string_view> piece;
       while (!page.failed() && (piece = listing.read_name_piece())) entry.write(*piece);
       entry.end();
       continue;
     }
     if (!decoder) take_up(*names.told);
-    // An ASCII name, as most are, goes to the page as it is; from its first
-    // piece beyond ASCII on, its bytes are held to tell their code page.
-    EntryLine entry(page);
-    while (!page.failed() && (piece = listing.read_name_piece()) && is_ascii(*piece)) {
-      entry.write(*piece);
-    }
-    if (piece) {
-      held = *piece;
-      while (held.size() < HELD_NAME_LIMIT && (piece = listing.read_name_piece())) held += *piece;
-      entry.read_rest_through(is_multibyte_utf8(held) ? &*utf8_decoder : &*decoder);
-      entry.write(held);
-      while (!page.failed() && (piece = listing.read_name_piece())) entry.write(*piece);
-    }
-    entry.end();
+    write_told_name(listing, page, *decoder, *utf8_decoder, held);
   }
   scan.entries = listing.entries_found();
   scan.unread_tables = listing.unread_tables();
@@ -226,53 +313,14 @@ struct PartPage {
 
 void write_classic_parts(const PositionedRead& read, std::uint64_t size, PageStream& page,
                          const ClassicNames& names, const ClassicParts& parts, ClassicScan& scan) {
-  const std::uint64_t part_size = std::max<std::size_t>(parts.part_size, 1);
-  const std::size_t count =
-      static_cast<std::size_t>(std::max<std::uint64_t>(1, (size + part_size - 1) / part_size));
-  // A part's text is held until it is taken, up to this size; one with
-  // longer names is scanned again as it is taken, straight onto the page.
-  const std::size_t text_limit = 2 * static_cast<std::size_t>(part_size) + PART_PAGE_BUFFER_SIZE;
-  std::vector<PartPage> slots(std::min(count, helping_threads() + 2));
-  // Scans a part into its slot's text, or where `out` is given onto it.
-  const auto scan_part = [&](std::size_t part, PartPage& taken, bool told_taken_up,
-                             PageStream* out) {
-    taken.text.clear();
-    taken.redo = false;
-    taken.told_taken_up = told_taken_up;
-    taken.scan = ClassicScan();
-    int error = 0;
-    const std::optional<std::uint64_t> begin =
-        part == 0 ? std::optional<std::uint64_t>(0)
-                  : part_begin(read, part * part_size, std::min(size, (part + 1) * part_size),
-                               taken.buffer, error);
-    if (!begin) {
-      taken.line_feeds = 0;
-      taken.ended = false;
-      taken.scan.failed = error != 0;
-      taken.scan.error = error;
-      return;
-    }
-    PartSource source(read, *begin, size, (part + 1) * part_size, parts);
-    ListingReader listing(std::ref(source), parts.chunk_size);
-    PageStream text(
-        [&taken, text_limit](std::string_view block) {
-          taken.redo = taken.redo || taken.text.size() + block.size() > text_limit;
-          if (!taken.redo) taken.text.append(block);
-          return !taken.redo;
-        },
-        PART_PAGE_BUFFER_SIZE);
-    write_scanned_entries(listing, out ? *out : text, names, told_taken_up, taken.scan);
-    text.flush();
-    taken.scan.error = source.error();
-    taken.line_feeds = listing.line_feeds_read();
-    taken.ended = taken.scan.ended || source.ends_listing();
-  };
-  std::uint64_t line_feeds = 0;
+  const PartScans scans(read, size, names, parts);
+  std::vector<PartPage> slots(std::min(scans.count(), helping_threads() + 2));
+  std::uint64_t line_feeds = 0;  // of the parts taken
   work_in_order(
-      count, slots.size(),
+      scans.count(), slots.size(),
       [&](std::size_t part, std::size_t slot) {
         try {
-          scan_part(part, slots[slot], names.told && part != 0, nullptr);
+          scans.scan(part, slots[slot], names.told && part != 0, nullptr);
         } catch (const std::bad_alloc&) {
           slots[slot].text = std::string();
           slots[slot].redo = true;
@@ -283,7 +331,7 @@ void write_classic_parts(const PositionedRead& read, std::uint64_t size, PageStr
         // Names after the listing's first entry are read in the code page it tells.
         const bool told_taken_up = names.told && scan.entries != 0;
         if (taken.redo || (taken.told_taken_up != told_taken_up && taken.scan.entries != 0)) {
-          scan_part(part, taken, told_taken_up, &page);
+          scans.scan(part, taken, told_taken_up, &page);
         }
         if (taken.scan.failed) {
           scan.failed = true;
@@ -291,16 +339,7 @@ void write_classic_parts(const PositionedRead& read, std::uint64_t size, PageStr
           return false;
         }
         page.write(taken.text);
-        scan.entries += taken.scan.entries;
-        for (UnreadTable table : taken.scan.unread_tables) {
-          table.first_line += static_cast<std::size_t>(line_feeds);
-          scan.unread_tables.push_back(std::move(table));
-        }
-        if (scan.names_with_nul == 0 && taken.scan.names_with_nul != 0) {
-          scan.first_nul_line = taken.scan.first_nul_line + static_cast<std::size_t>(line_feeds);
-        }
-        scan.names_with_nul += taken.scan.names_with_nul;
-        line_feeds += taken.line_feeds;
+        add_findings(taken, line_feeds, scan);
         return !taken.ended && !page.failed();
       });
 }
