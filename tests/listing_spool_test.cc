@@ -9,30 +9,11 @@
 #include <string>
 
 #include "memory_source.h"
+#include "temporary_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-/// Makes the system's temporary folder `folder` while it is in scope.
-class TemporaryFolderSet {
- public:
-  explicit TemporaryFolderSet(const fs::path& folder) { set(folder.string()); }
-  ~TemporaryFolderSet() { set(""); }
-
- private:
-  static void set(const std::string& folder) {
-#ifdef _WIN32
-    _putenv(("TMP=" + folder).c_str());
-#else
-    if (folder.empty()) {
-      unsetenv("TMPDIR");
-    } else {
-      setenv("TMPDIR", folder.c_str(), 1);
-    }
-#endif
-  }
-};
 
 /// A folder of the test's own, empty, removed once the test ends.
 struct ScratchFolder {
@@ -64,7 +45,7 @@ std::string read_back(const ListingSpool& spool, std::size_t count) {
 // first Ctrl-Z, into a file that no name leads to: the folder stays empty.
 TEST(ListingSpool, CopiesTheTextUpToItsCtrlZIntoAFileThatNoNameLeadsTo) {
   ScratchFolder folder;
-  const TemporaryFolderSet set(folder.path);
+  const TemporaryFolderSet set(folder.path.string());
   std::string text;
   for (int i = 0; i < 3000; ++i) {
     text += "SONG     MP3  1,024  07-04-99  8:15p Song " + std::to_string(i) + "\r\n";
@@ -95,12 +76,12 @@ TEST(ListingSpool, TellsAFailedListingFromAFailedTemporaryFile) {
     return std::ptrdiff_t{-1};
   };
   {
-    const TemporaryFolderSet set(folder.path);
+    const TemporaryFolderSet set(folder.path.string());
     ListingSpool spool;
     EXPECT_EQ(spool.copy(failing, 4096), ListingRead::failed);
   }
   EXPECT_TRUE(folder.empty());
-  const TemporaryFolderSet set(folder.path / "missing");
+  const TemporaryFolderSet set((folder.path / "missing").string());
   MemorySource source{"a listing"};
   ListingSpool spool;
   EXPECT_EQ(spool.copy(std::ref(source), 4096), ListingRead::stopped);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "program_run.h"
+#include "temporary_folder.h"
 
 namespace {
 
@@ -43,27 +44,6 @@ std::string many_parts_listing() {
   }
   return listing + "\r\n     Total files listed:\r\n";
 }
-
-/// Sets the folder that the program takes for its temporary files while it is
-/// in scope: TMPDIR, on Windows TMP.
-class TemporaryFolderSet {
- public:
-  explicit TemporaryFolderSet(const std::string& folder) { set(folder); }
-  ~TemporaryFolderSet() { set(""); }
-
- private:
-  static void set(const std::string& folder) {
-#ifdef _WIN32
-    _putenv(("TMP=" + folder).c_str());
-#else
-    if (folder.empty()) {
-      unsetenv("TMPDIR");
-    } else {
-      setenv("TMPDIR", folder.c_str(), 1);
-    }
-#endif
-  }
-};
 
 // Each example, and a listing of many parts, from standard input as a file
 // (read in parts by positioned reads), through a pipe, and in UTF-16: the
