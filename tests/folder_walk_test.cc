@@ -227,6 +227,41 @@ TEST_F(FolderWalkTest, ManyFoldersComeInOrderWhateverHelpersStart) {
   EXPECT_EQ(started, helping_threads() > 1 ? 2 : 0);  // one started, and one refused
 }
 
+// Folders of more entries than a helper reads ahead of the walk, and smaller
+// ones between and below them.
+TEST_F(FolderWalkTest, BigFoldersComeWholeAndInOrder) {
+  constexpr int SONGS = 1100;
+  const std::string time = MODIFIED_TEXT;
+  const std::string sep(1, PATH_SEPARATOR);
+  const auto song = [](int i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "song %04d.mp3", i);
+    return std::string(name);
+  };
+  std::vector<std::string> expected = {"disc the listing | Disc One", "folder " + full()};
+  for (const char* big : {"Big 1", "Big 2", "Big 3"}) {
+    expected.push_back("folder " + std::string(big) + " " + time);
+  }
+  for (const char* big : {"Big 1", "Big 2", "Big 3"}) {
+    expected.push_back("folder " + full(big));
+    expected.push_back("folder Small " + time);
+    for (int i = 0; i < SONGS; ++i) {
+      make_file(big + sep + song(i), 1);
+      expected.push_back("file " + song(i) + " 1 " + time);
+    }
+    make_file(big + sep + "Small" + sep + "one.mp3", 2);
+    set_modified(root_ / big / "Small");
+    set_modified(root_ / big);
+    expected.push_back("folder " + full(big + sep + "Small"));
+    expected.push_back("file one.mp3 2 " + time);
+  }
+  expected.push_back("end");
+  const ThreadStarter none = [](const std::function<void()>&) { return std::thread(); };
+  for (const ThreadStarter& start : {ThreadStarter(start_thread), none}) {
+    EXPECT_EQ(walk_lines(utf8_of(root_), {}, start).lines, expected);
+  }
+}
+
 TEST_F(FolderWalkTest, AnEmptyFolderIsADiscWithOneFolder) {
   const WalkLines walk = walk_lines(utf8_of(root_));
   ASSERT_TRUE(walk.opened);

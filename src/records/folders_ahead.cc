@@ -5,10 +5,13 @@
 
 namespace {
 
-/// The most entries held in folders read ahead of the walk: a helper starts
-/// no folder while the folders read hold as many, so that a walk of big
-/// folders holds few of them.
-constexpr std::size_t MOST_HELD_ENTRIES = std::size_t{1} << 16;
+/// The most entries held in the folders read ahead of the walk: a helper
+/// starts no folder while those read hold as many.
+constexpr std::size_t MOST_HELD_ENTRIES = std::size_t{1} << 13;
+
+/// The entries of a folder that a helper reads ahead of the walk: it reads
+/// the rest of a bigger one only once the walk's turn has come to it.
+constexpr std::size_t ENTRIES_AHEAD = std::size_t{1} << 10;
 
 unsigned char upper_case(char c) {
   return static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
@@ -52,9 +55,13 @@ void sort_entries(std::vector<DirectoryEntry>& entries) {
   });
 }
 
-void read_open_folder(Directory& directory, ReadFolder& folder) {
+void read_open_folder(Directory& directory, ReadFolder& folder,
+                      const std::function<bool()>& go_on_with_many) {
   DirectoryEntry entry;
-  while (directory.read(entry)) folder.entries.push_back(std::move(entry));
+  while (directory.read(entry)) {
+    folder.entries.push_back(std::move(entry));
+    if (folder.entries.size() == ENTRIES_AHEAD && go_on_with_many && !go_on_with_many()) return;
+  }
   folder.read_error = directory.error();
   sort_entries(folder.entries);
 }
@@ -70,6 +77,7 @@ FoldersAhead::~FoldersAhead() {
     stopping_ = true;
   }
   work_waiting_.notify_all();
+  turn_come_.notify_all();
   for (std::thread& helper : helpers_) {
     if (helper.joinable()) helper.join();
   }
@@ -97,17 +105,22 @@ std::optional<ReadFolder> FoldersAhead::next() {
   std::unique_lock<std::mutex> lock(mutex_);
   if (pending_.empty()) return std::nullopt;
   const PendingFolders::iterator first = pending_.begin();
-  if (first->second.stage == Stage::waiting) {
-    waiting_.erase(first);
-    read(first, lock);
+  for (Stage stage; (stage = first->second.stage) != Stage::read;) {
+    if (stage == Stage::reading) {
+      folder_read_.wait(lock);
+    } else {
+      waiting_.erase(first);
+      read(first, lock, nullptr);
+    }
   }
-  folder_read_.wait(lock, [&] { return first->second.stage == Stage::read; });
   Pending taken = std::move(first->second);
   pending_.erase(first);
   --held_;
   held_entries_ -= taken.folder.entries.size();
+  const bool any_paused = paused_ != 0;
   lock.unlock();
   work_waiting_.notify_one();
+  if (any_paused) turn_come_.notify_all();
   if (taken.failure) std::rethrow_exception(taken.failure);
   return std::move(taken.folder);
 }
@@ -119,11 +132,12 @@ void FoldersAhead::help() {
     if (stopping_) return;
     const PendingFolders::iterator first = *waiting_.begin();
     waiting_.erase(waiting_.begin());
-    read(first, lock);
+    read(first, lock, [&] { return wait_for_turn(first); });
   }
 }
 
-void FoldersAhead::read(PendingFolders::iterator pending, std::unique_lock<std::mutex>& lock) {
+void FoldersAhead::read(PendingFolders::iterator pending, std::unique_lock<std::mutex>& lock,
+                        const std::function<bool()>& go_on_with_many) {
   Pending& reading = pending->second;
   reading.stage = Stage::reading;
   ++held_;
@@ -134,7 +148,7 @@ void FoldersAhead::read(PendingFolders::iterator pending, std::unique_lock<std::
     if (!folder.leads_back) {
       Directory directory;
       if (directory.open(folder.path)) {
-        read_open_folder(directory, folder);
+        read_open_folder(directory, folder, go_on_with_many);
       } else {
         folder.open_error = directory.error();
       }
@@ -175,11 +189,16 @@ void FoldersAhead::add_subfolders(const FolderKey& key, const ReadFolder& read,
     subfolder_key.back() = added++;
     waiting_.insert(pending_.emplace(subfolder_key, std::move(subfolder)).first);
   }
-  if (added >= helpers_.size()) {
-    work_waiting_.notify_all();
-  } else {
-    for (std::size_t i = 0; i < added; ++i) work_waiting_.notify_one();
-  }
+  if (added == 1) work_waiting_.notify_one();
+  if (added > 1) work_waiting_.notify_all();
+}
+
+bool FoldersAhead::wait_for_turn(PendingFolders::iterator pending) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  ++paused_;
+  turn_come_.wait(lock, [&] { return stopping_ || pending_.begin() == pending; });
+  --paused_;
+  return !stopping_;
 }
 
 bool FoldersAhead::has_room() const {

@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -47,8 +48,11 @@ struct ReadFolder {
 /// system alike.
 void sort_entries(std::vector<DirectoryEntry>& entries);
 
-/// Reads the entries of the open `directory` into `folder`, sorted.
-void read_open_folder(Directory& directory, ReadFolder& folder);
+/// Reads the entries of the open `directory` into `folder`, sorted. Where
+/// the folder holds many, `go_on_with_many` is asked once, with some read,
+/// whether to read the rest; where it says no, `folder` is left unsorted.
+void read_open_folder(Directory& directory, ReadFolder& folder,
+                      const std::function<bool()>& go_on_with_many = nullptr);
 
 /// The folders of a walk, read ahead on helper threads and taken in order.
 class FoldersAhead {
@@ -94,7 +98,12 @@ class FoldersAhead {
   void help();
   /// Reads `pending`, taken from the waiting ones, and adds its subfolders;
   /// with the lock held on entry and on return, not while it reads.
-  void read(PendingFolders::iterator pending, std::unique_lock<std::mutex>& lock);
+  /// `go_on_with_many` as for read_open_folder.
+  void read(PendingFolders::iterator pending, std::unique_lock<std::mutex>& lock,
+            const std::function<bool()>& go_on_with_many);
+  /// What a helper does with a big folder ahead of the walk: waits until the
+  /// walk's turn comes to it; false when the walk stops first.
+  bool wait_for_turn(PendingFolders::iterator pending);
   /// Adds the subfolders of the folder `key`, just read, to the waiting ones;
   /// `above` are the folders it is in.
   void add_subfolders(const FolderKey& key, const ReadFolder& read,
@@ -108,10 +117,12 @@ class FoldersAhead {
   std::mutex mutex_;
   std::condition_variable work_waiting_;  // a folder waits and there is room for it
   std::condition_variable folder_read_;
-  PendingFolders pending_;  // every folder known and not yet taken, in order
+  std::condition_variable turn_come_;  // the first folder has changed
+  PendingFolders pending_;             // every folder known and not yet taken, in order
   std::set<PendingFolders::iterator, ComesFirst> waiting_;  // those no thread reads yet
   std::size_t held_ = 0;                                    // reading or read, not yet taken
   std::size_t held_entries_ = 0;                            // of the folders read, not yet taken
+  std::size_t paused_ = 0;  // helpers waiting for the turn of their big folder
   bool stopping_ = false;
   std::vector<std::thread> helpers_;
 };
