@@ -117,9 +117,12 @@ std::optional<ReadFolder> FoldersAhead::next() {
   pending_.erase(first);
   --held_;
   held_entries_ -= taken.folder.entries.size();
+  // A sleeping helper is woken once a quarter of the room is free, not for
+  // each folder taken: a helper awake reads while there is room.
+  const bool wake_helper = idle_ != 0 && 4 * held_ <= 3 * most_held_;
   const bool any_paused = paused_ != 0;
   lock.unlock();
-  work_waiting_.notify_one();
+  if (wake_helper) work_waiting_.notify_one();
   if (any_paused) turn_come_.notify_all();
   if (taken.failure) std::rethrow_exception(taken.failure);
   return std::move(taken.folder);
@@ -128,7 +131,9 @@ std::optional<ReadFolder> FoldersAhead::next() {
 void FoldersAhead::help() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
+    ++idle_;
     work_waiting_.wait(lock, [&] { return stopping_ || (!waiting_.empty() && has_room()); });
+    --idle_;
     if (stopping_) return;
     const PendingFolders::iterator first = *waiting_.begin();
     waiting_.erase(waiting_.begin());
@@ -189,8 +194,8 @@ void FoldersAhead::add_subfolders(const FolderKey& key, const ReadFolder& read,
     subfolder_key.back() = added++;
     waiting_.insert(pending_.emplace(subfolder_key, std::move(subfolder)).first);
   }
-  if (added == 1) work_waiting_.notify_one();
-  if (added > 1) work_waiting_.notify_all();
+  if (idle_ != 0 && added == 1) work_waiting_.notify_one();
+  if (idle_ != 0 && added > 1) work_waiting_.notify_all();
 }
 
 bool FoldersAhead::wait_for_turn(PendingFolders::iterator pending) {

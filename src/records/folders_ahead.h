@@ -122,6 +122,7 @@ class FoldersAhead {
   std::set<PendingFolders::iterator, ComesFirst> waiting_;  // those no thread reads yet
   std::size_t held_ = 0;                                    // reading or read, not yet taken
   std::size_t held_entries_ = 0;                            // of the folders read, not yet taken
+  std::size_t idle_ = 0;    // helpers waiting for a folder to read, or for room
   std::size_t paused_ = 0;  // helpers waiting for the turn of their big folder
   bool stopping_ = false;
   std::vector<std::thread> helpers_;
