@@ -105,12 +105,18 @@ std::optional<ReadFolder> FoldersAhead::next() {
   std::unique_lock<std::mutex> lock(mutex_);
   if (pending_.empty()) return std::nullopt;
   const PendingFolders::iterator first = pending_.begin();
+  // While a helper reads the first folder, the walk's thread reads the next
+  // waiting one rather than wait: with few helpers, the two read side by side.
   for (Stage stage; (stage = first->second.stage) != Stage::read;) {
-    if (stage == Stage::reading) {
-      folder_read_.wait(lock);
-    } else {
+    if (stage == Stage::waiting) {
       waiting_.erase(first);
       read(first, lock, nullptr);
+    } else if (!waiting_.empty() && has_room()) {
+      const PendingFolders::iterator ahead = *waiting_.begin();
+      waiting_.erase(waiting_.begin());
+      read(ahead, lock, nullptr);
+    } else {
+      folder_read_.wait(lock);
     }
   }
   Pending taken = std::move(first->second);
