@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -214,7 +215,7 @@ TEST_F(FolderWalkTest, ManyFoldersComeInOrderWhateverHelpersStart) {
   }
   expected.push_back("end");
 
-  int started = 0;
+  std::size_t started = 0;
   const ThreadStarter only_one = [&](const std::function<void()>& work) {
     return started++ == 0 ? std::thread(work) : std::thread();
   };
@@ -224,7 +225,9 @@ TEST_F(FolderWalkTest, ManyFoldersComeInOrderWhateverHelpersStart) {
     ASSERT_TRUE(walk.opened);
     EXPECT_EQ(walk.lines, expected);
   }
-  EXPECT_EQ(started, helping_threads() > 1 ? 2 : 0);  // one started, and one refused
+  // Each processor but the walk's own asks for a helper: the first started,
+  // the next refused, and no more asked for.
+  EXPECT_EQ(started, std::min<std::size_t>(helping_threads() - 1, 2));
 }
 
 // Folders of more entries than a helper reads ahead of the walk, and smaller
