@@ -7,8 +7,9 @@
 // from the walk's own folder down to it, so that a folder comes after the
 // ones above it and before the next of theirs. The helpers read the waiting
 // folder that comes first; only a bounded number of folders (and of their
-// entries) are held read ahead of the walk, and the folder the walk needs
-// next, where no helper has it yet, the walk reads itself.
+// entries) are held read ahead of the walk. The folder the walk needs next,
+// where no helper has it yet, the walk reads itself; while a helper reads it,
+// the walk reads the next waiting one rather than wait.
 #ifndef CDLISTPAGE_RECORDS_FOLDERS_AHEAD_H_
 #define CDLISTPAGE_RECORDS_FOLDERS_AHEAD_H_
 
