@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -62,11 +63,15 @@ struct WalkLines {
   bool opened;
 };
 
-WalkLines walk_lines(const std::string& folder, const std::vector<FileIdentity>& left_out = {}) {
+WalkLines walk_lines(const std::string& folder, const std::vector<FileIdentity>& left_out = {},
+                     const ThreadStarter& start_helper = start_thread) {
   WalkLines result;
-  FolderWalk walk(folder, "the listing", [&](std::string_view path, std::string_view reason) {
-    result.lines.push_back("warning " + std::string(path) + ": " + std::string(reason));
-  });
+  FolderWalk walk(
+      folder, "the listing",
+      [&](std::string_view path, std::string_view reason) {
+        result.lines.push_back("warning " + std::string(path) + ": " + std::string(reason));
+      },
+      start_helper);
   result.opened = walk.open();
   if (!result.opened) return result;
   for (const FileIdentity& file : left_out) walk.leave_out(file);
@@ -168,6 +173,96 @@ TEST_F(FolderWalkTest, RecordsComeInTheOrderOfDirS) {
   const WalkLines walk = walk_lines(utf8_of(root_));
   ASSERT_TRUE(walk.opened);
   EXPECT_EQ(walk.lines, expected);
+}
+
+// More folders than are read ahead at once, two levels deep and one deeper,
+// made in the reverse of their order: every helper's folder must wait for its
+// turn, whether all helpers start, one, or none.
+TEST_F(FolderWalkTest, ManyFoldersComeInOrderWhateverHelpersStart) {
+  const std::string time = MODIFIED_TEXT;
+  const std::string sep(1, PATH_SEPARATOR);
+  const auto dir_name = [](int i) {
+    return "Dir " + std::string(i < 10 ? "0" : "") + std::to_string(i);
+  };
+  const auto sub_name = [](int i) { return "Sub " + std::to_string(i); };
+  for (int dir = 11; dir >= 0; --dir) {
+    for (int sub = 5; sub >= 0; --sub) {
+      const std::string folder = dir_name(dir) + sep + sub_name(sub);
+      make_file(folder + sep + "song 2.mp3", 2);
+      make_file(folder + sep + "song 1.mp3", 1);
+      if (sub == 0) make_file(folder + sep + "Deep" + sep + "deep.mp3", 3);
+      if (sub == 0) set_modified(root_ / from_utf8(folder + sep + "Deep"));
+      set_modified(root_ / from_utf8(folder));
+    }
+    set_modified(root_ / from_utf8(dir_name(dir)));
+  }
+  std::vector<std::string> expected = {"disc the listing | Disc One", "folder " + full()};
+  for (int dir = 0; dir < 12; ++dir) expected.push_back("folder " + dir_name(dir) + " " + time);
+  for (int dir = 0; dir < 12; ++dir) {
+    expected.push_back("folder " + full(dir_name(dir)));
+    for (int sub = 0; sub < 6; ++sub) expected.push_back("folder " + sub_name(sub) + " " + time);
+    for (int sub = 0; sub < 6; ++sub) {
+      const std::string folder = dir_name(dir) + sep + sub_name(sub);
+      expected.push_back("folder " + full(folder));
+      if (sub == 0) expected.push_back("folder Deep " + time);
+      expected.push_back("file song 1.mp3 1 " + time);
+      expected.push_back("file song 2.mp3 2 " + time);
+      if (sub == 0) {
+        expected.push_back("folder " + full(folder + sep + "Deep"));
+        expected.push_back("file deep.mp3 3 " + time);
+      }
+    }
+  }
+  expected.push_back("end");
+
+  std::size_t started = 0;
+  const ThreadStarter only_one = [&](const std::function<void()>& work) {
+    return started++ == 0 ? std::thread(work) : std::thread();
+  };
+  const ThreadStarter none = [](const std::function<void()>&) { return std::thread(); };
+  for (const ThreadStarter& start : {ThreadStarter(start_thread), only_one, none}) {
+    const WalkLines walk = walk_lines(utf8_of(root_), {}, start);
+    ASSERT_TRUE(walk.opened);
+    EXPECT_EQ(walk.lines, expected);
+  }
+  // Each processor but the walk's own asks for a helper: the first started,
+  // the next refused, and no more asked for.
+  EXPECT_EQ(started, std::min<std::size_t>(helping_threads() - 1, 2));
+}
+
+// Folders of more entries than a helper reads ahead of the walk, and smaller
+// ones between and below them.
+TEST_F(FolderWalkTest, BigFoldersComeWholeAndInOrder) {
+  constexpr int SONGS = 1100;
+  const std::string time = MODIFIED_TEXT;
+  const std::string sep(1, PATH_SEPARATOR);
+  const auto song = [](int i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "song %04d.mp3", i);
+    return std::string(name);
+  };
+  std::vector<std::string> expected = {"disc the listing | Disc One", "folder " + full()};
+  for (const char* big : {"Big 1", "Big 2", "Big 3"}) {
+    expected.push_back("folder " + std::string(big) + " " + time);
+  }
+  for (const char* big : {"Big 1", "Big 2", "Big 3"}) {
+    expected.push_back("folder " + full(big));
+    expected.push_back("folder Small " + time);
+    for (int i = 0; i < SONGS; ++i) {
+      make_file(big + sep + song(i), 1);
+      expected.push_back("file " + song(i) + " 1 " + time);
+    }
+    make_file(big + sep + "Small" + sep + "one.mp3", 2);
+    set_modified(root_ / big / "Small");
+    set_modified(root_ / big);
+    expected.push_back("folder " + full(big + sep + "Small"));
+    expected.push_back("file one.mp3 2 " + time);
+  }
+  expected.push_back("end");
+  const ThreadStarter none = [](const std::function<void()>&) { return std::thread(); };
+  for (const ThreadStarter& start : {ThreadStarter(start_thread), none}) {
+    EXPECT_EQ(walk_lines(utf8_of(root_), {}, start).lines, expected);
+  }
 }
 
 TEST_F(FolderWalkTest, AnEmptyFolderIsADiscWithOneFolder) {

@@ -22,6 +22,11 @@ constexpr char PATH_SEPARATOR = '\\';
 constexpr char PATH_SEPARATOR = '/';
 #endif
 
+/// True for a separator between the names of a path: the system's, or `/`.
+inline bool is_path_separator(char c) {
+  return c == PATH_SEPARATOR || c == '/';
+}
+
 /// What a folder entry is. A link is a symbolic link, or on Windows a
 /// symbolic link or a junction; whatever else is no folder counts as a file.
 enum class DirectoryEntryKind { file, folder, link };

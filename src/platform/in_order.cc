@@ -9,6 +9,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace {
 
 using PartWork = std::function<void(std::size_t part, std::size_t slot)>;
@@ -162,7 +164,7 @@ class Helpers {
 }  // namespace
 
 std::size_t helping_threads() {
-  return std::max(1u, std::thread::hardware_concurrency());
+  return usable_processors();
 }
 
 std::thread start_thread(const std::function<void()>& work) {

@@ -285,6 +285,10 @@ void prepare_standard_files();
 /// it. Elsewhere false.
 bool console_window_is_own();
 
+/// How many processors the program may run on (those its affinity allows, as
+/// `taskset` sets it); at least 1.
+std::size_t usable_processors();
+
 /// The full path of `name`, made from the current folder; `name` itself
 /// where the system makes none.
 std::string full_path(const std::string& name);

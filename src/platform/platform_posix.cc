@@ -1,6 +1,7 @@
 // The file and console layer on POSIX systems: plain descriptors.
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
@@ -370,6 +372,14 @@ int error_opening_for_reading(const std::string& name) {
 
 bool console_window_is_own() {
   return false;  // a terminal's window belongs to the terminal
+}
+
+std::size_t usable_processors() {
+  cpu_set_t processors;
+  if (sched_getaffinity(0, sizeof processors, &processors) == 0) {
+    return static_cast<std::size_t>(std::max(1, CPU_COUNT(&processors)));
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
 }
 
 std::string full_path(const std::string& name) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <thread>
 
 #include "platform/platform.h"
 #include "platform/windows_system.h"
@@ -514,6 +515,16 @@ bool console_window_is_own() {
   if (!console_of(0) || !console_of(1)) return false;
   DWORD processes[2];
   return GetConsoleProcessList(processes, 2) == 1;
+}
+
+std::size_t usable_processors() {
+  DWORD_PTR process = 0, system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+    std::size_t count = 0;
+    for (; process != 0; process &= process - 1) ++count;
+    return count;
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
 }
 
 std::optional<std::wstring> full_wide_path(const std::string& name) {
