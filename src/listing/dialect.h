@@ -52,6 +52,14 @@ class Dialect {
   /// entry, whose type the line after it would have told; nullopt for nothing.
   virtual std::optional<ListingLine> finish() { return std::nullopt; }
 
+  /// True where the dialect holds a line that a later line gives, or else
+  /// `finish`: a part of the listing that ends there reads on until it is given.
+  virtual bool holds_line() const { return false; }
+
+  /// Takes what the survey of a later part of the listing learned, surveyed
+  /// from a dialect of its own: the folders of its full paths.
+  virtual void join(Dialect& /*later*/) {}
+
   /// True where what the dialect carries from the lines before would read
   /// the next line otherwise than it reads the listing's first line: a part
   /// of the listing that begins there must begin with a copy of it.

@@ -81,6 +81,19 @@ std::optional<ListingLine> ListingLineReader::finish() {
   return std::nullopt;
 }
 
+bool ListingLineReader::holds_line() const {
+  for (const std::unique_ptr<Dialect>& dialect : dialects_) {
+    if (dialect->holds_line()) return true;
+  }
+  return false;
+}
+
+void ListingLineReader::join(ListingLineReader& later) {
+  for (std::size_t i = 0; i < dialects_.size() && i < later.dialects_.size(); ++i) {
+    dialects_[i]->join(*later.dialects_[i]);
+  }
+}
+
 ListingLineReader::ListingLineReader(const ListingLineReader& other) {
   for (const std::unique_ptr<Dialect>& dialect : other.dialects_) {
     dialects_.push_back(dialect->copy());

@@ -67,6 +67,12 @@ class ListingLineReader {
   /// nullopt once they hold nothing.
   std::optional<ListingLine> finish();
 
+  /// True where a dialect holds a line that a later line gives.
+  bool holds_line() const;
+
+  /// Takes what `later`, a reader of the same kind, surveyed of a later part.
+  void join(ListingLineReader& later);
+
   /// True where the next line would be read otherwise than a listing's first
   /// line is: the reader's state must go on to the part that begins there.
   bool carries_state() const;

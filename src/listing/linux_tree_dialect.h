@@ -27,6 +27,14 @@ class LinuxTreeDialect : public Dialect {
   /// What the line tells, read in UTF-8 whatever `code_page` says; an entry
   /// is the one of the line before.
   bool read(std::string_view line, const CodePage& code_page, ListingLine& read) override;
+  /// Follows the open folders through a line; what it would give or hold is
+  /// left to the part of the listing that reads it.
+  void follow(std::string_view line) override {
+    told_line(line);
+    held_.reset();
+    count_.reset();
+  }
+  bool holds_line() const override { return held_ || count_; }
   std::unique_ptr<Dialect> copy() const override {
     return std::make_unique<LinuxTreeDialect>(*this);
   }

@@ -193,15 +193,20 @@ bool LsDialect::read(std::string_view line, const CodePage&, ListingLine& read) 
   return true;
 }
 
-ListingLine LsDialect::told_line(std::string_view line) {
-  ListingLine read;
+bool LsDialect::follow_heading(std::string_view line) {
   const bool after_blank = after_blank_;
   after_blank_ = is_blank_line(line);
-  if (after_blank_) return read;
+  if (after_blank_) return true;
   if (after_blank && line.back() == ':' && !begins_long_listing(line)) {
     folder_.assign(line.substr(0, line.size() - 1));
-    return read;
+    return true;
   }
+  return false;
+}
+
+ListingLine LsDialect::told_line(std::string_view line) {
+  ListingLine read;
+  if (follow_heading(line)) return read;
   split_words(line, words_);
   const std::vector<std::string_view>& words = words_;
   if (line.front() == ' ' || !is_file_mode(words[0])) return read;  // a total line, an error

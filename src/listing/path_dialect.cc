@@ -55,9 +55,12 @@ void PathDialect::survey(std::string_view line) {
   folders_.insert(last_folder_);
 }
 
-bool PathDialect::is_folder(std::string_view path) {
-  key_.assign(path);
-  return folders_.count(key_) != 0;
+void PathDialect::join(Dialect& later) {
+  folders_.merge(static_cast<PathDialect&>(later).folders_);
+}
+
+bool PathDialect::is_folder(std::string_view path) const {
+  return folders_.count(std::string(path)) != 0;
 }
 
 bool PathDialect::read(std::string_view line, const CodePage&, ListingLine& read) {
@@ -65,7 +68,7 @@ bool PathDialect::read(std::string_view line, const CodePage&, ListingLine& read
   return true;
 }
 
-ListingLine PathDialect::told_line(std::string_view line) {
+ListingLine PathDialect::told_line(std::string_view line) const {
   if (is_blank_line(line)) return ListingLine();
   const PathParts parts = split_path(line);
   if (parts.name.empty()) return ListingLine();

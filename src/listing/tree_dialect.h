@@ -29,6 +29,8 @@ class TreeDialect : public Dialect {
   /// Reads a line in UTF-8, whatever `code_page` says: the records decode the
   /// lines first, so that the box characters of every code page are the same.
   bool read(std::string_view line, const CodePage& code_page, ListingLine& read) override;
+  /// Follows the open folders through a line: a folder's branch opens one.
+  void follow(std::string_view line) override { told_line(line); }
   std::unique_ptr<Dialect> copy() const override { return std::make_unique<TreeDialect>(*this); }
   bool carries_state() const override { return !in_heading_; }
 
