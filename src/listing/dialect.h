@@ -43,6 +43,11 @@ class Dialect {
   /// would; a dialect that carries nothing has nothing to do.
   virtual void follow(std::string_view /*line*/) {}
 
+  /// False for a line that `follow` leaves what the dialect carries as it is
+  /// once it carries state (`carries_state`): such lines, picked out on any
+  /// thread, need not be followed in order.
+  virtual bool may_change_state(std::string_view /*line*/) const { return true; }
+
   /// Learns what a line tells ahead of the lines before it, every line of the
   /// listing in turn before any is read: the folders of a listing of full
   /// paths, whose own lines come first.

@@ -70,6 +70,13 @@ void ListingLineReader::pass_over(std::string_view line) {
   for (const std::unique_ptr<Dialect>& dialect : dialects_) dialect->follow(line);
 }
 
+bool ListingLineReader::may_change_state(std::string_view line) const {
+  for (const std::unique_ptr<Dialect>& dialect : dialects_) {
+    if (dialect->may_change_state(line)) return true;
+  }
+  return false;
+}
+
 void ListingLineReader::survey(std::string_view line) {
   for (const std::unique_ptr<Dialect>& dialect : dialects_) dialect->survey(line);
 }

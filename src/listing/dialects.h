@@ -60,6 +60,9 @@ class ListingLineReader {
   /// Follows the listing through a line that is not read.
   void pass_over(std::string_view line);
 
+  /// False where no dialect's state changes on the line, as Dialect::may_change_state.
+  bool may_change_state(std::string_view line) const;
+
   /// Surveys a line ahead of the reading, as Dialect::survey.
   void survey(std::string_view line);
 

@@ -273,6 +273,9 @@ class ListingRecords {
   };
   NextRecord next_;
 
+  /// Of a Windows kind, where no code page is given, the code page of the
+  /// lines that are not UTF-8: 437.
+  CodePage oem_code_page_;
   /// A listing of full paths: the one reader of every part, which its survey
   /// told the folders; its reading changes nothing, on several threads at once.
   std::unique_ptr<ListingLineReader> paths_reader_;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "listing/line_layout.h"
 #include "listing/listing_text.h"
@@ -60,6 +61,12 @@ struct ListingRecords::ToldSurvey {
   PartText text;              // its lines, up to the listing's end
   bool ends_listing = false;  // a Ctrl-Z ends the listing in it
   int error = 0;              // of a read of the part that failed
+  /// Of a kind whose dialect follows the lines: the lines in UTF-8, each
+  /// ended by a line feed, where any line is not ASCII; else the text's own.
+  std::string decoded;
+  std::string_view lines;
+  /// Those of its lines that may change what the dialect carries.
+  std::vector<std::string_view> followed;
   /// Of a listing of full paths: the folders of the part's lines.
   std::optional<ListingLineReader> folders;
 };
@@ -190,6 +197,7 @@ void ListingRecords::read_told_part(std::size_t part, RecordBatch& batch) const 
 void ListingRecords::survey_told_parts() {
   kind_ = options_.kind;
   code_page_ = options_.code_page;
+  oem_code_page_ = *find_code_page("437");
   const std::size_t part_size = std::max<std::size_t>(options_.part_size, 1);
   const std::size_t count = std::max<std::size_t>(1, (bytes_.size() + part_size - 1) / part_size);
   std::vector<ToldSurvey> surveys(std::min(count, helping_threads() + 2));
@@ -216,12 +224,30 @@ void ListingRecords::survey_told_part(std::size_t part, std::string& buffer,
   if (!text) return;
   found.ends_listing = cut_at_ctrl_z(*text);
   found.text = *text;
-  if (kind_ != ListingKind::paths) return;
-  found.folders.emplace(kind_, options_.listed_at);
+  found.lines = found.text.text;
   std::string decoding;
   TextLines lines(found.text.text);
-  while (const std::optional<std::string_view> line = lines.next()) {
-    found.folders->survey(told_text(*line, decoding));
+  if (kind_ == ListingKind::paths) {
+    found.folders.emplace(kind_, options_.listed_at);
+    while (const std::optional<std::string_view> line = lines.next()) {
+      found.folders->survey(told_text(*line, decoding));
+    }
+  } else if (follows_lines(kind_)) {
+    // Decoded, and the lines to follow picked out, here on any thread, so
+    // that following them in order is quick.
+    if (!is_ascii(found.text.text)) {
+      found.decoded.clear();
+      while (const std::optional<std::string_view> line = lines.next()) {
+        (found.decoded += told_text(*line, decoding)) += '\n';
+      }
+      found.lines = found.decoded;
+    }
+    const ListingLineReader reader(kind_, options_.listed_at);
+    found.followed.clear();
+    TextLines decoded(found.lines);
+    while (const std::optional<std::string_view> line = decoded.next()) {
+      if (reader.may_change_state(*line)) found.followed.push_back(*line);
+    }
   }
 }
 
@@ -239,18 +265,23 @@ bool ListingRecords::take_told_survey(ToldSurvey& found, ListingLineReader& read
   if (paths_reader_) paths_reader_->join(*found.folders);
   if (follows_lines(kind_)) {
     if (reader.carries_state()) part.reader = std::make_shared<const ListingLineReader>(reader);
-    std::string decoding;
-    TextLines lines(found.text.text);
-    while (const std::optional<std::string_view> line = lines.next()) {
-      const std::string_view text = told_text(*line, decoding);
-      if (kind_ != ListingKind::windows_tree || reader.carries_state()) {
-        reader.pass_over(text);
+    // Every line until the dialect carries state, past a tree's heading,
+    // which tells the disc's label and serial number; then those that may
+    // change it.
+    TextLines lines(found.lines);
+    std::optional<std::string_view> line;
+    while (!reader.carries_state() && (line = lines.next())) {
+      if (kind_ != ListingKind::windows_tree) {
+        reader.pass_over(*line);
         continue;
       }
-      // The tree's heading, ahead of its root's line.
-      const ListingLine read = reader.read(text, UTF8);
+      const ListingLine read = reader.read(*line, UTF8);
       if (read.kind == LineKind::volume) label_.assign(read.text);
       if (read.kind == LineKind::serial) survey_.serial.assign(read.text);
+    }
+    const char* const rest = found.lines.data() + lines.at();
+    for (const std::string_view followed : found.followed) {
+      if (followed.data() >= rest) reader.pass_over(followed);
     }
   }
   parts_.push_back(std::move(part));
@@ -267,7 +298,7 @@ std::string_view ListingRecords::told_text(std::string_view line, std::string& o
              (kind_ == ListingKind::paths && (line[0] == '/' || line[0] == '.'))) {
     append_decoded(UTF8, line, out);
   } else {
-    append_decoded(*find_code_page("437"), line, out);
+    append_decoded(oem_code_page_, line, out);
   }
   return out;
 }
