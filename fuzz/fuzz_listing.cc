@@ -595,7 +595,9 @@ void check_told_kinds(std::string_view text) {
       options.kind = kind;
       options.listed_at = Timestamp{2004, 3, 14, 10, 30};
       options.dot_entries = true;
-      options.part_size = in_parts ? text.size() % 13 + 1 : text.size() + 1;
+      // At most 16 parts, of a few bytes where the text is short.
+      options.part_size =
+          in_parts ? std::max(text.size() / 16, text.size() % 13) + 1 : text.size() + 1;
       options.warn = [&](std::string_view warning) {
         check(is_utf8(warning), "a dialect's warning is UTF-8");
         warnings[in_parts].emplace_back(warning);
