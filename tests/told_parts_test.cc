@@ -5,13 +5,14 @@
 // warnings whatever parts the listing is cut into.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "memory_source.h"
 #include "record_line.h"
 #include "records/listing_records.h"
-#include "records/record_fields.h"
 
 namespace {
 
@@ -32,8 +33,9 @@ struct ShortReads {
   }
 };
 
-/// The records of list.txt, of `kind`, as lines ("disc NAME SERIAL" preceded
-/// by "label LABEL"), and its warnings into `warnings`.
+/// How list.txt, of `kind`, is read: its records as lines ("disc NAME
+/// SERIAL" after "label LABEL"), then "entries N" for the entries it found,
+/// and its warnings.
 struct Reader {
   ListingKind kind;
   bool dot_entries = false;

@@ -13,6 +13,9 @@
 // what its dialect holds at the listing's end.
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
