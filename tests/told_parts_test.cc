@@ -11,6 +11,11 @@
 #include <vector>
 
 #include "memory_source.h"
+#include "output/catalog_page.h"
+#include "output/classic_page.h"
+#include "output/csv_writer.h"
+#include "output/page_stream.h"
+#include "pipeline/record_pipeline.h"
 #include "record_line.h"
 #include "records/listing_records.h"
 
@@ -135,33 +140,35 @@ TEST(ToldParts, ATreesCountAndUnreadDatesAreWarnedOfOnce) {
                             "its entries have no modified value"});
 }
 
+// What runs across a cut: the folders that later paths show (CR, CR LF and
+// LF line ends, a Ctrl-Z); a tree's heading and its open folders; a Linux
+// tree's last entry, whose type the next line tells, past blank lines and
+// its count, and a count that entries follow; ls's headings and its dates
+// that are not read, in several parts.
+const std::pair<ListingKind, std::string> LISTINGS[] = {
+    {ListingKind::paths,
+     "D:\\Late\r\nD:\\Early\\a.mp3\r\nD:\\Early\\b\r\r\nD:\\Late\\Caf\x82.mp3\rD:\\Early\\c\n"
+     "D:\\Early\\b\\d.mp3\n\x1a"
+     "D:\\After\\x.mp3\n"},
+    {ListingKind::bare, "a.mp3\r\n\r\n  \r\nb\nc.txt\r"},
+    {ListingKind::windows_tree,
+     "Folder PATH listing for volume MUSIC\r\nVolume serial number is 2C17-09E4\r\nD:.\r\n"
+     "    top.mp3\r\n+---Jazz\r\n|   |   a.mp3\r\n|   |\r\n|   \\---Live\r\n|           b.mp3\r\n"
+     "\\---Rock\r\n        c.mp3\r\n"},
+    {ListingKind::linux_tree,
+     "/cd\n\xE2\x94\x9C\xE2\x94\x80\xE2\x94\x80 Jazz\n\xE2\x94\x82   \xE2\x94\x94\xE2\x94\x80"
+     "\xE2\x94\x80 a.mp3\n\xE2\x94\x94\xE2\x94\x80\xE2\x94\x80 Rock\n\n\n"
+     "3 directories, 1 file\n`-- late\n|-- [ 4523008]  b.mp3\n`-- empty\n\n"},
+    {ListingKind::ls,
+     "/cd:\ntotal 8\ndrwxr-xr-x 2 u g 4096 Mar 14  2004 Jazz\n"
+     "-rw-r--r-- 1 u g 12 mars 14  2004 old.mp3\n\n/cd/Jazz:\ntotal 4\n"
+     "drwxr-xr-x 2 u g 4096 Mar 14  2004 .\n"
+     "lrwxrwxrwx 1 u g 5 Mar 14 10:30 link -> ../x\n-rw-r--r-- 1 u g 7 avril 2  2004 a.mp3\n"
+     "\n/cd/Jazz/Live:\n-rw-r--r-- 1 u g 9 2004-03-14 10:30 b.mp3\n"},
+};
+
 TEST(ToldParts, EveryCutIntoPartsGivesTheRecordsOfTheListingReadWhole) {
-  // What runs across a cut: the folders that later paths show (CR, CR LF and
-  // LF line ends, a Ctrl-Z); a tree's heading and its open folders; a Linux
-  // tree's last entry, whose type the next line tells, past blank lines and
-  // its count, and a count that entries follow; ls's headings and its dates
-  // that are not read, in several parts.
-  const std::pair<ListingKind, std::string> listings[] = {
-      {ListingKind::paths,
-       "D:\\Late\r\nD:\\Early\\a.mp3\r\nD:\\Early\\b\r\r\nD:\\Late\\Caf\x82.mp3\rD:\\Early\\c\n"
-       "D:\\Early\\b\\d.mp3\n\x1a"
-       "D:\\After\\x.mp3\n"},
-      {ListingKind::bare, "a.mp3\r\n\r\n  \r\nb\nc.txt\r"},
-      {ListingKind::windows_tree,
-       "Folder PATH listing for volume MUSIC\r\nVolume serial number is 2C17-09E4\r\nD:.\r\n"
-       "    top.mp3\r\n+---Jazz\r\n|   |   a.mp3\r\n|   |\r\n|   \\---Live\r\n|           b.mp3\r\n"
-       "\\---Rock\r\n        c.mp3\r\n"},
-      {ListingKind::linux_tree,
-       "/cd\n\xE2\x94\x9C\xE2\x94\x80\xE2\x94\x80 Jazz\n\xE2\x94\x82   \xE2\x94\x94\xE2\x94\x80"
-       "\xE2\x94\x80 a.mp3\n\xE2\x94\x94\xE2\x94\x80\xE2\x94\x80 Rock\n\n\n"
-       "3 directories, 1 file\n`-- late\n|-- [ 4523008]  b.mp3\n`-- empty\n\n"},
-      {ListingKind::ls,
-       "/cd:\ntotal 8\ndrwxr-xr-x 2 u g 4096 Mar 14  2004 Jazz\n"
-       "-rw-r--r-- 1 u g 12 mars 14  2004 old.mp3\n\n/cd/Jazz:\ntotal 4\n"
-       "lrwxrwxrwx 1 u g 5 Mar 14 10:30 link -> ../x\n-rw-r--r-- 1 u g 7 avril 2  2004 a.mp3\n"
-       "\n/cd/Jazz/Live:\n-rw-r--r-- 1 u g 9 2004-03-14 10:30 b.mp3\n"},
-  };
-  for (const auto& [kind, listing] : listings) {
+  for (const auto& [kind, listing] : LISTINGS) {
     for (const bool dots : {false, true}) {
       Lines whole_warnings;
       const Reader whole_reader{kind, dots};
@@ -177,6 +184,58 @@ TEST(ToldParts, EveryCutIntoPartsGivesTheRecordsOfTheListingReadWhole) {
           EXPECT_EQ(warnings, whole_warnings) << listing << " in parts of " << part_size;
         }
       }
+    }
+  }
+}
+
+/// What `Writer` writes of the listing, all its entries with `.` and `..`,
+/// read in parts of `part_size` through the pipeline, on the helper threads,
+/// or one record at a time.
+template <typename Writer, typename... WriterOptions>
+std::string written(ListingKind kind, const std::string& listing, std::size_t part_size,
+                    bool through_pipeline, WriterOptions... writer_options) {
+  std::string file;
+  PageStream page(
+      [&file](std::string_view block) {
+        file.append(block);
+        return true;
+      },
+      64);
+  Writer writer(page, writer_options...);
+  ListingRecordOptions options;
+  options.listing = "list.txt";
+  options.disc_name = "list";
+  options.kind = kind;
+  options.dot_entries = true;
+  options.part_size = part_size;
+  options.warn = [](std::string_view) {};
+  ListingRecords records(std::string_view(listing), options);
+  writer.begin();
+  if (through_pipeline) {
+    write_listing_parts(records, writer, page);
+  } else {
+    write_one_at_a_time(records, writer, page, [](const ListingRecords&) {});
+  }
+  writer.end();
+  EXPECT_TRUE(page.flush());
+  return file;
+}
+
+TEST(ToldParts, ThePipelineWritesWhatTheRecordsOneAtATimeWrite) {
+  for (const auto& [kind, listing] : LISTINGS) {
+    const std::string classic = written<ClassicPage>(kind, listing, 1000, false, "MP3s");
+    const std::string csv = written<CsvWriter>(kind, listing, 1000, false);
+    const std::string catalog =
+        written<CatalogWriter>(kind, listing, 1000, false, std::optional<std::string>(), 1);
+    for (const std::size_t part_size : {1, 2, 5, 16, 1000}) {
+      EXPECT_EQ(written<ClassicPage>(kind, listing, part_size, true, "MP3s"), classic)
+          << listing << " in parts of " << part_size;
+      EXPECT_EQ(written<CsvWriter>(kind, listing, part_size, true), csv)
+          << listing << " in parts of " << part_size;
+      EXPECT_EQ(
+          written<CatalogWriter>(kind, listing, part_size, true, std::optional<std::string>(), 1),
+          catalog)
+          << listing << " in parts of " << part_size;
     }
   }
 }
