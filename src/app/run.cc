@@ -366,8 +366,8 @@ CodePage names_code_page(ListingEncoding encoding, const CommandLine& command) {
 /// The records of a listing file on a disk in 8-bit or UTF-8 text, read by
 /// positioned reads of its parts, as they are read at once, for any format
 /// but the classic page of a `dir` listing. Nullopt, with nothing written and
-/// the file to be read from where it was, where it is no such file or no such
-/// listing; else the errno value of a read that failed, or 0.
+/// the file to be read from where it was, where it is no such file or that
+/// classic page is asked for; else the errno value of a read that failed, or 0.
 std::optional<int> write_positioned_listing_records(File& listing_file, const FileName& listing,
                                                     const std::string& argument,
                                                     RecordWriter& writer, const PageStream& page,
