@@ -190,10 +190,10 @@ TEST(ToldParts, EveryCutIntoPartsGivesTheRecordsOfTheListingReadWhole) {
 
 /// What `Writer` writes of the listing, all its entries with `.` and `..`,
 /// read in parts of `part_size` through the pipeline, on the helper threads,
-/// or one record at a time.
+/// or one record at a time; perhaps for the entries' names only.
 template <typename Writer, typename... WriterOptions>
 std::string written(ListingKind kind, const std::string& listing, std::size_t part_size,
-                    bool through_pipeline, WriterOptions... writer_options) {
+                    bool through_pipeline, bool names_only, WriterOptions... writer_options) {
   std::string file;
   PageStream page(
       [&file](std::string_view block) {
@@ -207,6 +207,7 @@ std::string written(ListingKind kind, const std::string& listing, std::size_t pa
   options.disc_name = "list";
   options.kind = kind;
   options.dot_entries = true;
+  options.names_only = names_only;
   options.part_size = part_size;
   options.warn = [](std::string_view) {};
   ListingRecords records(std::string_view(listing), options);
@@ -222,19 +223,20 @@ std::string written(ListingKind kind, const std::string& listing, std::size_t pa
 }
 
 TEST(ToldParts, ThePipelineWritesWhatTheRecordsOneAtATimeWrite) {
+  // The classic page, which takes the names only, as that of all the records.
   for (const auto& [kind, listing] : LISTINGS) {
-    const std::string classic = written<ClassicPage>(kind, listing, 1000, false, "MP3s");
-    const std::string csv = written<CsvWriter>(kind, listing, 1000, false);
+    const std::string classic = written<ClassicPage>(kind, listing, 1000, false, false, "MP3s");
+    const std::string csv = written<CsvWriter>(kind, listing, 1000, false, false);
     const std::string catalog =
-        written<CatalogWriter>(kind, listing, 1000, false, std::optional<std::string>(), 1);
+        written<CatalogWriter>(kind, listing, 1000, false, false, std::optional<std::string>(), 1);
     for (const std::size_t part_size : {1, 2, 5, 16, 1000}) {
-      EXPECT_EQ(written<ClassicPage>(kind, listing, part_size, true, "MP3s"), classic)
+      EXPECT_EQ(written<ClassicPage>(kind, listing, part_size, true, true, "MP3s"), classic)
           << listing << " in parts of " << part_size;
-      EXPECT_EQ(written<CsvWriter>(kind, listing, part_size, true), csv)
+      EXPECT_EQ(written<CsvWriter>(kind, listing, part_size, true, false), csv)
           << listing << " in parts of " << part_size;
-      EXPECT_EQ(
-          written<CatalogWriter>(kind, listing, part_size, true, std::optional<std::string>(), 1),
-          catalog)
+      EXPECT_EQ(written<CatalogWriter>(kind, listing, part_size, true, false,
+                                       std::optional<std::string>(), 1),
+                catalog)
           << listing << " in parts of " << part_size;
     }
   }

@@ -340,7 +340,7 @@ ListingRecordOptions record_options(const File& listing_file, const FileName& li
   options.kind = kind;
   if (kind != ListingKind::dir) {
     options.listed_at = listed_at(listing_file, listing);
-    options.dot_entries = command.format == OutputFormat::classic;
+    options.dot_entries = options.names_only = command.format == OutputFormat::classic;
   }
   if (command.date_order_name) {
     options.date_order = command.day_first ? DateOrder::day_first : DateOrder::month_first;

@@ -54,6 +54,9 @@ struct ListingRecordOptions {
   /// `.` and `..` of a kind that tells its entries whole are records too, as
   /// the classic page lists them.
   bool dot_entries = false;
+  /// Only the entries' names are taken (the classic page): a listing of full
+  /// paths is not surveyed for its folders, which tell only the entries' types.
+  bool names_only = false;
 };
 
 /// The records of one listing: one part at a time through `read_part` and

@@ -205,7 +205,7 @@ void ListingRecords::survey_told_parts() {
   const std::size_t count = std::max<std::size_t>(1, (bytes_.size() + part_size - 1) / part_size);
   std::vector<ToldSurvey> surveys(std::min(count, helping_threads() + 2));
   std::vector<std::string> buffers(surveys.size());
-  if (kind_ == ListingKind::paths) {
+  if (kind_ == ListingKind::paths && !options_.names_only) {
     paths_reader_ = std::make_unique<ListingLineReader>(kind_, options_.listed_at);
   }
   ListingLineReader reader(kind_, options_.listed_at);  // as the lines taken leave it
@@ -230,7 +230,7 @@ void ListingRecords::survey_told_part(std::size_t part, std::string& buffer,
   found.lines = found.text.text;
   std::string decoding;
   TextLines lines(found.text.text);
-  if (kind_ == ListingKind::paths) {
+  if (kind_ == ListingKind::paths && !options_.names_only) {
     found.folders.emplace(kind_, options_.listed_at);
     while (const std::optional<std::string_view> line = lines.next()) {
       found.folders->survey(told_text(*line, decoding));
