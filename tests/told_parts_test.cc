@@ -141,10 +141,10 @@ TEST(ToldParts, ATreesCountAndUnreadDatesAreWarnedOfOnce) {
 }
 
 // What runs across a cut: the folders that later paths show (CR, CR LF and
-// LF line ends, a Ctrl-Z); a tree's heading and its open folders; a Linux
-// tree's last entry, whose type the next line tells, past blank lines and
-// its count, and a count that entries follow; ls's headings and its dates
-// that are not read, in several parts.
+// LF line ends, a Ctrl-Z); a tree's heading and its open folders, drawn in
+// ASCII and in code page 437; a Linux tree's last entry, whose type the next
+// line tells, past blank lines and its count, and a count that entries
+// follow; ls's headings and its dates that are not read, in several parts.
 const std::pair<ListingKind, std::string> LISTINGS[] = {
     {ListingKind::paths,
      "D:\\Late\r\nD:\\Early\\a.mp3\r\nD:\\Early\\b\r\r\nD:\\Late\\Caf\x82.mp3\rD:\\Early\\c\n"
@@ -155,6 +155,11 @@ const std::pair<ListingKind, std::string> LISTINGS[] = {
      "Folder PATH listing for volume MUSIC\r\nVolume serial number is 2C17-09E4\r\nD:.\r\n"
      "    top.mp3\r\n+---Jazz\r\n|   |   a.mp3\r\n|   |\r\n|   \\---Live\r\n|           b.mp3\r\n"
      "\\---Rock\r\n        c.mp3\r\n"},
+    {ListingKind::windows_tree,
+     "Folder PATH listing for volume MUSIC\r\nVolume serial number is 2C17-09E4\r\nD:.\r\n"
+     "\xB3   top.mp3\r\n\xB3\r\n\xC3\xC4\xC4\xC4"
+     "Caf\x82\r\n\xB3   \xB3   a.mp3\r\n\xB3   \xB3\r\n\xB3   \xC0\xC4\xC4\xC4Live\r\n"
+     "\xB3           b.mp3\r\n\xC0\xC4\xC4\xC4Rock\r\n        c.mp3\r\n\r\n"},
     {ListingKind::linux_tree,
      "/cd\n\xE2\x94\x9C\xE2\x94\x80\xE2\x94\x80 Jazz\n\xE2\x94\x82   \xE2\x94\x94\xE2\x94\x80"
      "\xE2\x94\x80 a.mp3\n\xE2\x94\x94\xE2\x94\x80\xE2\x94\x80 Rock\n\n\n"

@@ -55,7 +55,8 @@ struct ListingRecordOptions {
   /// the classic page lists them.
   bool dot_entries = false;
   /// Only the entries' names are taken (the classic page): a listing of full
-  /// paths is not surveyed for its folders, which tell only the entries' types.
+  /// paths is not surveyed for its folders, which tell only the entries'
+  /// types, nor a Windows tree's open folders followed past its heading.
   bool names_only = false;
 };
 
@@ -220,6 +221,7 @@ class ListingRecords {
   bool take_told_survey(ToldSurvey& found, ListingLineReader& reader);
   void read_told_part(std::size_t part, RecordBatch& batch) const;
   std::string_view told_text(std::string_view line, std::string& out) const;
+  bool names_only_tree() const;
   std::optional<Folder> take_told(const BatchMark& mark);
   /// Warns of the lines of the table that its columns could not read, if any.
   void tell_unread_table();

@@ -68,6 +68,7 @@ struct ListingRecords::ToldSurvey {
   /// ended by a line feed, where any line is not ASCII; else the text's own.
   std::string decoded;
   std::string_view lines;
+  bool in_utf8 = false;  // `lines` are UTF-8: else the listing's own bytes
   /// Those of its lines that may change what the dialect carries.
   std::vector<std::string_view> followed;
   /// Of a listing of full paths: the folders of the part's lines.
@@ -228,6 +229,8 @@ void ListingRecords::survey_told_part(std::size_t part, std::string& buffer,
   found.ends_listing = cut_at_ctrl_z(*text);
   found.text = *text;
   found.lines = found.text.text;
+  found.in_utf8 = false;
+  found.followed.clear();
   std::string decoding;
   TextLines lines(found.text.text);
   if (kind_ == ListingKind::paths && !options_.names_only) {
@@ -235,9 +238,10 @@ void ListingRecords::survey_told_part(std::size_t part, std::string& buffer,
     while (const std::optional<std::string_view> line = lines.next()) {
       found.folders->survey(told_text(*line, decoding));
     }
-  } else if (follows_lines(kind_)) {
+  } else if (follows_lines(kind_) && !names_only_tree()) {
     // Decoded, and the lines to follow picked out, here on any thread, so
     // that following them in order is quick.
+    found.in_utf8 = true;
     if (!is_ascii(found.text.text)) {
       found.decoded.clear();
       while (const std::optional<std::string_view> line = lines.next()) {
@@ -246,7 +250,6 @@ void ListingRecords::survey_told_part(std::size_t part, std::string& buffer,
       found.lines = found.decoded;
     }
     const ListingLineReader reader(kind_, options_.listed_at);
-    found.followed.clear();
     TextLines decoded(found.lines);
     while (const std::optional<std::string_view> line = decoded.next()) {
       if (reader.may_change_state(*line)) found.followed.push_back(*line);
@@ -270,15 +273,17 @@ bool ListingRecords::take_told_survey(ToldSurvey& found, ListingLineReader& read
     if (reader.carries_state()) part.reader = std::make_shared<const ListingLineReader>(reader);
     // Every line until the dialect carries state, past a tree's heading,
     // which tells the disc's label and serial number; then those that may
-    // change it.
+    // change it, which of a tree whose names only are taken are none.
     TextLines lines(found.lines);
     std::optional<std::string_view> line;
+    std::string decoding;
     while (!reader.carries_state() && (line = lines.next())) {
+      const std::string_view text = found.in_utf8 ? *line : told_text(*line, decoding);
       if (kind_ != ListingKind::windows_tree) {
-        reader.pass_over(*line);
+        reader.pass_over(text);
         continue;
       }
-      const ListingLine read = reader.read(*line, UTF8);
+      const ListingLine read = reader.read(text, UTF8);
       if (read.kind == LineKind::volume) label_.assign(read.text);
       if (read.kind == LineKind::serial) survey_.serial.assign(read.text);
     }
@@ -289,6 +294,12 @@ bool ListingRecords::take_told_survey(ToldSurvey& found, ListingLineReader& read
   }
   parts_.push_back(std::move(part));
   return !found.ends_listing;
+}
+
+/// True for a Windows tree whose entries' names only are taken: the open
+/// folders, which give only their folders, are not followed past its heading.
+bool ListingRecords::names_only_tree() const {
+  return options_.names_only && kind_ == ListingKind::windows_tree;
 }
 
 /// The line in UTF-8, in `out` where it is not ASCII.
