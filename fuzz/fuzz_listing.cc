@@ -34,7 +34,6 @@
 #include "listing/listing_text.h"
 #include "output/index_page.h"
 #include "record_line.h"
-#include "records/dialect_records.h"
 #include "records/listing_records.h"
 #include "text/utf8_text.h"
 
@@ -594,37 +593,57 @@ void check_told_kinds(std::string_view text) {
   }
   for (const ListingKind kind : {ListingKind::bare, ListingKind::paths, ListingKind::windows_tree,
                                  ListingKind::linux_tree, ListingKind::ls}) {
-    DialectRecordOptions options;
-    options.listed_at = Timestamp{2004, 3, 14, 10, 30};
-    options.dot_entries = true;
-    options.warn = [](std::string_view warning) {
-      check(is_utf8(warning), "a dialect's warning is UTF-8");
-    };
-    DialectRecords records(kind, text, options);
-    std::optional<Record> record = records.next();
-    check(record && std::holds_alternative<Disc>(*record), "a dialect's records begin with a disc");
-    bool in_folder = false, ended = false;
-    std::size_t entries = 0;
-    while ((record = records.next())) {
-      check(!ended, "nothing follows the disc's end");
-      if (const Folder* folder = std::get_if<Folder>(&*record)) {
-        check(is_utf8(folder->path), "a folder's path is UTF-8");
-        in_folder = true;
-      } else if (const Entry* entry = std::get_if<Entry>(&*record)) {
-        check(in_folder, "an entry comes after its folder");
-        check(!entry->name.empty() && is_utf8(entry->name) && is_utf8(entry->target),
-              "an entry has a UTF-8 name");
-        check(entry->name.find_first_of("\r\n") == std::string_view::npos, "a name is on one line");
-        ++entries;
-      } else {
-        check(std::holds_alternative<DiscEnd>(*record), "a disc holds folders and entries only");
-        ended = true;
+    // Read as one part, and in parts of a few bytes, whose records and
+    // warnings must be the same.
+    std::vector<std::string> whole, warnings[2];
+    for (const bool in_parts : {false, true}) {
+      ListingRecordOptions options;
+      options.kind = kind;
+      options.listed_at = Timestamp{2004, 3, 14, 10, 30};
+      options.dot_entries = true;
+      // At most 16 parts, of a few bytes where the text is short.
+      options.part_size =
+          in_parts ? std::max(text.size() / 16, text.size() % 13) + 1 : text.size() + 1;
+      options.warn = [&](std::string_view warning) {
+        check(is_utf8(warning), "a dialect's warning is UTF-8");
+        warnings[in_parts].emplace_back(warning);
+      };
+      ListingRecords records(text, options);
+      std::vector<std::string> lines;
+      std::optional<Record> record = records.next();
+      check(record && std::holds_alternative<Disc>(*record),
+            "a dialect's records begin with a disc");
+      bool in_folder = false, ended = false;
+      std::size_t entries = 0;
+      while ((record = records.next())) {
+        check(!ended, "nothing follows the disc's end");
+        lines.push_back(record_line(*record));
+        if (const Folder* folder = std::get_if<Folder>(&*record)) {
+          check(is_utf8(folder->path), "a folder's path is UTF-8");
+          in_folder = true;
+        } else if (const Entry* entry = std::get_if<Entry>(&*record)) {
+          check(in_folder, "an entry comes after its folder");
+          check(!entry->name.empty() && is_utf8(entry->name) && is_utf8(entry->target),
+                "an entry has a UTF-8 name");
+          check(entry->name.find_first_of("\r\n") == std::string_view::npos,
+                "a name is on one line");
+          ++entries;
+        } else {
+          check(std::holds_alternative<DiscEnd>(*record), "a disc holds folders and entries only");
+          ended = true;
+        }
       }
-    }
-    check(ended, "a dialect's records end with the disc's end");
-    check(records.entries_found() == entries, "a dialect counts the entries it gives");
-    if (kind == ListingKind::bare) {
-      check(entries == plain_lines_with_text(text), "each line with text is a bare name");
+      check(ended, "a dialect's records end with the disc's end");
+      check(records.entries_found() == entries, "a dialect counts the entries it gives");
+      if (kind == ListingKind::bare) {
+        check(entries == plain_lines_with_text(text), "each line with text is a bare name");
+      }
+      if (!in_parts) {
+        whole = std::move(lines);
+      } else {
+        check(lines == whole, "a listing read in parts gives the records of one part");
+        check(warnings[1] == warnings[0], "a listing read in parts gives the warnings of one part");
+      }
     }
   }
 }

@@ -34,6 +34,12 @@ TEST(LsDialect, EntryLinesOfEveryLsAndTimeStyle) {
       {"-rw-r--r-- 1 user user 12 mars 14  2004 note.txt", "d|note.txt|file|12|?|"},
       {"-rw-r--r-- 1 user user 12 14 mars  2004 nota.txt", "d|nota.txt|file|12|?|"},
       {"-rw-r--r-- 1 user user 12 Feb 30  2004 bad.txt", "d|bad.txt|file|12|?|"},
+      // Names of many words, the date ahead of them however it is written.
+      {"-rw-r--r-- 1 u g 12 Mar 14  2004 a b c d e f Mar 15  2005",
+       "d|a b c d e f Mar 15  2005|file|12|2004-03-14|"},
+      {"-rw-r--r-- 1 u g 12 2003-03-14 a b c d e f g h i.mp3",
+       "d|a b c d e f g h i.mp3|file|12|2003-03-14|"},
+      {"-rw-r--r-- 1 u g 12 mars 14  2004 a b c d e f g.txt", "d|a b c d e f g.txt|file|12|?|"},
   };
   for (const LsCase& c : cases) {
     EXPECT_EQ(told_lines(ListingKind::ls, std::string("d:\n") + c.line + "\n"), Told{c.told})

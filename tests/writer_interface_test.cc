@@ -31,10 +31,9 @@ static_assert(!writes<WithoutWriteRows, DiscEnd>::value);
 static_assert(has_rows<WithoutWriteRows>::value);
 static_assert(has_longest_row<WithoutWriteRows::Rows>::value);
 static_assert(!has_write_row<WithoutWriteRows::Rows>::value);
-static_assert(!has_rows<ClassicPage>::value);  // it writes no rows on the helper threads
 
 static_assert(is_record_writer<ClassicPage>());
-static_assert(is_row_writer<CsvWriter>() && is_row_writer<JsonLinesWriter>() &&
-              is_row_writer<CatalogWriter>());
+static_assert(is_row_writer<ClassicPage>() && is_row_writer<CsvWriter>() &&
+              is_row_writer<JsonLinesWriter>() && is_row_writer<CatalogWriter>());
 
 }  // namespace

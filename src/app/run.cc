@@ -30,7 +30,6 @@
 #include "platform/background_io.h"
 #include "platform/in_order.h"
 #include "platform/platform.h"
-#include "records/dialect_records.h"
 #include "records/folder_walk.h"
 #include "records/listing_records.h"
 #include "records/record_batch.h"
@@ -297,27 +296,6 @@ bool write_classic_entries(const ListingSource& source, const FileName& name, Pa
   return !scan.failed;
 }
 
-/// How the records of the listing are read, its names in `code_page`.
-ListingRecordOptions record_options(const FileName& listing, const std::string& argument,
-                                    const CommandLine& command, const CodePage& code_page) {
-  ListingRecordOptions options;
-  options.listing = argument;
-  options.disc_name = disc_name(listing);
-  options.code_page = code_page;
-  if (command.date_order_name) {
-    options.date_order = command.day_first ? DateOrder::day_first : DateOrder::month_first;
-  }
-  options.warn = [&listing](std::string_view warning) { report_warning(listing.name, warning); };
-  return options;
-}
-
-/// The listing's records through the writer.
-void write_listing_records(ListingRecords& records, RecordWriter& writer, const PageStream& page) {
-  std::visit(Overloaded{[](ClassicPage&) {},  // a listing's classic page comes from its scan
-                        [&](auto& out) { write_listing_parts(records, out, page); }},
-             writer);
-}
-
 /// When the listing was saved, for the dates that a listing writes without
 /// their year: the listing file's last change, or for standard input now.
 Timestamp listed_at(const File& listing_file, const FileName& listing) {
@@ -328,67 +306,38 @@ Timestamp listed_at(const File& listing_file, const FileName& listing) {
   return Timestamp{*time};
 }
 
-/// A listing source that reads a file on a disk by positioned reads, from
-/// `from` on; a read that fails leaves its errno value in `error`.
-ListingSource positioned_source(const File& file, std::uint64_t from, int& error) {
-  return [&file, at = from, &error](char* buffer, std::size_t size, char*,
-                                    const ChunkPreparer&) mutable -> std::ptrdiff_t {
-    if (buffer == nullptr) return 0;
-    const std::ptrdiff_t count = file.read_at(buffer, size, at, error);
-    if (count > 0) at += static_cast<std::uint64_t>(count);
-    return count;
-  };
-}
-
-/// The records of a listing of a kind that tells its entries whole, read from
-/// `source`, through the writer: for the classic page, its lines, `.` and `..`
-/// too. A listing of full paths is surveyed before it is read: in a file on a
-/// disk whose text begins at `text_from`, it is read twice, the second time
-/// by positioned reads, and only its folders are held; any other (standard
-/// input from a pipe, UTF-16) is held whole. Any other kind is read line by
-/// line. 0, or the errno value of a read of the listing that failed.
-int write_dialect_records(ListingKind kind, const ListingSource& source, const File& listing_file,
-                          std::optional<std::uint64_t> text_from, const FileName& listing,
-                          const std::string& argument, RecordWriter& writer, const PageStream& page,
-                          const CommandLine& command, const CodePage& code_page,
-                          std::size_t& entries) {
-  DialectRecordOptions options;
+/// How the records of the listing, of `kind`, are read, its names in `code_page`.
+ListingRecordOptions record_options(const File& listing_file, const FileName& listing,
+                                    const std::string& argument, const CommandLine& command,
+                                    const CodePage& code_page, ListingKind kind) {
+  ListingRecordOptions options;
   options.listing = argument;
   options.disc_name = disc_name(listing);
   options.code_page = code_page;
-  options.listed_at = listed_at(listing_file, listing);
-  options.dot_entries = command.format == OutputFormat::classic;
-  options.warn = [&listing](std::string_view warning) { report_warning(listing.name, warning); };
-  const bool surveyed = kind == ListingKind::paths;
-  const bool held_whole = surveyed && !text_from;
-  std::string text;
-  SourceLines lines(source, ListingReader::DEFAULT_CHUNK_SIZE);
-  int reread_error = 0;
-  const ListingSource reread =
-      surveyed && text_from ? positioned_source(listing_file, *text_from, reread_error) : source;
-  SourceLines reread_lines(reread, ListingReader::DEFAULT_CHUNK_SIZE);
-  if (held_whole && !read_listing_text(source, ListingReader::DEFAULT_CHUNK_SIZE, text)) {
-    return listing_file.error();
+  options.kind = kind;
+  if (kind != ListingKind::dir) {
+    options.listed_at = listed_at(listing_file, listing);
+    options.dot_entries = options.names_only = command.format == OutputFormat::classic;
   }
-  const DialectRecords::LineSource next_line = [&lines] { return lines.next(); };
-  DialectRecords records =
-      held_whole ? DialectRecords(kind, text, std::move(options))
-      : surveyed ? DialectRecords(
-                       kind, next_line, [&reread_lines] { return reread_lines.next(); },
-                       std::move(options))
-                 : DialectRecords(kind, next_line, std::move(options));
-  if (lines.failed()) return listing_file.error();
-  std::visit([&](auto& out) { write_one_at_a_time(records, out, page, [](const auto&) {}); },
-             writer);
-  entries = records.entries_found();
-  if (lines.failed()) return listing_file.error();
-  return reread_lines.failed() ? reread_error : 0;
+  if (command.date_order_name) {
+    options.date_order = command.day_first ? DateOrder::day_first : DateOrder::month_first;
+  }
+  options.warn = [&listing](std::string_view warning) { report_warning(listing.name, warning); };
+  return options;
+}
+
+/// The listing's records through the writer (the classic page of a `dir`
+/// listing comes from its scan instead).
+void write_listing_records(ListingRecords& records, RecordWriter& writer, const PageStream& page) {
+  std::visit([&](auto& out) { write_listing_parts(records, out, page); }, writer);
 }
 
 /// The records of a listing file on a disk in 8-bit or UTF-8 text, read by
-/// positioned reads of its parts, as they are read at once. Nullopt, with
-/// nothing written and the file to be read from where it was, where it is no
-/// such file; else the errno value of a read that failed, or 0.
+/// positioned reads of its parts, as they are read at once; the classic page
+/// of a `dir` listing scanned in its parts. Nullopt, with nothing written and
+/// the file to be read from where it was, where it is no such file, or where
+/// that classic page is to be scanned as the listing is read; else the errno
+/// value of a read that failed, or 0.
 std::optional<int> write_positioned_listing_records(File& listing_file, const FileName& listing,
                                                     const std::string& argument,
                                                     RecordWriter& writer, PageStream& page,
@@ -410,9 +359,13 @@ std::optional<int> write_positioned_listing_records(File& listing_file, const Fi
     if (!listing_file.seek_to(*from)) return listing_file.error();
     return std::nullopt;
   }
-  // A listing of a kind that tells its entries whole is read as a stream.
-  if (kind_for(command.listing_choice, start.substr(byte_order_mark_size(encoding, head))) !=
-      ListingKind::dir) {
+  const ListingKind kind =
+      kind_for(command.listing_choice, start.substr(byte_order_mark_size(encoding, head)));
+  const bool scanned = kind == ListingKind::dir && command.format == OutputFormat::classic;
+  // The classic page of a `dir` listing with a byte-order mark is scanned as
+  // it is read, and so is any on a single processor, where the parts would
+  // only take turns.
+  if (scanned && (encoding != ListingEncoding::eight_bit || helping_threads() < 2)) {
     if (!listing_file.seek_to(*from)) return listing_file.error();
     return std::nullopt;
   }
@@ -421,13 +374,7 @@ std::optional<int> write_positioned_listing_records(File& listing_file, const Fi
                                                          std::uint64_t at, int& failure) {
     return listing_file.read_at(buffer, count, text_from + at, failure);
   };
-  if (command.format == OutputFormat::classic) {
-    // A listing with a byte-order mark is scanned as it is read, and so is
-    // any on a single processor, where the parts would only take turns.
-    if (encoding != ListingEncoding::eight_bit || helping_threads() < 2) {
-      if (!listing_file.seek_to(*from)) return listing_file.error();
-      return std::nullopt;
-    }
+  if (scanned) {
     ClassicScan scan;
     write_classic_parts(read, size - text_from, page, classic_names(command, encoding, start),
                         ClassicParts(), scan);
@@ -435,9 +382,9 @@ std::optional<int> write_positioned_listing_records(File& listing_file, const Fi
     report_scan_warnings(listing, scan);
     return scan.failed ? scan.error : 0;
   }
-  ListingRecords records(
-      read, static_cast<std::size_t>(size - text_from),
-      record_options(listing, argument, command, names_code_page(encoding, command)));
+  ListingRecords records(read, static_cast<std::size_t>(size - text_from),
+                         record_options(listing_file, listing, argument, command,
+                                        names_code_page(encoding, command), kind));
   if (!records.failed()) write_listing_records(records, writer, page);
   entries = records.entries_found();
   return records.failed() ? records.error() : 0;
@@ -492,7 +439,6 @@ int write_saved_listing(File& listing_file, const FileName& listing, const std::
           listing_file, listing, argument, writer, page, command, entries)) {
     return *error;
   }
-  const std::optional<std::uint64_t> from = listing_file.read_position();
   ReadAhead listing_input(listing_file);
   DecodedListing listing_text(
       [&](char* buffer, std::size_t size, char* next, const ChunkPreparer& prepare) {
@@ -510,18 +456,7 @@ int write_saved_listing(File& listing_file, const FileName& listing, const std::
   };
   const CodePage code_page = names_code_page(listing_text.encoding(), command);
   const ListingKind kind = kind_for(command.listing_choice, listing_head.head());
-  if (kind != ListingKind::dir) {
-    // 8-bit or UTF-8 text in a file on a disk is read again where it begins.
-    const ListingEncoding encoding = listing_text.encoding();
-    const bool rereadable = from && (encoding == ListingEncoding::eight_bit ||
-                                     encoding == ListingEncoding::utf8_with_mark);
-    const std::optional<std::uint64_t> text_from =
-        rereadable ? std::optional<std::uint64_t>(*from + byte_order_mark_size(encoding, {}))
-                   : std::nullopt;
-    return write_dialect_records(kind, source, listing_file, text_from, listing, argument, writer,
-                                 page, command, code_page, entries);
-  }
-  if (command.format == OutputFormat::classic) {
+  if (command.format == OutputFormat::classic && kind == ListingKind::dir) {
     const ClassicNames names = classic_names(command, listing_text.encoding(), listing_head.head());
     return write_classic_entries(source, listing, page, names, entries) ? 0 : listing_file.error();
   }
@@ -547,7 +482,7 @@ int write_saved_listing(File& listing_file, const FileName& listing, const std::
         return spool.read_at(buffer, count, at, failure);
       },
       static_cast<std::size_t>(spool.size()),
-      record_options(listing, argument, command, code_page));
+      record_options(listing_file, listing, argument, command, code_page, kind));
   if (!records.failed()) write_listing_records(records, writer, page);
   entries = records.entries_found();
   if (records.failed()) failed_file = spool.name();

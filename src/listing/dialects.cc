@@ -65,6 +65,13 @@ void ListingLineReader::pass_over(std::string_view line) {
   for (const std::unique_ptr<Dialect>& dialect : dialects_) dialect->follow(line);
 }
 
+bool ListingLineReader::may_change_state(std::string_view line) const {
+  for (const std::unique_ptr<Dialect>& dialect : dialects_) {
+    if (dialect->may_change_state(line)) return true;
+  }
+  return false;
+}
+
 void ListingLineReader::survey(std::string_view line) {
   for (const std::unique_ptr<Dialect>& dialect : dialects_) dialect->survey(line);
 }
@@ -74,6 +81,19 @@ std::optional<ListingLine> ListingLineReader::finish() {
     if (std::optional<ListingLine> held = dialect->finish()) return held;
   }
   return std::nullopt;
+}
+
+bool ListingLineReader::holds_line() const {
+  for (const std::unique_ptr<Dialect>& dialect : dialects_) {
+    if (dialect->holds_line()) return true;
+  }
+  return false;
+}
+
+void ListingLineReader::join(ListingLineReader& later) {
+  for (std::size_t i = 0; i < dialects_.size() && i < later.dialects_.size(); ++i) {
+    dialects_[i]->join(*later.dialects_[i]);
+  }
 }
 
 ListingLineReader::ListingLineReader(const ListingLineReader& other) {

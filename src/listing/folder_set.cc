@@ -14,6 +14,18 @@ std::size_t last_name_at(std::string_view path, char separator) {
 
 }  // namespace
 
+template <typename ChildOf>
+std::uint32_t FolderSet::node_of_names(std::string_view path, char separator, std::uint32_t node,
+                                       ChildOf child_of) {
+  while (node != NONE) {
+    const std::size_t end = path.find(separator);
+    node = child_of(node, path.substr(0, end));
+    if (end == std::string_view::npos) break;
+    path.remove_prefix(end + 1);
+  }
+  return node;
+}
+
 void FolderSet::add(std::string_view path, char separator) {
   Remembered& last = added_into_;
   const bool after_last = last.valid && last.separator == separator;
@@ -21,13 +33,13 @@ void FolderSet::add(std::string_view path, char separator) {
   const std::size_t name_at = last_name_at(path, separator);
   std::uint32_t parent = NONE;
   if (name_at == 0) {
-    parent = root(separator, true);
+    parent = root(separator);
   } else if (after_last && last.path == path.substr(0, name_at - 1)) {
     parent = last.node;  // a folder of the folder added last
   } else {
-    parent = walk(path.substr(0, name_at - 1), separator, true);
+    parent = walk(path.substr(0, name_at - 1), separator);
   }
-  const std::uint32_t node = child(parent, path.substr(name_at), true);
+  const std::uint32_t node = child(parent, path.substr(name_at));
   if (!added_[node]) {
     added_[node] = true;
     ++folders_;
@@ -38,24 +50,14 @@ void FolderSet::add(std::string_view path, char separator) {
   last.valid = true;
 }
 
-bool FolderSet::contains(std::string_view path, char separator) {
-  const std::size_t name_at = last_name_at(path, separator);
-  std::uint32_t parent = NONE;
-  if (name_at == 0) {
-    parent = root(separator, false);
-  } else {
-    const std::string_view folder = path.substr(0, name_at - 1);
-    Remembered& last = looked_in_;
-    if (!last.valid || last.separator != separator || last.path != folder) {
-      last.path.assign(folder);
-      last.separator = separator;
-      last.node = walk(folder, separator, false);
-      last.valid = true;
-    }
-    parent = last.node;
-  }
-  if (parent == NONE) return false;
-  const std::uint32_t node = child(parent, path.substr(name_at), false);
+bool FolderSet::contains(std::string_view path, char separator) const {
+  const std::uint32_t root = held_child(NONE, std::string_view(&separator, 1));
+  const std::uint32_t node =
+      root == NONE ? NONE
+                   : node_of_names(path, separator, root,
+                                   [this](std::uint32_t parent, std::string_view name) {
+                                     return held_child(parent, name);
+                                   });
   return node != NONE && added_[node];
 }
 
@@ -65,7 +67,7 @@ void FolderSet::merge(const FolderSet& other) {
   std::vector<std::uint32_t> here(other.nodes_.size());
   for (std::uint32_t node = 0; node < here.size(); ++node) {
     const std::uint32_t parent = other.nodes_[node].parent;
-    here[node] = child(parent == NONE ? NONE : here[parent], other.name_of(node), true);
+    here[node] = child(parent == NONE ? NONE : here[parent], other.name_of(node));
     if (other.added_[node] && !added_[here[node]]) {
       added_[here[node]] = true;
       ++folders_;
@@ -73,15 +75,10 @@ void FolderSet::merge(const FolderSet& other) {
   }
 }
 
-std::uint32_t FolderSet::walk(std::string_view path, char separator, bool adding) {
-  std::uint32_t node = root(separator, adding);
-  while (node != NONE) {
-    const std::size_t end = path.find(separator);
-    node = child(node, path.substr(0, end), adding);
-    if (end == std::string_view::npos) break;
-    path.remove_prefix(end + 1);
-  }
-  return node;
+std::uint32_t FolderSet::walk(std::string_view path, char separator) {
+  return node_of_names(
+      path, separator, root(separator),
+      [this](std::uint32_t parent, std::string_view name) { return child(parent, name); });
 }
 
 std::string_view FolderSet::name_of(std::uint32_t node) const {
@@ -122,16 +119,20 @@ std::size_t FolderSet::slot_for(std::uint32_t parent, std::string_view name) con
   return slot;
 }
 
-std::uint32_t FolderSet::root(char separator, bool adding) {
-  return child(NONE, std::string_view(&separator, 1), adding);
+std::uint32_t FolderSet::root(char separator) {
+  return child(NONE, std::string_view(&separator, 1));
 }
 
-std::uint32_t FolderSet::child(std::uint32_t parent, std::string_view name, bool adding) {
-  if (adding && (nodes_.size() + 1) * 8 > table_.size() * 7) grow_table();
+std::uint32_t FolderSet::held_child(std::uint32_t parent, std::string_view name) const {
   if (table_.empty()) return NONE;
   const std::size_t slot = slot_for(parent, name);
+  return table_[slot] == 0 ? NONE : table_[slot] - 1;
+}
+
+std::uint32_t FolderSet::child(std::uint32_t parent, std::string_view name) {
+  if ((nodes_.size() + 1) * 8 > table_.size() * 7) grow_table();
+  const std::size_t slot = slot_for(parent, name);
   if (table_[slot] != 0) return table_[slot] - 1;
-  if (!adding) return NONE;
   // Numbers are 32 bits: a set that outgrows them is out of memory.
   if (nodes_.size() >= NONE - 1) throw std::bad_alloc();
   const auto node = static_cast<std::uint32_t>(nodes_.size());
@@ -139,7 +140,6 @@ std::uint32_t FolderSet::child(std::uint32_t parent, std::string_view name, bool
   added_.push_back(false);
   arena_.back().append(name);
   table_[slot] = node + 1;
-  looked_in_.valid = false;  // a folder not held when last looked up may be now
   return node;
 }
 

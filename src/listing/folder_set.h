@@ -22,9 +22,9 @@ class FolderSet {
   /// last path added is remembered, as paths come folder by folder.
   void add(std::string_view path, char separator);
 
-  /// True where `path`, parted by `separator`, was added. The folder of the
-  /// last path looked up is remembered.
-  bool contains(std::string_view path, char separator);
+  /// True where `path`, parted by `separator`, was added; on several threads
+  /// at once, while nothing is added.
+  bool contains(std::string_view path, char separator) const;
 
   /// Adds every folder of `other`, a set of another part of the listing.
   void merge(const FolderSet& other);
@@ -51,13 +51,19 @@ class FolderSet {
     bool valid = false;  // false before the first, and once a node added may change it
   };
 
-  /// The node of `path` from its separator's root, NONE where one of its
-  /// folders is not held; every one added where `adding`.
-  std::uint32_t walk(std::string_view path, char separator, bool adding);
-  /// The root that the paths parted by `separator` hang from, as `child`.
-  std::uint32_t root(char separator, bool adding);
-  /// The node of `name` in `parent`: NONE where it is not held, or added where `adding`.
-  std::uint32_t child(std::uint32_t parent, std::string_view name, bool adding);
+  /// The node that `path`'s names, parted by `separator`, lead to from
+  /// `node`, each found by `child_of(parent, name)`; NONE once one yields it.
+  template <typename ChildOf>
+  static std::uint32_t node_of_names(std::string_view path, char separator, std::uint32_t node,
+                                     ChildOf child_of);
+  /// The node of `path` from its separator's root, each of its folders added.
+  std::uint32_t walk(std::string_view path, char separator);
+  /// The root that the paths parted by `separator` hang from, added.
+  std::uint32_t root(char separator);
+  /// The node of `name` in `parent`, added where it is not held.
+  std::uint32_t child(std::uint32_t parent, std::string_view name);
+  /// The node of `name` in `parent`; NONE where it is not held.
+  std::uint32_t held_child(std::uint32_t parent, std::string_view name) const;
   std::string_view name_of(std::uint32_t node) const;
   /// Where `size` bytes of a name go in the arena, a new piece made where the last lacks them.
   std::uint32_t room_for(std::size_t size);
@@ -74,7 +80,7 @@ class FolderSet {
   std::vector<bool> added_;           // for each node, whether it was added as a folder
   std::vector<std::uint32_t> table_;  // node numbers + 1 by the hash of parent and name, 0 free
   std::size_t folders_ = 0;
-  Remembered added_into_, looked_in_;
+  Remembered added_into_;
 };
 
 #endif  // CDLISTPAGE_LISTING_FOLDER_SET_H_

@@ -27,7 +27,8 @@ constexpr std::string_view BRANCHES[] = {
 template <std::size_t N>
 bool strip_any(std::string_view& line, const std::string_view (&words)[N]) {
   for (const std::string_view word : words) {
-    if (line.substr(0, word.size()) == word) {
+    // The first byte first: most words fail on it.
+    if (!line.empty() && line[0] == word[0] && line.substr(0, word.size()) == word) {
       line.remove_prefix(word.size());
       return true;
     }
@@ -64,12 +65,6 @@ std::optional<ListingLine> read_count(std::string_view line) {
   return count;
 }
 
-std::string joined(std::string_view folder, std::string_view name) {
-  std::string path(folder);
-  if (!path.empty() && path.back() != '/') path += '/';
-  return path.append(name);
-}
-
 }  // namespace
 
 bool begins_linux_tree_branch(std::string_view line) {
@@ -84,10 +79,42 @@ bool LinuxTreeDialect::read(std::string_view line, const CodePage&, ListingLine&
 }
 
 ListingLine LinuxTreeDialect::told_line(std::string_view line) {
-  if (is_blank_line(line)) return ListingLine();
-  if (paths_.empty()) {
-    paths_.emplace_back(line);
-    return ListingLine();
+  HeldEntry entry;
+  std::size_t parent = 0;
+  bool counts = false;
+  const std::optional<std::string_view> name = read_branch(line, entry, parent, counts);
+  // The count's line gives the entry held, else the count.
+  if (!name) return counts ? finish().value_or(ListingLine()) : ListingLine();
+  entry.folder = paths_[parent];
+  entry.name.assign(*name);
+  open_path(parent, *name);
+  if (held_ && !held_->type_told && entry.level > held_->level) held_->type = EntryType::folder;
+  const ListingLine given = finish().value_or(ListingLine());
+  held_ = std::move(entry);
+  return given;
+}
+
+void LinuxTreeDialect::follow(std::string_view line) {
+  HeldEntry entry;
+  std::size_t parent = 0;
+  bool counts = false;
+  if (const std::optional<std::string_view> name = read_branch(line, entry, parent, counts)) {
+    open_path(parent, *name);
+  }
+  held_.reset();
+  count_.reset();
+}
+
+/// Reads the root's line, the count (`counts`), or an entry's line into
+/// `entry` but for its folder, which is the open path `parent`, and its name,
+/// which it yields; nullopt for any other line.
+std::optional<std::string_view> LinuxTreeDialect::read_branch(std::string_view line,
+                                                              HeldEntry& entry, std::size_t& parent,
+                                                              bool& counts) {
+  if (is_blank_line(line)) return std::nullopt;
+  if (open_ == 0) {
+    open_path(0, line);
+    return std::nullopt;
   }
   std::size_t levels = 0;
   while (strip_any(line, GOING_ON)) ++levels;
@@ -95,12 +122,11 @@ ListingLine LinuxTreeDialect::told_line(std::string_view line) {
     if (levels == 0) {
       if (std::optional<ListingLine> count = read_count(line)) {
         count_ = count;
-        return finish().value_or(ListingLine());
+        counts = true;
       }
     }
-    return ListingLine();
+    return std::nullopt;
   }
-  HeldEntry entry;
   entry.level = levels + 1;
   // [size date] ahead of the name, as -s, -D and -p write them.
   if (line.size() > 2 && line[0] == '[') {
@@ -143,15 +169,25 @@ ListingLine LinuxTreeDialect::told_line(std::string_view line) {
     entry.type = EntryType::folder;
     entry.type_told = true;
   }
-  const std::size_t parent = std::min(levels, paths_.size() - 1);
-  entry.folder = paths_[parent];
-  entry.name.assign(line);
-  paths_.resize(parent + 1);
-  paths_.push_back(joined(paths_[parent], line));
-  if (held_ && !held_->type_told && entry.level > held_->level) held_->type = EntryType::folder;
-  const ListingLine given = finish().value_or(ListingLine());
-  held_ = std::move(entry);
-  return given;
+  parent = std::min(levels, open_ - 1);
+  return line;
+}
+
+/// Opens the path of `name` in the open path `parent`, which closes the
+/// paths after it; the root's path where none is open. The strings of the
+/// paths closed are kept, for the next paths opened.
+void LinuxTreeDialect::open_path(std::size_t parent, std::string_view name) {
+  open_ = open_ == 0 ? 0 : parent + 1;
+  if (paths_.size() == open_) paths_.emplace_back();
+  std::string& path = paths_[open_];
+  if (open_ == 0) {
+    path.assign(name);
+  } else {
+    path.assign(paths_[parent]);
+    if (!path.empty() && path.back() != '/') path += '/';
+    path.append(name);
+  }
+  ++open_;
 }
 
 std::optional<ListingLine> LinuxTreeDialect::finish() {

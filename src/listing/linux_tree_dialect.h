@@ -27,10 +27,14 @@ class LinuxTreeDialect : public Dialect {
   /// What the line tells, read in UTF-8 whatever `code_page` says; an entry
   /// is the one of the line before.
   bool read(std::string_view line, const CodePage& code_page, ListingLine& read) override;
+  /// Follows the open folders through a line; what it would give or hold is
+  /// left to the part of the listing that reads it.
+  void follow(std::string_view line) override;
+  bool holds_line() const override { return held_ || count_; }
   std::unique_ptr<Dialect> copy() const override {
     return std::make_unique<LinuxTreeDialect>(*this);
   }
-  bool carries_state() const override { return !paths_.empty(); }
+  bool carries_state() const override { return open_ != 0; }
 
   /// What is left at the listing's end: the last entry, else the count line.
   std::optional<ListingLine> finish() override;
@@ -49,10 +53,15 @@ class LinuxTreeDialect : public Dialect {
     bool dated_unreadably = false;
   };
 
+  std::optional<std::string_view> read_branch(std::string_view line, HeldEntry& entry,
+                                              std::size_t& parent, bool& counts);
+  void open_path(std::size_t parent, std::string_view name);
   ListingLine give_held();
 
   Timestamp listed_at_;
-  std::vector<std::string> paths_;  // of the open folders, the root's first
+  /// The paths of the open folders, the root's first: the first `open_`.
+  std::vector<std::string> paths_;
+  std::size_t open_ = 0;
   std::optional<HeldEntry> held_;
   HeldEntry given_;  // what the last entry given views
   std::optional<ListingLine> count_;

@@ -19,11 +19,12 @@ int number(std::string_view digits) {
   return value;
 }
 
-/// The words of a line, each a view into it, into `words`.
-void split_words(std::string_view line, std::vector<std::string_view>& words) {
+/// The words of a line, each a view into it, into `words`: the first `most`.
+void split_words(std::string_view line, std::vector<std::string_view>& words,
+                 std::size_t most = SIZE_MAX) {
   words.clear();
   const auto is_space = [](char c) { return c == ' ' || c == '\t'; };
-  for (std::size_t at = 0; at < line.size();) {
+  for (std::size_t at = 0; at < line.size() && words.size() < most;) {
     if (is_space(line[at])) {
       ++at;
       continue;
@@ -103,8 +104,10 @@ struct FoundDate {
   bool unreadable = false;  // a date whose month's name no dialect reads
 };
 
+/// Where the date is among the words of an entry's line; with
+/// `dated_words_only`, a date in English words or an ISO date and time only.
 std::optional<FoundDate> find_date(const std::vector<std::string_view>& words,
-                                   const Timestamp& listed_at) {
+                                   const Timestamp& listed_at, bool dated_words_only = false) {
   for (std::size_t i = 1; i + 2 < words.size(); ++i) {
     if (const std::optional<Timestamp> stamp =
             read_month_date(words[i], words[i + 1], words[i + 2], listed_at)) {
@@ -119,6 +122,7 @@ std::optional<FoundDate> find_date(const std::vector<std::string_view>& words,
       return FoundDate{i, i + 1, stamp};
     }
   }
+  if (dated_words_only) return std::nullopt;
   // --time-style=iso's old file: its day, then the name.
   for (std::size_t i = 1; i + 1 < words.size(); ++i) {
     if (const std::optional<Timestamp> day = read_iso_day(words[i])) return FoundDate{i, i, day};
@@ -193,19 +197,32 @@ bool LsDialect::read(std::string_view line, const CodePage&, ListingLine& read) 
   return true;
 }
 
-ListingLine LsDialect::told_line(std::string_view line) {
-  ListingLine read;
+bool LsDialect::follow_heading(std::string_view line) {
   const bool after_blank = after_blank_;
   after_blank_ = is_blank_line(line);
-  if (after_blank_) return read;
+  if (after_blank_) return true;
   if (after_blank && line.back() == ':' && !begins_long_listing(line)) {
     folder_.assign(line.substr(0, line.size() - 1));
-    return read;
+    return true;
   }
-  split_words(line, words_);
+  return false;
+}
+
+ListingLine LsDialect::told_line(std::string_view line) {
+  ListingLine read;
+  if (follow_heading(line)) return read;
+  // The date stands among the first words, ahead of the name: they are
+  // split first, and the rest only where they hold no date in English words
+  // or ISO date and time, the first of which is the line's date.
+  constexpr std::size_t LEADING_WORDS = 10;
+  split_words(line, words_, LEADING_WORDS);
   const std::vector<std::string_view>& words = words_;
   if (line.front() == ' ' || !is_file_mode(words[0])) return read;  // a total line, an error
-  const std::optional<FoundDate> date = find_date(words, listed_at_);
+  std::optional<FoundDate> date = find_date(words, listed_at_, words.size() == LEADING_WORDS);
+  if (!date && words.size() == LEADING_WORDS) {
+    split_words(line, words_);
+    date = find_date(words, listed_at_);
+  }
   if (!date) return read;
   read = told_entry(folder_, {}, type_of_mode(words[0]));
   // A regular file's size; a device's place holds its numbers instead.

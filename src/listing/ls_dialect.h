@@ -43,12 +43,16 @@ class LsDialect : public Dialect {
 
   /// Reads a line in UTF-8, whatever `code_page` says.
   bool read(std::string_view line, const CodePage& code_page, ListingLine& read) override;
+  /// Follows the headings through a line, its entry left unread.
+  void follow(std::string_view line) override { follow_heading(line); }
   std::unique_ptr<Dialect> copy() const override { return std::make_unique<LsDialect>(*this); }
   bool carries_state() const override { return !folder_.empty() || !after_blank_; }
 
  private:
   /// What the line says, in UTF-8.
   ListingLine told_line(std::string_view line);
+  /// Takes a blank line or a heading; false for any other line.
+  bool follow_heading(std::string_view line);
   Timestamp listed_at_;
   std::string folder_;                   // the path that the last heading names
   bool after_blank_ = true;              // the line before was blank, or there was none

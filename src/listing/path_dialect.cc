@@ -51,7 +51,11 @@ void PathDialect::survey(std::string_view line) {
   if (!folder.empty()) folders_.add(folder, separator_of(folder));
 }
 
-bool PathDialect::is_folder(std::string_view path) {
+void PathDialect::join(Dialect& later) {
+  folders_.merge(static_cast<PathDialect&>(later).folders_);
+}
+
+bool PathDialect::is_folder(std::string_view path) const {
   return folders_.contains(path, separator_of(path));
 }
 
@@ -60,7 +64,7 @@ bool PathDialect::read(std::string_view line, const CodePage&, ListingLine& read
   return true;
 }
 
-ListingLine PathDialect::told_line(std::string_view line) {
+ListingLine PathDialect::told_line(std::string_view line) const {
   if (is_blank_line(line)) return ListingLine();
   const PathParts parts = split_path(line);
   if (parts.name.empty()) return ListingLine();

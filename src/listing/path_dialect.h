@@ -24,21 +24,22 @@ class PathDialect : public Dialect {
   /// folder's own line comes ahead of the lines that show it is one.
   void survey(std::string_view line) override;
 
-  /// Joins the folders that `later`, a survey of the lines after this one's,
-  /// found: parts of a listing surveyed at once, each into a dialect of its own.
-  void join(const PathDialect& later) { folders_.merge(later.folders_); }
+  /// Takes the folders that the survey of a later part of the listing noted.
+  void join(Dialect& later) override;
 
   /// Its lines come in UTF-8, whatever `code_page` says: the records decode them
   /// first, as a path is split at its separators only once it is characters.
+  /// Once the listing is surveyed, it changes nothing: the parts of the
+  /// listing are read through one dialect on several threads at once.
   bool read(std::string_view line, const CodePage& code_page, ListingLine& read) override;
   std::unique_ptr<Dialect> copy() const override { return std::make_unique<PathDialect>(*this); }
   bool carries_state() const override { return !folders_.empty(); }
 
  private:
   /// What the line says, in UTF-8.
-  ListingLine told_line(std::string_view line);
+  ListingLine told_line(std::string_view line) const;
   /// True for a path that is the folder of another line's path.
-  bool is_folder(std::string_view path);
+  bool is_folder(std::string_view path) const;
 
   FolderSet folders_;  // the folder of every line surveyed
 };

@@ -101,6 +101,11 @@ bool begins_tree_column(std::string_view line) {
          begins_with_any(line, GOING_ON, GOING_ON + 2, found);
 }
 
+bool TreeDialect::may_change_state(std::string_view line) const {
+  return line.find("\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80") != std::string_view::npos ||
+         line.find("---") != std::string_view::npos;
+}
+
 bool TreeDialect::read(std::string_view line, const CodePage&, ListingLine& read) {
   read = told_line(line);
   return true;

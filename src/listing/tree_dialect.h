@@ -29,6 +29,10 @@ class TreeDialect : public Dialect {
   /// Reads a line in UTF-8, whatever `code_page` says: the records decode the
   /// lines first, so that the box characters of every code page are the same.
   bool read(std::string_view line, const CodePage& code_page, ListingLine& read) override;
+  /// Follows the open folders through a line: a folder's branch opens one.
+  void follow(std::string_view line) override { told_line(line); }
+  /// True for a line that may be a folder's branch, which holds three dashes.
+  bool may_change_state(std::string_view line) const override;
   std::unique_ptr<Dialect> copy() const override { return std::make_unique<TreeDialect>(*this); }
   bool carries_state() const override { return !in_heading_; }
 

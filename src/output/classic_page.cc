@@ -3,4 +3,4 @@
 #include <utility>
 
 ClassicPage::ClassicPage(PageStream& page, std::string title)
-    : page_(page), title_(std::move(title)), names_(*find_code_page("utf-8")) {}
+    : page_(page), title_(std::move(title)), rows_(NameDecoder(*find_code_page("utf-8"))) {}

@@ -158,6 +158,13 @@ void EntryLine::end_decoded_name() {
   page_.write(decoder_->finish());
 }
 
+char* EntryLine::write_whole(std::string_view name, NameDecoder& decoder, char* out) {
+  out = std::copy(PREFIX.begin(), PREFIX.end(), out);
+  out = decoder.decode(name.data(), name.data() + name.size(), out);
+  const std::string_view rest = decoder.finish();
+  return std::copy(rest.begin(), rest.end(), out);
+}
+
 void write_entry_line(PageStream& page, std::string_view name, NameDecoder* decoder) {
   EntryLine line(page, decoder);
   line.write(name);

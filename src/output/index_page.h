@@ -43,9 +43,20 @@ class EntryLine {
     if (decoder_) end_decoded_name();
   }
 
+  /// The most bytes that the line of a whole name of `name_size` bytes takes
+  /// through a decoder.
+  static std::size_t most_bytes(std::size_t name_size) {
+    return PREFIX.size() + NameDecoder::MOST_TEXT_PER_BYTE * name_size + REPLACEMENT_SIZE;
+  }
+  /// Writes the line of the whole name through `decoder` to `out`, which has
+  /// room for `most_bytes` and NameDecoder::TEXT_SLACK more; yields its end.
+  static char* write_whole(std::string_view name, NameDecoder& decoder, char* out);
+
  private:
   /// What each entry line begins with: a line end, and <br>.
   static constexpr std::string_view PREFIX = "\r\n<br>";
+  /// The most that a name's last, unfinished character is written as.
+  static constexpr std::size_t REPLACEMENT_SIZE = 8;
 
   void end_decoded_name();
   void write_plain_runs(std::string_view name_piece);

@@ -45,7 +45,7 @@ class RowBuffer {
   std::size_t capacity_ = 0;
 };
 
-/// Writes the entry's row as `rows` has it (a writer's Rows: `most(entry)`,
+/// Writes the entry's row as `rows` has it (a writer's Rows: `longest_row(entry)`,
 /// the most bytes its row takes, and `write_row(entry, out)`, which writes it
 /// to `out` and yields its end) into the page buffer where it has the room,
 /// else into `spill` (kept by the writer for rows longer than the page buffer)

@@ -91,8 +91,7 @@ void write_listing_parts(ListingRecords& records, Writer& writer, const PageStre
 }
 
 /// The records of a source that yields them one at a time (`next()`, as a
-/// folder walk and the listings of the kinds that tell their entries whole
-/// do) through the writer, with `progress(source)` called after each; yields
+/// folder walk does) through the writer, with `progress(source)` called after each; yields
 /// how many entries were written. Stops where the page fails.
 template <typename Source, typename Writer, typename Progress>
 std::size_t write_one_at_a_time(Source& source, Writer& writer, const PageStream& page,

@@ -79,7 +79,7 @@ constexpr bool is_record_writer() {
 }
 
 /// True for a writer of records whose rows are made on the helper threads:
-/// rows(const Folder&) yields its Rows, whose most(entry) and
+/// rows(const Folder&) yields its Rows, whose longest_row(entry) and
 /// write_row(entry, out) make each entry's row, and write_rows takes them.
 template <typename Writer>
 constexpr bool is_row_writer() {

@@ -297,6 +297,7 @@ ListingRecords::ListingRecords(PositionedRead read, std::size_t size, ListingRec
 
 /// Finds what the whole listing tells before its records are read.
 void ListingRecords::survey_text() {
+  if (options_.kind != ListingKind::dir) return survey_told_parts();
   const std::vector<FolderEntryLine> folder_entries = survey_parts();
   if (failed_) return;
   choose_code_page();
@@ -621,10 +622,12 @@ Disc ListingRecords::disc() const {
 }
 
 void ListingRecords::read_part(std::size_t part, RecordBatch& batch) const {
+  if (kind_ != ListingKind::dir) return read_told_part(part, batch);
   PartReader(*this, batch).read(parts_[part]);
 }
 
 std::optional<Folder> ListingRecords::take(const BatchMark& mark) {
+  if (kind_ != ListingKind::dir) return take_told(mark);
   taken_.files += mark.files_read;
   taken_.bytes += mark.bytes_read;
   switch (mark.kind) {
@@ -651,6 +654,9 @@ std::optional<Folder> ListingRecords::take(const BatchMark& mark) {
       if (!nul_name_told_) options_.warn(nul_name_warning(lines_taken_ + mark.line + 1));
       nul_name_told_ = true;
       break;
+    case BatchMark::Kind::count:  // the marks of the kinds that tell their entries whole
+    case BatchMark::Kind::unread_dates:
+      break;
   }
   return std::nullopt;
 }
@@ -663,6 +669,10 @@ void ListingRecords::take_end(const RecordBatch& batch) {
   }
   taken_.files += batch.files_read;
   taken_.bytes += batch.bytes_read;
+  if (kind_ != ListingKind::dir) {
+    told_.files += batch.files_read;
+    told_.folders += batch.folders_read;
+  }
   entries_found_ += batch.entry_lines;
   lines_taken_ += batch.lines;
   if (++batches_taken_ == parts_.size()) tell_unread_table();

@@ -44,9 +44,19 @@ struct ListingRecordOptions {
   std::optional<DateOrder> date_order;  // where a listing's dates allow both
   std::function<void(std::string_view warning)> warn;  // a warning about the listing
   std::size_t part_size = DEFAULT_PART_SIZE;           // about how much of the listing a part holds
-  /// The listing's kind: dir, whose dialects read the parts on their own; the
-  /// kinds that tell their entries whole are read by DialectRecords.
+  /// The listing's kind: dir, or one that tells each entry whole on its line,
+  /// whose lines are read in UTF-8 (`code_page` where one is given, else UTF-8
+  /// for the Linux kinds and for a line that is UTF-8, else 437).
   ListingKind kind = ListingKind::dir;
+  /// When the listing was saved, for the dates that ls and tree write without a year.
+  Timestamp listed_at{};
+  /// `.` and `..` of a kind that tells its entries whole are records too, as
+  /// the classic page lists them.
+  bool dot_entries = false;
+  /// Only the entries' names are taken (the classic page): a listing of full
+  /// paths is not surveyed for its folders, which tell only the entries'
+  /// types, nor a Windows tree's open folders followed past its heading.
+  bool names_only = false;
 };
 
 /// The records of one listing: one part at a time through `read_part` and
@@ -181,6 +191,8 @@ class ListingRecords {
   };
 
   class PartReader;
+  class ToldPartReader;
+  struct ToldSurvey;
 
   void survey_text();
   std::vector<FolderEntryLine> survey_parts();
@@ -200,6 +212,14 @@ class ListingRecords {
   std::string folder_path(std::string_view heading, std::size_t at) const;
   std::string long_path(std::string_view short_path, std::size_t at) const;
   void take_summary(const BatchMark& summary);
+  // A listing of a kind that tells its entries whole (told_parts.cc).
+  void survey_told_parts();
+  void survey_told_part(std::size_t part, std::string& buffer, ToldSurvey& found) const;
+  bool take_told_survey(ToldSurvey& found, ListingLineReader& reader);
+  void read_told_part(std::size_t part, RecordBatch& batch) const;
+  std::string_view told_text(std::string_view line, std::string& out) const;
+  bool names_only_tree() const;
+  std::optional<Folder> take_told(const BatchMark& mark);
   /// Warns of the lines of the table that its columns could not read, if any.
   void tell_unread_table();
 
@@ -253,6 +273,20 @@ class ListingRecords {
     bool batch_taken = true;  // the batch's end is taken: the next part is due
   };
   NextRecord next_;
+
+  /// Of a Windows kind, where no code page is given, the code page of the
+  /// lines that are not UTF-8: 437.
+  CodePage oem_code_page_;
+  /// A listing of full paths: the one reader of every part, which its survey
+  /// told the folders; its reading changes nothing, on several threads at once.
+  std::unique_ptr<ListingLineReader> paths_reader_;
+  /// What the marks of a kind that tells its entries whole tell so far.
+  struct ToldTaken {
+    bool in_folder = false;                // the last Folder taken is `taken_.path`
+    std::uint64_t folders = 0, files = 0;  // the entries taken, `.` and `..` left out
+    bool warned_of_dates = false;
+  };
+  ToldTaken told_;
 };
 
 #endif  // CDLISTPAGE_RECORDS_LISTING_RECORDS_H_

@@ -38,6 +38,8 @@ struct BatchMark {
     warning,       // the listing's line was read with a fault, told by `text`
     unread_table,  // `files` lines of a table, the first `line`, that its columns cannot read
     nul_name,      // an entry's name, on `line`, holds a NUL
+    count,         // a Linux tree's last line counts `folders` folders and `files` files
+    unread_dates,  // an entry's date is in words that no dialect reads
   };
   Kind kind;
   std::size_t at;  // how many of the batch's entries come before it
@@ -50,6 +52,10 @@ struct BatchMark {
   std::uint64_t bytes_read = 0;
   /// The line that it tells of: how many lines of its part come before it.
   std::size_t line = 0;
+  /// A count's folders; the folders, and in `files_read` the other entries,
+  /// of the batch ahead of it, `.` and `..` left out.
+  std::uint64_t folders = 0;
+  std::uint64_t folders_read = 0;
 };
 
 /// The records of one part of a listing.
@@ -59,16 +65,17 @@ struct RecordBatch {
   std::vector<BatchMark> marks;
   std::uint64_t files_read = 0;  // as a mark's, for the entries after the last mark
   std::uint64_t bytes_read = 0;
-  std::size_t entry_lines = 0;  // the part's entry lines, `.` and `..` included
-  std::size_t lines = 0;        // all of the part's lines
-  int read_error = 0;           // the errno value where reading the part failed
+  std::uint64_t folders_read = 0;  // of a kind that tells its entries whole, as a count's
+  std::size_t entry_lines = 0;     // the part's entry lines, `.` and `..` included
+  std::size_t lines = 0;           // all of the part's lines
+  int read_error = 0;              // the errno value where reading the part failed
   TextArena text;
   std::string bytes;  // the part's lines where they were read from a file
 
   void clear() {
     entries.clear();
     marks.clear();
-    files_read = bytes_read = 0;
+    files_read = bytes_read = folders_read = 0;
     entry_lines = lines = 0;
     read_error = 0;
     text.clear();

@@ -1,0 +1,347 @@
+// The records of a listing of a kind that tells each entry whole on its line
+// (bare names, full paths, the trees of Windows and Linux, ls -lR), read in
+// the same parts as a `dir` listing: each line decoded to UTF-8 and read by
+// its kind's dialect.
+//
+// The parts are surveyed at once; then, in order, the dialect follows each
+// part's lines, cheaply, to the state that the next part begins in (a tree's
+// open folders, ls's heading), and a listing of full paths joins the folders
+// that each part's survey noted, before any part is read. A part whose last
+// line leaves the dialect holding a line (a Linux tree's last entry, whose
+// type the next line tells) reads on into the lines after it until that line
+// is given; the part after begins with nothing held, and the last part gives
+// what its dialect holds at the listing's end.
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "listing/line_layout.h"
+#include "listing/listing_text.h"
+#include "platform/in_order.h"
+#include "records/listing_records.h"
+#include "text/utf8_text.h"
+
+namespace {
+
+constexpr std::string_view UNREADABLE_DATES_WARNING =
+    "the listing's dates are written with month names that are not read; its entries have no "
+    "modified value";
+
+const CodePage UTF8{CodePage::Kind::utf8, nullptr};
+
+/// True for the kinds whose names are UTF-8 where no code page is given.
+bool is_linux_kind(ListingKind kind) {
+  return kind == ListingKind::linux_tree || kind == ListingKind::ls;
+}
+
+/// True for the kinds whose dialect carries what the lines before tell.
+bool follows_lines(ListingKind kind) {
+  return kind == ListingKind::windows_tree || kind == ListingKind::linux_tree ||
+         kind == ListingKind::ls;
+}
+
+std::string counted(std::uint64_t folders, std::uint64_t files) {
+  return std::to_string(folders) + (folders == 1 ? " folder and " : " folders and ") +
+         std::to_string(files) + (files == 1 ? " file" : " files");
+}
+
+/// The text of a part up to the listing's first Ctrl-Z; true where it holds one.
+bool cut_at_ctrl_z(PartText& part) {
+  const std::size_t ctrl_z = part.text.find('\x1a');
+  if (ctrl_z == std::string_view::npos) return false;
+  part.text = part.text.substr(0, ctrl_z);
+  return true;
+}
+
+}  // namespace
+
+/// What a part of the listing tells before any part is read.
+struct ListingRecords::ToldSurvey {
+  PartText text;              // its lines, up to the listing's end
+  bool ends_listing = false;  // a Ctrl-Z ends the listing in it
+  int error = 0;              // of a read of the part that failed
+  /// Of a kind whose dialect follows the lines: the lines in UTF-8, each
+  /// ended by a line feed, where any line is not ASCII; else the text's own.
+  std::string decoded;
+  std::string_view lines;
+  bool in_utf8 = false;  // `lines` are UTF-8: else the listing's own bytes
+  /// Those of its lines that may change what the dialect carries.
+  std::vector<std::string_view> followed;
+  /// Of a listing of full paths: the folders of the part's lines.
+  std::optional<ListingLineReader> folders;
+};
+
+/// Reads one part of the listing's lines as records into a batch.
+class ListingRecords::ToldPartReader {
+ public:
+  ToldPartReader(const ListingRecords& records, RecordBatch& batch)
+      : records_(records), batch_(batch) {}
+
+  void read(std::size_t part);
+
+ private:
+  void read_on(ListingLineReader& reader, std::size_t part);
+  void take(const ListingLine& line);
+  void mark(BatchMark::Kind kind, std::string_view text = {});
+  std::string_view kept(std::string_view text);
+
+  const ListingRecords& records_;
+  RecordBatch& batch_;
+  std::string_view part_text_;  // the part's lines, which live as long as the batch
+  std::string_view folder_;     // of the entries last taken
+  bool in_folder_ = false;
+  bool dates_marked_ = false;  // a date in words that are not read
+  std::string decoding_;
+};
+
+void ListingRecords::ToldPartReader::read(std::size_t index) {
+  batch_.clear();
+  const Part& part = records_.parts_[index];
+  std::optional<ListingLineReader> own;
+  ListingLineReader* reader = records_.paths_reader_.get();
+  if (!reader) {
+    own =
+        part.reader ? *part.reader : ListingLineReader(records_.kind_, records_.options_.listed_at);
+    reader = &*own;
+  }
+  const std::optional<std::string_view> text =
+      records_.bytes_.view(part.begin, part.end - part.begin, batch_.bytes, batch_.read_error);
+  if (!text) return;
+  part_text_ = *text;
+  TextLines lines(*text);
+  while (const std::optional<std::string_view> line = lines.next()) {
+    take(reader->read(records_.told_text(*line, decoding_), UTF8));
+    ++batch_.lines;
+  }
+  if (reader->holds_line()) read_on(*reader, index + 1);
+  if (index + 1 == records_.parts_.size()) {
+    for (std::optional<ListingLine> held;
+         (held = reader->finish()) && held->kind != LineKind::other;) {
+      take(*held);
+    }
+  }
+}
+
+/// Reads the lines from part `from` on up to the first that gives a line,
+/// which is the one the reader holds, or to the listing's end, which gives it.
+void ListingRecords::ToldPartReader::read_on(ListingLineReader& reader, std::size_t from) {
+  std::string buffer;
+  for (std::size_t part = from; part < records_.parts_.size(); ++part) {
+    const Part& next = records_.parts_[part];
+    const std::optional<std::string_view> text =
+        records_.bytes_.view(next.begin, next.end - next.begin, buffer, batch_.read_error);
+    if (!text) return;
+    TextLines lines(*text);
+    while (const std::optional<std::string_view> line = lines.next()) {
+      const ListingLine read = reader.read(records_.told_text(*line, decoding_), UTF8);
+      if (read.kind != LineKind::other) return take(read);
+    }
+  }
+  if (const std::optional<ListingLine> held = reader.finish()) take(*held);
+}
+
+/// The text as it is where it lies in the part's lines, else kept in the batch.
+std::string_view ListingRecords::ToldPartReader::kept(std::string_view text) {
+  if (text.empty()) return {};
+  if (text.data() >= part_text_.data() &&
+      text.data() + text.size() <= part_text_.data() + part_text_.size()) {
+    return text;
+  }
+  return batch_.text.keep(text);
+}
+
+void ListingRecords::ToldPartReader::mark(BatchMark::Kind kind, std::string_view text) {
+  BatchMark mark{kind, batch_.entries.size(), text};
+  mark.files_read = batch_.files_read;
+  mark.folders_read = batch_.folders_read;
+  batch_.marks.push_back(mark);
+}
+
+/// Takes what a line tells: an entry, after the Folder ahead of it where the
+/// entries' folder changes, or a tree's count.
+void ListingRecords::ToldPartReader::take(const ListingLine& line) {
+  if (line.kind == LineKind::count) {
+    mark(BatchMark::Kind::count);
+    batch_.marks.back().files = line.files;
+    batch_.marks.back().folders = line.folders;
+    return;
+  }
+  if (line.kind != LineKind::entry || line.name.empty()) return;
+  ++batch_.entry_lines;
+  const bool dot = line.name == "." || line.name == "..";
+  if (dot && !records_.options_.dot_entries) return;
+  if (!dot) ++(line.type == EntryType::folder ? batch_.folders_read : batch_.files_read);
+  if (line.dated_unreadably && !dates_marked_) {
+    dates_marked_ = true;
+    mark(BatchMark::Kind::unread_dates);
+  }
+  if (!in_folder_ || line.folder != folder_) {
+    in_folder_ = true;
+    folder_ = kept(line.folder);
+    mark(BatchMark::Kind::folder, folder_);
+  }
+  Entry entry;
+  entry.name = kept(line.name);
+  entry.type = line.type;
+  entry.size = line.size;
+  entry.modified = line.modified;
+  entry.target = kept(line.target);
+  batch_.entries.push_back(entry);
+}
+
+void ListingRecords::read_told_part(std::size_t part, RecordBatch& batch) const {
+  ToldPartReader(*this, batch).read(part);
+}
+
+/// Surveys the parts at once and takes them in order, up to the listing's end.
+void ListingRecords::survey_told_parts() {
+  kind_ = options_.kind;
+  code_page_ = options_.code_page;
+  oem_code_page_ = *find_code_page("437");
+  const std::size_t part_size = std::max<std::size_t>(options_.part_size, 1);
+  const std::size_t count = std::max<std::size_t>(1, (bytes_.size() + part_size - 1) / part_size);
+  std::vector<ToldSurvey> surveys(std::min(count, helping_threads() + 2));
+  std::vector<std::string> buffers(surveys.size());
+  if (kind_ == ListingKind::paths && !options_.names_only) {
+    paths_reader_ = std::make_unique<ListingLineReader>(kind_, options_.listed_at);
+  }
+  ListingLineReader reader(kind_, options_.listed_at);  // as the lines taken leave it
+  work_in_order(
+      count, surveys.size(),
+      [&](std::size_t part, std::size_t slot) {
+        survey_told_part(part, buffers[slot], surveys[slot]);
+      },
+      [&](std::size_t, std::size_t slot) { return take_told_survey(surveys[slot], reader); });
+}
+
+/// Reads a part's lines into `buffer` where they are not in memory; of a
+/// listing of full paths, notes their folders.
+void ListingRecords::survey_told_part(std::size_t part, std::string& buffer,
+                                      ToldSurvey& found) const {
+  found.error = 0;
+  found.folders.reset();
+  std::optional<PartText> text = read_part_text(part, buffer, found.error);
+  if (!text) return;
+  found.ends_listing = cut_at_ctrl_z(*text);
+  found.text = *text;
+  found.lines = found.text.text;
+  found.in_utf8 = false;
+  found.followed.clear();
+  std::string decoding;
+  TextLines lines(found.text.text);
+  if (kind_ == ListingKind::paths && !options_.names_only) {
+    found.folders.emplace(kind_, options_.listed_at);
+    while (const std::optional<std::string_view> line = lines.next()) {
+      found.folders->survey(told_text(*line, decoding));
+    }
+  } else if (follows_lines(kind_) && !names_only_tree()) {
+    // Decoded, and the lines to follow picked out, here on any thread, so
+    // that following them in order is quick.
+    found.in_utf8 = true;
+    if (!is_ascii(found.text.text)) {
+      found.decoded.clear();
+      while (const std::optional<std::string_view> line = lines.next()) {
+        (found.decoded += told_text(*line, decoding)) += '\n';
+      }
+      found.lines = found.decoded;
+    }
+    const ListingLineReader reader(kind_, options_.listed_at);
+    TextLines decoded(found.lines);
+    while (const std::optional<std::string_view> line = decoded.next()) {
+      if (reader.may_change_state(*line)) found.followed.push_back(*line);
+    }
+  }
+}
+
+/// Takes a part's survey, in the parts' order: the part begins where `reader`
+/// stands, which then follows its lines; a tree's heading tells the disc's
+/// label and serial number. False where reading it failed, or where the
+/// listing ends in it.
+bool ListingRecords::take_told_survey(ToldSurvey& found, ListingLineReader& reader) {
+  if (found.error != 0) {
+    failed_ = true;
+    error_ = found.error;
+    return false;
+  }
+  Part part{found.text.begin, found.text.begin + found.text.text.size(), {}, 0, false, nullptr};
+  if (paths_reader_) paths_reader_->join(*found.folders);
+  if (follows_lines(kind_)) {
+    if (reader.carries_state()) part.reader = std::make_shared<const ListingLineReader>(reader);
+    // Every line until the dialect carries state, past a tree's heading,
+    // which tells the disc's label and serial number; then those that may
+    // change it, which of a tree whose names only are taken are none.
+    TextLines lines(found.lines);
+    std::optional<std::string_view> line;
+    std::string decoding;
+    while (!reader.carries_state() && (line = lines.next())) {
+      const std::string_view text = found.in_utf8 ? *line : told_text(*line, decoding);
+      if (kind_ != ListingKind::windows_tree) {
+        reader.pass_over(text);
+        continue;
+      }
+      const ListingLine read = reader.read(text, UTF8);
+      if (read.kind == LineKind::volume) label_.assign(read.text);
+      if (read.kind == LineKind::serial) survey_.serial.assign(read.text);
+    }
+    const char* const rest = found.lines.data() + lines.at();
+    for (const std::string_view followed : found.followed) {
+      if (followed.data() >= rest) reader.pass_over(followed);
+    }
+  }
+  parts_.push_back(std::move(part));
+  return !found.ends_listing;
+}
+
+/// True for a Windows tree whose entries' names only are taken: the open
+/// folders, which give only their folders, are not followed past its heading.
+bool ListingRecords::names_only_tree() const {
+  return options_.names_only && kind_ == ListingKind::windows_tree;
+}
+
+/// The line in UTF-8, in `out` where it is not ASCII.
+std::string_view ListingRecords::told_text(std::string_view line, std::string& out) const {
+  if (is_ascii(line)) return line;
+  out.clear();
+  if (options_.code_page.kind != CodePage::Kind::raw) {
+    append_decoded(options_.code_page, line, out);
+  } else if (is_linux_kind(kind_) || is_multibyte_utf8(line) ||
+             (kind_ == ListingKind::paths && (line[0] == '/' || line[0] == '.'))) {
+    append_decoded(UTF8, line, out);
+  } else {
+    append_decoded(oem_code_page_, line, out);
+  }
+  return out;
+}
+
+/// Takes a mark of a kind that tells its entries whole: a Folder where the
+/// folder changes from the last one taken; a count checked against the
+/// entries taken; the unreadable dates warned of once.
+std::optional<Folder> ListingRecords::take_told(const BatchMark& mark) {
+  switch (mark.kind) {
+    case BatchMark::Kind::folder:
+      if (told_.in_folder && taken_.path == mark.text) return std::nullopt;
+      told_.in_folder = true;
+      taken_.path.assign(mark.text);
+      return Folder{taken_.path};
+    case BatchMark::Kind::count: {
+      const std::uint64_t folders = told_.folders + mark.folders_read;
+      const std::uint64_t files = told_.files + mark.files_read;
+      if (mark.folders != folders || mark.files != files) {
+        options_.warn("the listing counts " + counted(mark.folders, mark.files) + "; " +
+                      counted(folders, files) + " were read");
+      }
+      break;
+    }
+    case BatchMark::Kind::unread_dates:
+      if (!told_.warned_of_dates) options_.warn(UNREADABLE_DATES_WARNING);
+      told_.warned_of_dates = true;
+      break;
+    default:
+      break;
+  }
+  return std::nullopt;
+}

@@ -1,0 +1,245 @@
+// The records of the listings whose kinds tell each entry whole, read in
+// parts as a `dir` listing is: a Folder wherever the entries' folder changes,
+// `.` and `..` for the classic page only, the names decoded, the warnings of
+// a tree's count and of dates that are not read, and the same records and
+// warnings whatever parts the listing is cut into.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "output/catalog_page.h"
+#include "output/classic_page.h"
+#include "output/csv_writer.h"
+#include "output/page_stream.h"
+#include "pipeline/record_pipeline.h"
+#include "record_line.h"
+#include "records/listing_records.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+/// How the listing is read: from memory, or by positioned reads.
+enum class Reading { from_memory, by_positioned_reads };
+
+/// Positioned reads of `text` that yield at most 3 bytes each, as a read may.
+struct ShortReads {
+  const std::string& text;
+
+  std::ptrdiff_t operator()(char* buffer, std::size_t size, std::uint64_t at, int&) const {
+    if (at >= text.size()) return 0;
+    const std::size_t count = std::min({size, std::size_t{3}, text.size() - at});
+    text.copy(buffer, count, at);
+    return static_cast<std::ptrdiff_t>(count);
+  }
+};
+
+/// How list.txt, of `kind`, is read: its records as lines ("disc NAME
+/// SERIAL" after "label LABEL"), then "entries N" for the entries it found,
+/// and its warnings.
+struct Reader {
+  ListingKind kind;
+  bool dot_entries = false;
+  CodePage code_page = CodePage();
+  std::size_t part_size = ListingRecordOptions::DEFAULT_PART_SIZE;
+  Reading reading = Reading::from_memory;
+
+  Lines records_of(const std::string& listing, Lines& warnings) const {
+    ListingRecordOptions options;
+    options.listing = "list.txt";
+    options.disc_name = "list";
+    options.code_page = code_page;
+    options.kind = kind;
+    options.listed_at = Timestamp{2004, 12, 1, 12, 0};
+    options.dot_entries = dot_entries;
+    options.part_size = part_size;
+    options.warn = [&](std::string_view warning) { warnings.emplace_back(warning); };
+    ListingRecords records = reading == Reading::from_memory
+                                 ? ListingRecords(std::string_view(listing), options)
+                                 : ListingRecords(ShortReads{listing}, listing.size(), options);
+    Lines lines;
+    while (const std::optional<Record> record = records.next()) {
+      if (const Disc* disc = std::get_if<Disc>(&*record)) {
+        lines.push_back("label " + std::string(disc->label));
+      }
+      lines.push_back(record_line(*record));
+    }
+    EXPECT_FALSE(records.failed());
+    lines.push_back("entries " + std::to_string(records.entries_found()));
+    return lines;
+  }
+
+  Lines records_of(const std::string& listing) const {
+    Lines warnings;
+    Lines lines = records_of(listing, warnings);
+    EXPECT_EQ(warnings, Lines{}) << listing;
+    return lines;
+  }
+};
+
+TEST(ToldParts, AFolderRecordWhereverTheEntriesFolderChanges) {
+  // find's order goes back to a folder after a subfolder's entries.
+  EXPECT_EQ(
+      Reader{ListingKind::paths}.records_of("/cd\n/cd/Jazz\n/cd/Jazz/a.mp3\n/cd/b.mp3\x1a/cd/c\n"),
+      (Lines{"label ", "disc list ", "folder /", "entry cd 1 -  ", "folder /cd", "entry Jazz 1 -  ",
+             "folder /cd/Jazz", "entry a.mp3 0 -  ", "folder /cd", "entry b.mp3 0 -  ", "end",
+             "entries 4"}));
+}
+
+TEST(ToldParts, DotEntriesAreRecordsForTheClassicPageOnly) {
+  const std::string listing =
+      "./x:\ntotal 0\ndrwxr-xr-x 2 u g 1 Mar 14  2004 .\n"
+      "drwxr-xr-x 2 u g 1 Mar 14  2004 ..\n";
+  // Either way they are entries of the listing.
+  const Reader without_dots{ListingKind::ls}, with_dots{ListingKind::ls, true};
+  EXPECT_EQ(without_dots.records_of(listing), (Lines{"label ", "disc list ", "end", "entries 2"}));
+  EXPECT_EQ(with_dots.records_of(listing),
+            (Lines{"label ", "disc list ", "folder ./x", "entry . 1 -   2004 3 14 0 0",
+                   "entry .. 1 -   2004 3 14 0 0", "end", "entries 2"}));
+}
+
+TEST(ToldParts, ATreesVolumeAndNamesInItsCodePage) {
+  // tree /f as cmd saves it in code page 437: é is 0x82, the columns B3, C3 C4.
+  const std::string tree =
+      "Folder PATH listing for volume MUSIC\r\nVolume serial number is 2C17-09E4\r\nD:.\r\n"
+      "\xC3\xC4\xC4\xC4"
+      "Caf\x82\r\n\xB3       a.mp3\r\n";
+  EXPECT_EQ(Reader{ListingKind::windows_tree}.records_of(tree),
+            (Lines{"label MUSIC", "disc MUSIC 2C17-09E4", "folder D:\\", "entry Caf\xC3\xA9 1 -  ",
+                   "folder D:\\Caf\xC3\xA9", "entry a.mp3 0 -  ", "end", "entries 2"}));
+  // Where a code page is named, it holds: 0x86 is an a with a ring in 437, a c
+  // with an acute in 852.
+  const Reader in_852{ListingKind::bare, false, *find_code_page("852")};
+  EXPECT_EQ(
+      in_852.records_of("\x86.mp3\n"),
+      (Lines{"label ", "disc list ", "folder ", "entry \xC4\x87.mp3 0 -  ", "end", "entries 1"}));
+  // A Linux listing is UTF-8.
+  EXPECT_EQ(
+      Reader{ListingKind::paths}.records_of("./\xC3\xA9.mp3\n"),
+      (Lines{"label ", "disc list ", "folder .", "entry \xC3\xA9.mp3 0 -  ", "end", "entries 1"}));
+}
+
+TEST(ToldParts, ATreesCountAndUnreadDatesAreWarnedOfOnce) {
+  Lines warnings;
+  Reader{ListingKind::linux_tree}.records_of(
+      ".\n|-- a\n|   `-- b.mp3\n`-- c.mp3\n\n2 directories, 2 files\n", warnings);
+  EXPECT_EQ(warnings,
+            Lines{"the listing counts 2 folders and 2 files; 1 folder and 2 files were read"});
+  Reader{ListingKind::linux_tree}.records_of(".\n`-- c.mp3\n\n0 directories, 1 file\n");
+  warnings.clear();
+  Reader{ListingKind::ls}.records_of(
+      "-rw-r--r-- 1 u g 1 mars 14  2004 a\n-rw-r--r-- 1 u g 1 avril 2  2004 b\n", warnings);
+  EXPECT_EQ(warnings, Lines{"the listing's dates are written with month names that are not read; "
+                            "its entries have no modified value"});
+}
+
+// What runs across a cut: the folders that later paths show (CR, CR LF and
+// LF line ends, a Ctrl-Z); a tree's heading and its open folders, drawn in
+// ASCII and in code page 437; a Linux tree's last entry, whose type the next
+// line tells, past blank lines and its count, and a count that entries
+// follow; ls's headings and its dates that are not read, in several parts.
+const std::pair<ListingKind, std::string> LISTINGS[] = {
+    {ListingKind::paths,
+     "D:\\Late\r\nD:\\Early\\a.mp3\r\nD:\\Early\\b\r\r\nD:\\Late\\Caf\x82.mp3\rD:\\Early\\c\n"
+     "D:\\Early\\b\\d.mp3\n\x1a"
+     "D:\\After\\x.mp3\n"},
+    {ListingKind::bare, "a.mp3\r\n\r\n  \r\nb\nc.txt\r"},
+    {ListingKind::windows_tree,
+     "Folder PATH listing for volume MUSIC\r\nVolume serial number is 2C17-09E4\r\nD:.\r\n"
+     "    top.mp3\r\n+---Jazz\r\n|   |   a.mp3\r\n|   |\r\n|   \\---Live\r\n|           b.mp3\r\n"
+     "\\---Rock\r\n        c.mp3\r\n"},
+    {ListingKind::windows_tree,
+     "Folder PATH listing for volume MUSIC\r\nVolume serial number is 2C17-09E4\r\nD:.\r\n"
+     "\xB3   top.mp3\r\n\xB3\r\n\xC3\xC4\xC4\xC4"
+     "Caf\x82\r\n\xB3   \xB3   a.mp3\r\n\xB3   \xB3\r\n\xB3   \xC0\xC4\xC4\xC4Live\r\n"
+     "\xB3           b.mp3\r\n\xC0\xC4\xC4\xC4Rock\r\n        c.mp3\r\n\r\n"},
+    {ListingKind::linux_tree,
+     "/cd\n\xE2\x94\x9C\xE2\x94\x80\xE2\x94\x80 Jazz\n\xE2\x94\x82   \xE2\x94\x94\xE2\x94\x80"
+     "\xE2\x94\x80 a.mp3\n\xE2\x94\x94\xE2\x94\x80\xE2\x94\x80 Rock\n\n\n"
+     "3 directories, 1 file\n`-- late\n|-- [ 4523008]  b.mp3\n`-- empty\n\n"},
+    {ListingKind::ls,
+     "/cd:\ntotal 8\ndrwxr-xr-x 2 u g 4096 Mar 14  2004 Jazz\n"
+     "-rw-r--r-- 1 u g 12 mars 14  2004 old.mp3\n\n/cd/Jazz:\ntotal 4\n"
+     "drwxr-xr-x 2 u g 4096 Mar 14  2004 .\n"
+     "lrwxrwxrwx 1 u g 5 Mar 14 10:30 link -> ../x\n-rw-r--r-- 1 u g 7 avril 2  2004 a.mp3\n"
+     "\n/cd/Jazz/Live:\n-rw-r--r-- 1 u g 9 2004-03-14 10:30 b.mp3\n"},
+};
+
+TEST(ToldParts, EveryCutIntoPartsGivesTheRecordsOfTheListingReadWhole) {
+  for (const auto& [kind, listing] : LISTINGS) {
+    for (const bool dots : {false, true}) {
+      Lines whole_warnings;
+      const Reader whole_reader{kind, dots};
+      const Lines whole = whole_reader.records_of(listing, whole_warnings);
+      ASSERT_GT(whole.size(), 4u) << listing;
+      for (const Reading reading : {Reading::from_memory, Reading::by_positioned_reads}) {
+        for (std::size_t part_size = 1; part_size <= listing.size(); ++part_size) {
+          Lines warnings;
+          const Reader parts{kind, dots, CodePage(), part_size, reading};
+          EXPECT_EQ(parts.records_of(listing, warnings), whole)
+              << listing << " in parts of " << part_size;
+          EXPECT_EQ(warnings, whole_warnings) << listing << " in parts of " << part_size;
+        }
+      }
+    }
+  }
+}
+
+/// What `Writer` writes of the listing, all its entries with `.` and `..`,
+/// read in parts of `part_size` through the pipeline, on the helper threads,
+/// or one record at a time; perhaps for the entries' names only.
+template <typename Writer, typename... WriterOptions>
+std::string written(ListingKind kind, const std::string& listing, std::size_t part_size,
+                    bool through_pipeline, bool names_only, WriterOptions... writer_options) {
+  std::string file;
+  PageStream page(
+      [&file](std::string_view block) {
+        file.append(block);
+        return true;
+      },
+      64);
+  Writer writer(page, writer_options...);
+  ListingRecordOptions options;
+  options.listing = "list.txt";
+  options.disc_name = "list";
+  options.kind = kind;
+  options.dot_entries = true;
+  options.names_only = names_only;
+  options.part_size = part_size;
+  options.warn = [](std::string_view) {};
+  ListingRecords records(std::string_view(listing), options);
+  writer.begin();
+  if (through_pipeline) {
+    write_listing_parts(records, writer, page);
+  } else {
+    write_one_at_a_time(records, writer, page, [](const ListingRecords&) {});
+  }
+  writer.end();
+  EXPECT_TRUE(page.flush());
+  return file;
+}
+
+TEST(ToldParts, ThePipelineWritesWhatTheRecordsOneAtATimeWrite) {
+  // The classic page, which takes the names only, as that of all the records.
+  for (const auto& [kind, listing] : LISTINGS) {
+    const std::string classic = written<ClassicPage>(kind, listing, 1000, false, false, "MP3s");
+    const std::string csv = written<CsvWriter>(kind, listing, 1000, false, false);
+    const std::string catalog =
+        written<CatalogWriter>(kind, listing, 1000, false, false, std::optional<std::string>(), 1);
+    for (const std::size_t part_size : {1, 2, 5, 16, 1000}) {
+      EXPECT_EQ(written<ClassicPage>(kind, listing, part_size, true, true, "MP3s"), classic)
+          << listing << " in parts of " << part_size;
+      EXPECT_EQ(written<CsvWriter>(kind, listing, part_size, true, false), csv)
+          << listing << " in parts of " << part_size;
+      EXPECT_EQ(written<CatalogWriter>(kind, listing, part_size, true, false,
+                                       std::optional<std::string>(), 1),
+                catalog)
+          << listing << " in parts of " << part_size;
+    }
+  }
+}
+
+}  // namespace
