@@ -1,6 +1,7 @@
 #include "records/listing_records.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -8,6 +9,7 @@
 #include "listing/listing_languages.h"
 #include "listing/listing_text.h"
 #include "listing/listing_tokens.h"
+#include "platform/byte_search.h"
 #include "platform/in_order.h"
 #include "text/record_text.h"
 #include "text/utf8_text.h"
@@ -116,6 +118,28 @@ EntryType entry_type(const ListingLine& line) {
   const std::string_view size_or_kind = line.size_or_kind;
   if (size_or_kind.empty() || size_or_kind.front() != '<') return EntryType::file;
   return is_link_kind(size_or_kind) ? EntryType::link : EntryType::folder;
+}
+
+/// True where `line` holds a '<' (a folder's or link's kind) or the end
+/// marker, found in one search for '<' and ':', the end marker's last byte.
+bool holds_kind_or_end_marker(std::string_view line) {
+  const char* const begin = line.data();
+  const char* const end = begin + line.size();
+  constexpr std::size_t BEFORE_COLON = END_MARKER.size() - 1;
+  for (const char* p = begin; (p = find_first_of(p, end, '<', ':', ':')) != end; ++p) {
+    if (*p == '<') return true;
+    if (static_cast<std::size_t>(p - begin) >= BEFORE_COLON &&
+        std::memcmp(p - BEFORE_COLON, END_MARKER.data(), BEFORE_COLON) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+/// True where `line` holds a ':' or a '\\', as every heading does.
+bool holds_colon_or_backslash(std::string_view line) {
+  const char* const end = line.data() + line.size();
+  return find_first_of(line.data(), end, ':', '\\', '\\') != end;
 }
 
 /// `count` with its thousands grouped by commas, as the warning writes it.
@@ -458,10 +482,9 @@ void ListingRecords::survey(const PartText& part, ListingLineReader& reader, Dat
        at = lines.at()) {
     if (!survey.last_heading.empty() && (survey.found_order || order.found_for(survey.part)) &&
         !line->empty() &&
-        (!is_indented(*line) || (frame && line->find_first_of(":\\") == std::string_view::npos &&
-                                 frame->found_for(survey))) &&
-        line->find('<') == std::string_view::npos &&
-        line->find(END_MARKER) == std::string_view::npos) {
+        (!is_indented(*line) ||
+         (frame && !holds_colon_or_backslash(*line) && frame->found_for(survey))) &&
+        !holds_kind_or_end_marker(*line)) {
       reader.pass_over(*line);
       continue;
     }
