@@ -1,5 +1,11 @@
 #include "platform/in_order.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sched.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -162,6 +168,19 @@ class Helpers {
 }  // namespace
 
 std::size_t helping_threads() {
+  // The processors that the program's affinity (taskset, start /affinity)
+  // allows: more threads than those only take turns on them.
+#ifdef _WIN32
+  DWORD_PTR allowed = 0, system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &allowed, &system) && allowed != 0) {
+    return static_cast<std::size_t>(__builtin_popcountll(allowed));
+  }
+#else
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    return static_cast<std::size_t>(std::max(1, CPU_COUNT(&allowed)));
+  }
+#endif
   return std::max(1u, std::thread::hardware_concurrency());
 }
 

@@ -8,7 +8,8 @@
 #include <functional>
 #include <thread>
 
-/// How many threads help with work on parts: one for each processor.
+/// How many threads help with work on parts: one for each processor that
+/// the program may run on.
 std::size_t helping_threads();
 
 /// Starts `work` on a thread of its own; a thread that is not joinable where
