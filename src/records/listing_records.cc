@@ -75,10 +75,10 @@ char half_of_day(std::string_view time, std::string_view markers) {
 bool read_time(std::string_view time, std::string_view markers, Timestamp& stamp) {
   const char half = half_of_day(time, markers);
   if (time.back() == 'a' || time.back() == 'p') time.remove_suffix(1);
-  const std::size_t colon = time.find(':');
-  if (colon == std::string_view::npos || colon == 0 || colon > 2 || time.size() != colon + 3) {
-    return false;
-  }
+  // H:MM or HH:MM: the hour's digits are all that stands ahead of the ':'.
+  if (time.size() != 4 && time.size() != 5) return false;
+  const std::size_t colon = time.size() - 3;
+  if (time[colon] != ':') return false;
   int hour = 0;
   for (std::size_t i = 0; i < colon; ++i) {
     if (!is_digit(time[i])) return false;
@@ -216,7 +216,7 @@ void ListingRecords::PartReader::read(const Part& part) {
         break;
       case LineKind::entry: {
         ++batch_.entry_lines;
-        if (line.name.find('\0') != std::string_view::npos) {
+        if (!is_plain_ascii(line.name) && line.name.find('\0') != std::string_view::npos) {
           mark(BatchMark::Kind::nul_name);
           batch_.marks.back().line = batch_.lines;
         }
