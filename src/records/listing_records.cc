@@ -46,18 +46,27 @@ int full_year(int year, std::size_t digits) {
   return year < 30 ? 2000 + year : 1900 + year;
 }
 
-/// The date in one order of day and month; nullopt where it is no valid date.
-std::optional<Timestamp> date_in_order(const DateFields& fields, DateOrder order) {
-  Timestamp date{};
+/// Sets the year, month and day of `date` from the date in one order of day
+/// and month, its hour and minute to 0; false where it is no valid date.
+bool date_in_order(const DateFields& fields, DateOrder order, Timestamp& date) {
   if (fields.first_digits == 4) {
-    date = {fields.first, fields.second, fields.third, 0, 0};
+    date.year = fields.first;
+    date.month = fields.second;
+    date.day = fields.third;
   } else {
     const bool day_first = order == DateOrder::day_first;
-    date = {full_year(fields.third, fields.third_digits), day_first ? fields.second : fields.first,
-            day_first ? fields.first : fields.second, 0, 0};
+    date.year = full_year(fields.third, fields.third_digits);
+    date.month = day_first ? fields.second : fields.first;
+    date.day = day_first ? fields.first : fields.second;
   }
-  if (!is_valid_day(date.year, date.month, date.day)) return std::nullopt;
-  return date;
+  date.hour = date.minute = 0;
+  return is_valid_day(date.year, date.month, date.day);
+}
+
+/// True where the date is a valid one in the order of day and month.
+bool fits_order(const DateFields& fields, DateOrder order) {
+  Timestamp date;
+  return date_in_order(fields, order, date);
 }
 
 /// The AM or PM that a time token's last letter, the markers after it or the
@@ -170,7 +179,7 @@ class ListingRecords::PartReader {
             std::uint64_t bytes = 0);
   void begin_folder(std::string_view path);
   void add_entry(const ListingLine& line);
-  std::optional<Timestamp> read_modified(const ListingLine& line, std::string_view name);
+  void read_modified(const ListingLine& line, Entry& entry);
 
   const ListingRecords& records_;
   RecordBatch& batch_;
@@ -264,7 +273,8 @@ void ListingRecords::PartReader::begin_folder(std::string_view path) {
 }
 
 void ListingRecords::PartReader::add_entry(const ListingLine& line) {
-  Entry entry;
+  // Made in its place in the batch, each field written there once.
+  Entry& entry = batch_.entries.emplace_back();
   entry.type = entry_type(line);
   std::uint64_t size = 0;
   if (entry.type == EntryType::file && !line.size_or_kind.empty() &&
@@ -282,20 +292,22 @@ void ListingRecords::PartReader::add_entry(const ListingLine& line) {
   }
   entry.name = line.named_by_short_name ? entry.short_name : decoded(line.name);
   entry.target = decoded(line.target);
-  entry.modified = read_modified(line, entry.name);
-  batch_.entries.push_back(entry);
+  read_modified(line, entry);
 }
 
-std::optional<Timestamp> ListingRecords::PartReader::read_modified(const ListingLine& line,
-                                                                   std::string_view name) {
-  if (line.date.empty()) return std::nullopt;
+/// Sets the entry's modified time from its line's date and time; where they
+/// make none, warns of it, ahead of the entry.
+void ListingRecords::PartReader::read_modified(const ListingLine& line, Entry& entry) {
+  if (line.date.empty()) return;
   const DateFields fields = read_date_fields(line.date);
   const DateOrder order = records_.date_order_;
-  std::optional<Timestamp> stamp = date_in_order(fields, order);
-  if (stamp && read_time(line.time, line.markers, *stamp)) return stamp;
-  std::string warning = joined_path(folder_, name);
-  if (!stamp && (date_in_order(fields, DateOrder::day_first) ||
-                 date_in_order(fields, DateOrder::month_first))) {
+  Timestamp& stamp = entry.modified.emplace();
+  const bool dated = date_in_order(fields, order, stamp);
+  if (dated && read_time(line.time, line.markers, stamp)) return;
+  entry.modified.reset();
+  std::string warning = joined_path(folder_, entry.name);
+  if (!dated &&
+      (fits_order(fields, DateOrder::day_first) || fits_order(fields, DateOrder::month_first))) {
     warning += ": the date " + std::string(line.date) +
                " does not fit the order of the listing's " +
                (order == DateOrder::day_first ? "day-first" : "month-first") +
@@ -306,7 +318,7 @@ std::optional<Timestamp> ListingRecords::PartReader::read_modified(const Listing
     warning += " is no valid date and time; it has no modified value";
   }
   mark(BatchMark::Kind::warning, batch_.text.keep(warning));
-  return std::nullopt;
+  --batch_.marks.back().at;  // the entry is in the batch already
 }
 
 ListingRecords::ListingRecords(std::string_view text, ListingRecordOptions options)
@@ -537,8 +549,8 @@ void ListingRecords::survey_line(const ListingLine& line, std::string_view text,
       if (line.date.empty() || found.found_order || order.found_for(found.part)) break;
       const DateFields fields = read_date_fields(line.date);
       if (fields.first_digits == 4) break;
-      const bool day_first = date_in_order(fields, DateOrder::day_first).has_value();
-      const bool month_first = date_in_order(fields, DateOrder::month_first).has_value();
+      const bool day_first = fits_order(fields, DateOrder::day_first);
+      const bool month_first = fits_order(fields, DateOrder::month_first);
       if (!day_first && !month_first) break;  // no order makes it a date: warned of later
       if (found.first_separator == 0) found.first_separator = fields.separator;
       found.day_first_fits = found.day_first_fits && day_first;
