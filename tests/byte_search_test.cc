@@ -27,4 +27,20 @@ TEST(ByteSearch, FindsTheFirstOfThreeBytesAnywhere) {
   }
 }
 
+// A NUL or a byte from 0x80 on, at every place of every range length up to
+// a few words, or nowhere: the words, the overlapping last word and the
+// bytes of a short range must all find it.
+TEST(ByteSearch, TellsAsciiWithoutNulAtEveryLength) {
+  for (std::size_t size = 0; size <= 40; ++size) {
+    for (std::size_t at = 0; at <= size; ++at) {
+      for (const char odd : {'\0', '\x80', '\xFF'}) {
+        std::string range(size, '~');
+        if (at < size) range[at] = odd;
+        ASSERT_EQ(is_ascii_without_nul(range.data(), range.data() + size), at == size)
+            << size << " " << at << " " << static_cast<int>(odd);
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sched.h>
+#endif
+
 #include <atomic>
 #include <cstddef>
 #include <functional>
@@ -114,5 +118,28 @@ TEST(WorkInOrder, PassesOnWhatTheWorkThrows) {
     for (std::size_t i = 0; i < taken.size(); ++i) EXPECT_EQ(taken[i], i);
   }
 }
+
+#ifndef _WIN32
+// A run that may use one processor (taskset -c 0) has no helpers to take
+// turns with it: its parts are worked on by the calling thread.
+TEST(WorkInOrder, OneProcessorAllowedWorksOnTheCallingThreadAlone) {
+  std::thread([] {
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &allowed)) ++first;
+    CPU_ZERO(&allowed);
+    CPU_SET(first, &allowed);
+    ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
+    EXPECT_EQ(helping_threads(), 1u);
+    std::vector<std::thread::id> workers(8);
+    work_in_order(
+        workers.size(), 4,
+        [&](std::size_t part, std::size_t) { workers[part] = std::this_thread::get_id(); },
+        [](std::size_t, std::size_t) { return true; });
+    EXPECT_EQ(workers, std::vector<std::thread::id>(workers.size(), std::this_thread::get_id()));
+  }).join();
+}
+#endif
 
 }  // namespace

@@ -415,6 +415,11 @@ TEST(ListingLanguages, EastAsianVolumeAndSummaryLinesTellTheirCodePage) {
       {" E \xB5\xE5\xB6\xF3\xC0\xCC\xBA\xEA\xC0\xC7 \xBA\xBC\xB7\xFD\xBF\xA1\xB4\xC2 "
        "\xC0\xCC\xB8\xA7\xC0\xCC \xBE\xF8\xBD\xC0\xB4\xCF\xB4\xD9.",
        "", 949},
+      // The same Korean words in UTF-8, and a UTF-8 line that begins with no drive.
+      {" E \xEB\x93\x9C\xEB\x9D\xBC\xEC\x9D\xB4\xEB\xB8\x8C\xEC\x9D\x98 \xEB\xB3\xBC\xEB\xA5\xA8: "
+       "DISK",
+       "DISK", 65001},
+      {" Il volume nell'unit\xC3\xA0 D \xC3\xA8 MUSICA", "MUSICA", 65001},
   };
   for (const VolumeCase& c : volumes) {
     const ListingLine line = read_listing_line(c.line);

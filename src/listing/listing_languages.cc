@@ -1,6 +1,8 @@
 #include "listing/listing_languages.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 
 #include "listing/line_words.h"
 
@@ -100,6 +102,41 @@ constexpr VolumeWords VOLUME_WORDS[] = {
      true},
 };
 
+/// The rows of VOLUME_WORDS, one bit each, whose opening words begin with
+/// each byte: for the rows whose line begins with those words, and for those
+/// whose line begins with its drive, where the byte that tells them is the
+/// one after the blank that ends the drive's word. A line whose bytes there
+/// open no row is no volume line of any language, and is ruled out at once.
+struct VolumeRowsByByte {
+  std::uint32_t at_start[256] = {};
+  std::uint32_t after_drive[256] = {};
+};
+
+constexpr VolumeRowsByByte make_volume_rows_by_byte() {
+  static_assert(std::size(VOLUME_WORDS) <= 32, "a row each in 32 bits");
+  VolumeRowsByByte rows;
+  for (std::size_t row = 0; row != std::size(VOLUME_WORDS); ++row) {
+    const VolumeWords& words = VOLUME_WORDS[row];
+    const auto byte = static_cast<unsigned char>(words.opening[words.drive_first ? 1 : 0]);
+    (words.drive_first ? rows.after_drive : rows.at_start)[byte] |= std::uint32_t{1} << row;
+  }
+  return rows;
+}
+
+constexpr VolumeRowsByByte VOLUME_ROWS_BY_BYTE = make_volume_rows_by_byte();
+
+/// The rows of VOLUME_WORDS whose opening words `text`, a line from its
+/// first word on, may begin with, one bit each; `after_drive` is the text
+/// from the blank after its first word.
+std::uint32_t volume_rows_for(std::string_view text, std::string_view after_drive) {
+  std::uint32_t rows = 0;
+  if (!text.empty()) rows = VOLUME_ROWS_BY_BYTE.at_start[static_cast<unsigned char>(text[0])];
+  if (after_drive.size() > 1) {
+    rows |= VOLUME_ROWS_BY_BYTE.after_drive[static_cast<unsigned char>(after_drive[1])];
+  }
+  return rows;
+}
+
 /// The words of a heading ahead of its path, and their code page.
 struct HeadingWords {
   int code_page;
@@ -189,10 +226,11 @@ bool ends_with(std::string_view text, std::string_view end) {
 
 std::optional<VolumeLine> read_volume_line(std::string_view line) {
   const std::string_view text = after_blanks(line);
-  for (const VolumeWords& words : VOLUME_WORDS) {
-    std::string_view opened = text;
-    if (words.drive_first) opened.remove_prefix(std::min(opened.find(' '), opened.size()));
-    if (opened.empty() || !starts_with(opened, words.opening)) continue;
+  const std::string_view after_drive = text.substr(std::min(text.find(' '), text.size()));
+  for (std::uint32_t rows = volume_rows_for(text, after_drive); rows != 0; rows &= rows - 1) {
+    const VolumeWords& words = VOLUME_WORDS[__builtin_ctz(rows)];
+    const std::string_view opened = words.drive_first ? after_drive : text;
+    if (!starts_with(opened, words.opening)) continue;
     const std::string_view rest = opened.substr(words.opening.size());
     if (rest.find(words.no_label) != std::string_view::npos) return VolumeLine{{}, words.code_page};
     const std::size_t intro = rest.find(words.label_intro);

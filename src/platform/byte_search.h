@@ -179,6 +179,29 @@ inline std::uint64_t zero_bytes(std::uint64_t x) {
 
 }  // namespace byte_search
 
+/// True where no byte in [begin, end) is NUL or from 0x80 on: the bytes
+/// tested 8 at a time as one word, the last 8 of a range of at least 8 as a
+/// word that may overlap the one before.
+inline bool is_ascii_without_nul(const char* begin, const char* end) {
+  using byte_search::HIGH_BITS;
+  using byte_search::zero_bytes;
+  const auto fails = [](const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return ((word & HIGH_BITS) | zero_bytes(word)) != 0;
+  };
+  if (end - begin < 8) {
+    for (; begin != end; ++begin) {
+      if (*begin == '\0' || static_cast<unsigned char>(*begin) >= 0x80) return false;
+    }
+    return true;
+  }
+  for (; end - begin > 8; begin += 8) {
+    if (fails(begin)) return false;
+  }
+  return !fails(end - 8);
+}
+
 /// How many of the 8 bytes at `p` come before the first that is &, <, >, NUL
 /// or from 0x80 on; 8 where none is. The bytes are tested as one word.
 inline int bytes_before_markup_nul_or_high(const char* p) {

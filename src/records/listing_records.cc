@@ -1,6 +1,7 @@
 #include "records/listing_records.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -8,6 +9,7 @@
 #include "listing/listing_languages.h"
 #include "listing/listing_text.h"
 #include "listing/listing_tokens.h"
+#include "platform/byte_search.h"
 #include "platform/in_order.h"
 #include "text/record_text.h"
 #include "text/utf8_text.h"
@@ -44,18 +46,27 @@ int full_year(int year, std::size_t digits) {
   return year < 30 ? 2000 + year : 1900 + year;
 }
 
-/// The date in one order of day and month; nullopt where it is no valid date.
-std::optional<Timestamp> date_in_order(const DateFields& fields, DateOrder order) {
-  Timestamp date{};
+/// Sets the year, month and day of `date` from the date in one order of day
+/// and month, its hour and minute to 0; false where it is no valid date.
+bool date_in_order(const DateFields& fields, DateOrder order, Timestamp& date) {
   if (fields.first_digits == 4) {
-    date = {fields.first, fields.second, fields.third, 0, 0};
+    date.year = fields.first;
+    date.month = fields.second;
+    date.day = fields.third;
   } else {
     const bool day_first = order == DateOrder::day_first;
-    date = {full_year(fields.third, fields.third_digits), day_first ? fields.second : fields.first,
-            day_first ? fields.first : fields.second, 0, 0};
+    date.year = full_year(fields.third, fields.third_digits);
+    date.month = day_first ? fields.second : fields.first;
+    date.day = day_first ? fields.first : fields.second;
   }
-  if (!is_valid_day(date.year, date.month, date.day)) return std::nullopt;
-  return date;
+  date.hour = date.minute = 0;
+  return is_valid_day(date.year, date.month, date.day);
+}
+
+/// True where the date is a valid one in the order of day and month.
+bool fits_order(const DateFields& fields, DateOrder order) {
+  Timestamp date;
+  return date_in_order(fields, order, date);
 }
 
 /// The AM or PM that a time token's last letter, the markers after it or the
@@ -73,10 +84,10 @@ char half_of_day(std::string_view time, std::string_view markers) {
 bool read_time(std::string_view time, std::string_view markers, Timestamp& stamp) {
   const char half = half_of_day(time, markers);
   if (time.back() == 'a' || time.back() == 'p') time.remove_suffix(1);
-  const std::size_t colon = time.find(':');
-  if (colon == std::string_view::npos || colon == 0 || colon > 2 || time.size() != colon + 3) {
-    return false;
-  }
+  // H:MM or HH:MM: the hour's digits are all that stands ahead of the ':'.
+  if (time.size() != 4 && time.size() != 5) return false;
+  const std::size_t colon = time.size() - 3;
+  if (time[colon] != ':') return false;
   int hour = 0;
   for (std::size_t i = 0; i < colon; ++i) {
     if (!is_digit(time[i])) return false;
@@ -118,6 +129,28 @@ EntryType entry_type(const ListingLine& line) {
   return is_link_kind(size_or_kind) ? EntryType::link : EntryType::folder;
 }
 
+/// True where `line` holds a '<' (a folder's or link's kind) or the end
+/// marker, found in one search for '<' and ':', the end marker's last byte.
+bool holds_kind_or_end_marker(std::string_view line) {
+  const char* const begin = line.data();
+  const char* const end = begin + line.size();
+  constexpr std::size_t BEFORE_COLON = END_MARKER.size() - 1;
+  for (const char* p = begin; (p = find_first_of(p, end, '<', ':', ':')) != end; ++p) {
+    if (*p == '<') return true;
+    if (static_cast<std::size_t>(p - begin) >= BEFORE_COLON &&
+        std::memcmp(p - BEFORE_COLON, END_MARKER.data(), BEFORE_COLON) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+/// True where `line` holds a ':' or a '\\', as every heading does.
+bool holds_colon_or_backslash(std::string_view line) {
+  const char* const end = line.data() + line.size();
+  return find_first_of(line.data(), end, ':', '\\', '\\') != end;
+}
+
 /// `count` with its thousands grouped by commas, as the warning writes it.
 std::string grouped(std::uint64_t count) {
   char text[32];
@@ -146,7 +179,7 @@ class ListingRecords::PartReader {
             std::uint64_t bytes = 0);
   void begin_folder(std::string_view path);
   void add_entry(const ListingLine& line);
-  std::optional<Timestamp> read_modified(const ListingLine& line, std::string_view name);
+  void read_modified(const ListingLine& line, Entry& entry);
 
   const ListingRecords& records_;
   RecordBatch& batch_;
@@ -192,7 +225,7 @@ void ListingRecords::PartReader::read(const Part& part) {
         break;
       case LineKind::entry: {
         ++batch_.entry_lines;
-        if (line.name.find('\0') != std::string_view::npos) {
+        if (!is_plain_ascii(line.name) && line.name.find('\0') != std::string_view::npos) {
           mark(BatchMark::Kind::nul_name);
           batch_.marks.back().line = batch_.lines;
         }
@@ -240,7 +273,8 @@ void ListingRecords::PartReader::begin_folder(std::string_view path) {
 }
 
 void ListingRecords::PartReader::add_entry(const ListingLine& line) {
-  Entry entry;
+  // Made in its place in the batch, each field written there once.
+  Entry& entry = batch_.entries.emplace_back();
   entry.type = entry_type(line);
   std::uint64_t size = 0;
   if (entry.type == EntryType::file && !line.size_or_kind.empty() &&
@@ -258,20 +292,22 @@ void ListingRecords::PartReader::add_entry(const ListingLine& line) {
   }
   entry.name = line.named_by_short_name ? entry.short_name : decoded(line.name);
   entry.target = decoded(line.target);
-  entry.modified = read_modified(line, entry.name);
-  batch_.entries.push_back(entry);
+  read_modified(line, entry);
 }
 
-std::optional<Timestamp> ListingRecords::PartReader::read_modified(const ListingLine& line,
-                                                                   std::string_view name) {
-  if (line.date.empty()) return std::nullopt;
+/// Sets the entry's modified time from its line's date and time; where they
+/// make none, warns of it, ahead of the entry.
+void ListingRecords::PartReader::read_modified(const ListingLine& line, Entry& entry) {
+  if (line.date.empty()) return;
   const DateFields fields = read_date_fields(line.date);
   const DateOrder order = records_.date_order_;
-  std::optional<Timestamp> stamp = date_in_order(fields, order);
-  if (stamp && read_time(line.time, line.markers, *stamp)) return stamp;
-  std::string warning = joined_path(folder_, name);
-  if (!stamp && (date_in_order(fields, DateOrder::day_first) ||
-                 date_in_order(fields, DateOrder::month_first))) {
+  Timestamp& stamp = entry.modified.emplace();
+  const bool dated = date_in_order(fields, order, stamp);
+  if (dated && read_time(line.time, line.markers, stamp)) return;
+  entry.modified.reset();
+  std::string warning = joined_path(folder_, entry.name);
+  if (!dated &&
+      (fits_order(fields, DateOrder::day_first) || fits_order(fields, DateOrder::month_first))) {
     warning += ": the date " + std::string(line.date) +
                " does not fit the order of the listing's " +
                (order == DateOrder::day_first ? "day-first" : "month-first") +
@@ -282,7 +318,7 @@ std::optional<Timestamp> ListingRecords::PartReader::read_modified(const Listing
     warning += " is no valid date and time; it has no modified value";
   }
   mark(BatchMark::Kind::warning, batch_.text.keep(warning));
-  return std::nullopt;
+  --batch_.marks.back().at;  // the entry is in the batch already
 }
 
 ListingRecords::ListingRecords(std::string_view text, ListingRecordOptions options)
@@ -459,10 +495,9 @@ void ListingRecords::survey(const PartText& part, ListingLineReader& reader, Dat
        at = lines.at()) {
     if (!survey.last_heading.empty() && (survey.found_order || order.found_for(survey.part)) &&
         !line->empty() &&
-        (!is_indented(*line) || (frame && line->find_first_of(":\\") == std::string_view::npos &&
-                                 frame->found_for(survey))) &&
-        line->find('<') == std::string_view::npos &&
-        line->find(END_MARKER) == std::string_view::npos) {
+        (!is_indented(*line) ||
+         (frame && !holds_colon_or_backslash(*line) && frame->found_for(survey))) &&
+        !holds_kind_or_end_marker(*line)) {
       reader.pass_over(*line);
       continue;
     }
@@ -515,8 +550,8 @@ void ListingRecords::survey_line(const ListingLine& line, std::string_view text,
       if (line.date.empty() || found.found_order || order.found_for(found.part)) break;
       const DateFields fields = read_date_fields(line.date);
       if (fields.first_digits == 4) break;
-      const bool day_first = date_in_order(fields, DateOrder::day_first).has_value();
-      const bool month_first = date_in_order(fields, DateOrder::month_first).has_value();
+      const bool day_first = fits_order(fields, DateOrder::day_first);
+      const bool month_first = fits_order(fields, DateOrder::month_first);
       if (!day_first && !month_first) break;  // no order makes it a date: warned of later
       if (found.first_separator == 0) found.first_separator = fields.separator;
       found.day_first_fits = found.day_first_fits && day_first;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/byte_search.h"
+
 namespace {
 
 /// The length of the run of ASCII bytes at the start of `bytes`, told eight
@@ -50,7 +52,7 @@ bool is_ascii(std::string_view bytes) {
 }
 
 bool is_plain_ascii(std::string_view bytes) {
-  return bytes.find('\0') == std::string_view::npos && is_ascii(bytes);
+  return is_ascii_without_nul(bytes.data(), bytes.data() + bytes.size());
 }
 
 bool is_multibyte_utf8(std::string_view bytes) {
