@@ -363,9 +363,10 @@ std::optional<int> write_positioned_listing_records(File& listing_file, const Fi
       kind_for(command.listing_choice, start.substr(byte_order_mark_size(encoding, head)));
   const bool scanned = kind == ListingKind::dir && command.format == OutputFormat::classic;
   // The classic page of a `dir` listing with a byte-order mark is scanned as
-  // it is read, and so is any on a single processor, where the parts would
-  // only take turns.
-  if (scanned && (encoding != ListingEncoding::eight_bit || helping_threads() < 2)) {
+  // it is read, and so is any on fewer than four processors: the scan there,
+  // with the listing read ahead and the page written behind on threads of
+  // their own, is as quick as the parts or quicker.
+  if (scanned && (encoding != ListingEncoding::eight_bit || helping_threads() < 4)) {
     if (!listing_file.seek_to(*from)) return listing_file.error();
     return std::nullopt;
   }
