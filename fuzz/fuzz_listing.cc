@@ -33,7 +33,7 @@
 #include "listing/listing_scanner.h"
 #include "listing/listing_text.h"
 #include "output/index_page.h"
-#include "record_line.h"
+#include "record_lines.h"
 #include "records/listing_records.h"
 #include "text/utf8_text.h"
 
@@ -443,18 +443,19 @@ std::vector<std::string> page_entries(std::string_view page) {
 
 }  // namespace
 
-/// The records of `records`, one line each, checked as they come: a Disc
-/// first, a Folder ahead of any Entry, a DiscEnd last, each value in its
-/// range; the entries' names in `names`.
-std::vector<std::string> record_lines(ListingRecords& records, std::vector<std::string>& names) {
-  std::vector<std::string> lines;
-  bool in_folder = false, ended = false;
-  while (const std::optional<Record> record = records.next()) {
+/// The records of `records` through the pipeline, one line each, checked as
+/// they come: a Disc first, a Folder ahead of any Entry, a DiscEnd last, each
+/// value in its range; the entries' names in `names`.
+std::vector<std::string> checked_record_lines(ListingRecords& records,
+                                              std::vector<std::string>& names) {
+  bool disc = false, in_folder = false, ended = false;
+  const std::vector<std::string> lines = record_lines(records, [&](const Record& record) {
     check(!ended, "nothing follows the DiscEnd");
-    check(lines.empty() == std::holds_alternative<Disc>(*record), "the Disc comes first, once");
-    if (std::holds_alternative<Folder>(*record)) in_folder = true;
-    if (std::holds_alternative<DiscEnd>(*record)) ended = true;
-    if (const Entry* entry = std::get_if<Entry>(&*record)) {
+    check(disc != std::holds_alternative<Disc>(record), "the Disc comes first, once");
+    disc = true;
+    if (std::holds_alternative<Folder>(record)) in_folder = true;
+    if (std::holds_alternative<DiscEnd>(record)) ended = true;
+    if (const Entry* entry = std::get_if<Entry>(&record)) {
       check(in_folder, "a Folder comes ahead of every entry");
       check(!entry->size || entry->type == EntryType::file, "only files have sizes");
       if (const std::optional<Timestamp>& t = entry->modified) {
@@ -464,14 +465,13 @@ std::vector<std::string> record_lines(ListingRecords& records, std::vector<std::
       }
       names.emplace_back(entry->name);
     }
-    lines.push_back(record_line(*record));
-  }
+  });
   check(ended && !records.failed(), "the records end with a DiscEnd");
   return lines;
 }
 
 /// Reads the listing as records, in chunks of `chunk_size` and in parts of
-/// `part_size`, and checks them: as record_lines does, with the names those
+/// `part_size`, and checks them: as checked_record_lines does, with the names those
 /// of the plain reading without . and .., decoded in `code_page`; and the
 /// same records, and the same warnings, where a listing in 8-bit or UTF-8
 /// text is read from memory in parts of another size.
@@ -503,7 +503,7 @@ void check_records(std::string_view listing, std::size_t chunk_size, std::size_t
         "a listing in memory is read whole");
   ListingRecords records(std::string_view(decoded), options);
   std::vector<std::string> names;
-  const std::vector<std::string> lines = record_lines(records, names);
+  const std::vector<std::string> lines = checked_record_lines(records, names);
   std::vector<std::string> expected;
   for (const std::string& name : plain) {
     if (name == "." || name == "..") continue;
@@ -524,7 +524,7 @@ void check_records(std::string_view listing, std::size_t chunk_size, std::size_t
   options.part_size = part_size * 7 + 3;
   ListingRecords in_memory(listing.substr(byte_order_mark_size(encoding, head)), options);
   std::vector<std::string> memory_names;
-  check(record_lines(in_memory, memory_names) == lines,
+  check(checked_record_lines(in_memory, memory_names) == lines,
         "the records read from memory are the records read from the source");
   check(warnings == read_warnings, "the warnings read from memory are the same");
 
@@ -543,7 +543,7 @@ void check_records(std::string_view listing, std::size_t chunk_size, std::size_t
       },
       text_bytes.size(), options);
   std::vector<std::string> positioned_names;
-  check(record_lines(positioned, positioned_names) == lines,
+  check(checked_record_lines(positioned, positioned_names) == lines,
         "the records read by positioned reads are the records read from the source");
   check(warnings == read_warnings, "the warnings read by positioned reads are the same");
 }
@@ -609,30 +609,27 @@ void check_told_kinds(std::string_view text) {
         warnings[in_parts].emplace_back(warning);
       };
       ListingRecords records(text, options);
-      std::vector<std::string> lines;
-      std::optional<Record> record = records.next();
-      check(record && std::holds_alternative<Disc>(*record),
-            "a dialect's records begin with a disc");
-      bool in_folder = false, ended = false;
+      bool disc = false, in_folder = false, ended = false;
       std::size_t entries = 0;
-      while ((record = records.next())) {
+      std::vector<std::string> lines = record_lines(records, [&](const Record& record) {
         check(!ended, "nothing follows the disc's end");
-        lines.push_back(record_line(*record));
-        if (const Folder* folder = std::get_if<Folder>(&*record)) {
+        check(disc != std::holds_alternative<Disc>(record),
+              "a dialect's records begin with a disc, once");
+        disc = true;
+        if (const Folder* folder = std::get_if<Folder>(&record)) {
           check(is_utf8(folder->path), "a folder's path is UTF-8");
           in_folder = true;
-        } else if (const Entry* entry = std::get_if<Entry>(&*record)) {
+        } else if (const Entry* entry = std::get_if<Entry>(&record)) {
           check(in_folder, "an entry comes after its folder");
           check(!entry->name.empty() && is_utf8(entry->name) && is_utf8(entry->target),
                 "an entry has a UTF-8 name");
           check(entry->name.find_first_of("\r\n") == std::string_view::npos,
                 "a name is on one line");
           ++entries;
-        } else {
-          check(std::holds_alternative<DiscEnd>(*record), "a disc holds folders and entries only");
+        } else if (std::holds_alternative<DiscEnd>(record)) {
           ended = true;
         }
-      }
+      });
       check(ended, "a dialect's records end with the disc's end");
       check(records.entries_found() == entries, "a dialect counts the entries it gives");
       if (kind == ListingKind::bare) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "record_line.h"
+#include "record_lines.h"
 
 namespace {
 
@@ -55,8 +55,7 @@ std::vector<std::string> records_of(const std::string& listing,
     if (warnings) warnings->emplace_back(warning);
   };
   ListingRecords records = read_records(listing, options, reading);
-  std::vector<std::string> lines;
-  while (const std::optional<Record> record = records.next()) lines.push_back(record_line(*record));
+  std::vector<std::string> lines = record_lines(records);
   EXPECT_FALSE(records.failed());
   return lines;
 }
@@ -246,26 +245,34 @@ TEST(ListingRecords, TheDatesOfATableAcrossPartsTellTheOrder) {
 }
 
 // A read that fails, in the survey or in the reading of the records after it,
-// fails the records with its errno value, and no record follows.
+// fails the records with its errno value: nothing is written of a listing
+// whose survey failed, and only the records of the parts before the failing
+// one are taken of one whose reading failed after.
 TEST(ListingRecords, APositionedReadThatFailsFailsTheRecords) {
   ListingRecordOptions options;
   options.part_size = 64;
+  options.warn = [](std::string_view) {};
   bool failing = true;
   ListingRecords surveyed(ShortReads{LISTING, &failing, 200}, LISTING.size(), options);
   EXPECT_TRUE(surveyed.failed());
   EXPECT_EQ(surveyed.error(), EIO);
-  EXPECT_FALSE(surveyed.next());
+  EXPECT_EQ(record_lines(surveyed), std::vector<std::string>{});
 
   failing = false;
+  ListingRecords whole(ShortReads{LISTING, &failing, 200}, LISTING.size(), options);
+  const std::vector<std::string> all = record_lines(whole);
   ListingRecords read(ShortReads{LISTING, &failing, 200}, LISTING.size(), options);
   ASSERT_FALSE(read.failed());
   failing = true;  // the survey is done: the records' own reads fail
-  std::size_t records = 0;
-  while (read.next()) ++records;
+  std::vector<std::string> taken = record_lines(read);
   EXPECT_TRUE(read.failed());
   EXPECT_EQ(read.error(), EIO);
-  EXPECT_GT(records, 0u);  // those of the parts before the failing one
-  EXPECT_LT(records, 8u);
+  // Those of the parts before the failing one: the disc, a folder and an
+  // entry at least, as the whole reading has them, and not all of them.
+  if (!taken.empty() && taken.back() == "end") taken.pop_back();
+  EXPECT_GT(taken.size(), 2u);
+  ASSERT_LT(taken.size(), all.size() - 1);
+  EXPECT_TRUE(std::equal(taken.begin(), taken.end(), all.begin()));
 }
 
 // The order of day and month that a listing's dates take, read in parts of

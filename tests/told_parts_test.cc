@@ -15,7 +15,7 @@
 #include "output/csv_writer.h"
 #include "output/page_stream.h"
 #include "pipeline/record_pipeline.h"
-#include "record_line.h"
+#include "record_lines.h"
 #include "records/listing_records.h"
 
 namespace {
@@ -60,13 +60,11 @@ struct Reader {
     ListingRecords records = reading == Reading::from_memory
                                  ? ListingRecords(std::string_view(listing), options)
                                  : ListingRecords(ShortReads{listing}, listing.size(), options);
-    Lines lines;
-    while (const std::optional<Record> record = records.next()) {
-      if (const Disc* disc = std::get_if<Disc>(&*record)) {
-        lines.push_back("label " + std::string(disc->label));
-      }
-      lines.push_back(record_line(*record));
-    }
+    std::string label;
+    Lines lines = record_lines(records, [&label](const Record& record) {
+      if (const Disc* disc = std::get_if<Disc>(&record)) label = disc->label;
+    });
+    lines.insert(lines.begin(), "label " + label);
     EXPECT_FALSE(records.failed());
     lines.push_back("entries " + std::to_string(records.entries_found()));
     return lines;
@@ -188,12 +186,37 @@ TEST(ToldParts, EveryCutIntoPartsGivesTheRecordsOfTheListingReadWhole) {
   }
 }
 
+/// A writer of rows that hands `writer` each record on its own, through its
+/// write(), as a source that yields them one at a time does: no row is made
+/// on the helper threads.
+template <typename Writer>
+struct OneAtATime {
+  struct Rows {
+    std::size_t longest_row(const Entry&) const { return 0; }
+    char* write_row(const Entry&, char* out) const { return out; }
+  };
+
+  void begin() { writer.begin(); }
+  void write(const Disc& disc) { writer.write(disc); }
+  void write(const Folder& folder) { writer.write(folder); }
+  void write(const Entry& entry) { writer.write(entry); }
+  void write(const DiscEnd& end) { writer.write(end); }
+  void end() { writer.end(); }
+  Rows rows(const Folder&) const { return {}; }
+  void write_rows(std::string_view, const Entry* entries, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) writer.write(entries[i]);
+  }
+
+  Writer& writer;
+};
+
 /// What `Writer` writes of the listing, all its entries with `.` and `..`,
-/// read in parts of `part_size` through the pipeline, on the helper threads,
-/// or one record at a time; perhaps for the entries' names only.
+/// read in parts of `part_size` through the pipeline, its rows made on the
+/// helper threads, or each record written one at a time; perhaps for the
+/// entries' names only.
 template <typename Writer, typename... WriterOptions>
 std::string written(ListingKind kind, const std::string& listing, std::size_t part_size,
-                    bool through_pipeline, bool names_only, WriterOptions... writer_options) {
+                    bool through_rows, bool names_only, WriterOptions... writer_options) {
   std::string file;
   PageStream page(
       [&file](std::string_view block) {
@@ -212,10 +235,11 @@ std::string written(ListingKind kind, const std::string& listing, std::size_t pa
   options.warn = [](std::string_view) {};
   ListingRecords records(std::string_view(listing), options);
   writer.begin();
-  if (through_pipeline) {
+  if (through_rows) {
     write_listing_parts(records, writer, page);
   } else {
-    write_one_at_a_time(records, writer, page, [](const ListingRecords&) {});
+    OneAtATime<Writer> one_at_a_time{writer};
+    write_listing_parts(records, one_at_a_time, page);
   }
   writer.end();
   EXPECT_TRUE(page.flush());

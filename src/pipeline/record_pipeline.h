@@ -68,10 +68,12 @@ void take_part(ListingRecords& records, Writer& writer, const WrittenPart& part)
 
 /// The records of a saved listing through the writer: its parts read, and
 /// their rows written, on several threads at once, and taken in order. Stops
-/// where the page or the listing's reading fails.
+/// where the page or the listing's reading fails; writes nothing of a listing
+/// whose survey failed.
 template <typename Writer>
 void write_listing_parts(ListingRecords& records, Writer& writer, const PageStream& page) {
   static_assert(is_row_writer<Writer>());
+  if (records.failed()) return;
   using pipeline_parts::WrittenPart;
   // Enough parts held for every thread to have one to work on while those
   // before are taken, and no more: the memory they take stays small.

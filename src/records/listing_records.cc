@@ -728,36 +728,3 @@ void ListingRecords::take_summary(const BatchMark& summary) {
                 ": the listing counts " + files_and_bytes(summary.files, summary.bytes) + "; " +
                 files_and_bytes(taken_.files, taken_.bytes) + " were read");
 }
-
-std::optional<Record> ListingRecords::next() {
-  if (failed_ || next_.stage == NextRecord::Stage::ended) return std::nullopt;
-  if (next_.stage == NextRecord::Stage::disc) {
-    next_.stage = NextRecord::Stage::records;
-    return disc();
-  }
-  for (;;) {
-    if (next_.batch_taken) {
-      if (next_.part == parts_.size()) {
-        next_.stage = NextRecord::Stage::ended;
-        return DiscEnd{};
-      }
-      read_part(next_.part++, next_.batch);
-      if (next_.batch.read_error != 0) {
-        take_end(next_.batch);
-        return std::nullopt;
-      }
-      next_.mark = next_.entry = 0;
-      next_.batch_taken = false;
-    }
-    const std::size_t entries_before_mark = next_.mark < next_.batch.marks.size()
-                                                ? next_.batch.marks[next_.mark].at
-                                                : next_.batch.entries.size();
-    if (next_.entry < entries_before_mark) return next_.batch.entries[next_.entry++];
-    if (next_.mark < next_.batch.marks.size()) {
-      if (std::optional<Folder> folder = take(next_.batch.marks[next_.mark++])) return *folder;
-      continue;
-    }
-    take_end(next_.batch);
-    next_.batch_taken = true;
-  }
-}

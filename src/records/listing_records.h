@@ -59,8 +59,8 @@ struct ListingRecordOptions {
   bool names_only = false;
 };
 
-/// The records of one listing: one part at a time through `read_part` and
-/// `take`, or one record at a time through `next`.
+/// The records of one listing, one part at a time: each read through
+/// `read_part`, on any thread, and taken in order through `take` and `take_end`.
 class ListingRecords {
  public:
   /// Reads the listing from its text, up to its first Ctrl-Z, which stays as
@@ -86,10 +86,6 @@ class ListingRecords {
 
   /// Takes the end of a batch, after its last mark.
   void take_end(const RecordBatch& batch);
-
-  /// The next record, valid until the next call, the parts read on this
-  /// thread; nullopt after the DiscEnd, or when reading failed.
-  std::optional<Record> next();
 
   /// True when reading the listing failed; the source knows why, or where
   /// it was read by positioned reads, `error`.
@@ -261,18 +257,6 @@ class ListingRecords {
   std::optional<UnreadTable> unread_table_;
   std::size_t batches_taken_ = 0;
   std::size_t lines_taken_ = 0;  // the lines of the batches taken so far
-
-  /// Where `next` stands in the records one at a time.
-  struct NextRecord {
-    enum class Stage { disc, records, ended };
-    Stage stage = Stage::disc;
-    RecordBatch batch;
-    std::size_t part = 0;
-    std::size_t mark = 0;
-    std::size_t entry = 0;
-    bool batch_taken = true;  // the batch's end is taken: the next part is due
-  };
-  NextRecord next_;
 
   /// Of a Windows kind, where no code page is given, the code page of the
   /// lines that are not UTF-8: 437.
