@@ -5,6 +5,7 @@
 #define CDLISTPAGE_PIPELINE_RECORD_PIPELINE_H_
 
 #include <cstddef>
+#include <new>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -24,6 +25,9 @@ struct WrittenPart {
   RecordBatch batch;
   RowBuffer rows;
   std::vector<std::size_t> row_ends;  // where the rows end at each of the batch's marks
+  /// Its helper ran short of memory: it is read as it is taken, on the run's
+  /// thread, into what it holds already.
+  bool redo = false;
 };
 
 /// Writes the rows of the batch's entries, as the writer writes them in each
@@ -41,6 +45,14 @@ void write_part_rows(const Writer& writer, WrittenPart& part) {
     if (mark.kind == BatchMark::Kind::folder) rows = writer.rows(Folder{mark.text});
   }
   for (; entry < batch.entries.size(); ++entry) append_row(rows, batch.entries[entry], part.rows);
+}
+
+/// Reads a part's records into `part` and writes their rows; on any thread.
+template <typename Writer>
+void read_part_rows(const ListingRecords& records, const Writer& writer, std::size_t index,
+                    WrittenPart& part) {
+  records.read_part(index, part.batch);
+  write_part_rows(writer, part);
 }
 
 /// Takes the part's records in order: its folders and its rows through the
@@ -82,10 +94,15 @@ void write_listing_parts(ListingRecords& records, Writer& writer, const PageStre
   work_in_order(
       records.part_count(), parts.size(),
       [&](std::size_t part, std::size_t slot) {
-        records.read_part(part, parts[slot].batch);
-        pipeline_parts::write_part_rows(writer, parts[slot]);
+        parts[slot].redo = false;
+        try {
+          pipeline_parts::read_part_rows(records, writer, part, parts[slot]);
+        } catch (const std::bad_alloc&) {
+          parts[slot].redo = true;  // what the part holds already is used again then
+        }
       },
-      [&](std::size_t, std::size_t slot) {
+      [&](std::size_t part, std::size_t slot) {
+        if (parts[slot].redo) pipeline_parts::read_part_rows(records, writer, part, parts[slot]);
         pipeline_parts::take_part(records, writer, parts[slot]);
         return !page.failed() && !records.failed();
       });
