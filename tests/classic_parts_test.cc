@@ -96,6 +96,12 @@ TEST(ClassicParts, WhatRunsAcrossPartsIsTakenInOrder) {
   EXPECT_EQ(scan.entries, 53u);
   EXPECT_EQ(scan.unread_tables.size(), 1u);
   EXPECT_EQ(scan.names_with_nul, 2u);
+
+  // A Ctrl-Z ends the listing in whatever part it falls.
+  std::string ended;
+  for (int i = 0; i < 6; ++i) ended += folder;
+  ended += "\x1a" + folder + folder;
+  expect_parts_give_the_whole_page(ended, "the folders to a Ctrl-Z");
 }
 
 TEST(ClassicParts, TheListingsFirstEntryIsReadBeforeTheCodePageItTellsWhereverItIs) {

@@ -98,6 +98,9 @@ class ListingReader {
   /// How many entries the scan has found so far.
   std::size_t entries_found() const { return entries_found_; }
 
+  /// True once the scan met a Ctrl-Z, which ends the listing.
+  bool met_ctrl_z() const { return source_done_ && !source_ended_; }
+
   /// How many line feeds the chunks read so far hold.
   std::size_t line_feeds_read() const { return line_feeds_before_chunk_ + current_line_feeds_; }
 

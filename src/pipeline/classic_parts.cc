@@ -99,13 +99,10 @@ class PartSource {
     }
     std::size_t kept = static_cast<std::size_t>(count);
     if (!next_found_) kept = cut_at_next_part(buffer, kept);
-    ends_listing_ = ends_listing_ || std::memchr(buffer, '\x1a', kept) != nullptr;
     at_ += kept;
     return static_cast<std::ptrdiff_t>(kept);
   }
 
-  /// A Ctrl-Z was read, which ends the listing.
-  bool ends_listing() const { return ends_listing_; }
   /// The errno value of a read that failed, or 0.
   int error() const { return error_; }
 
@@ -132,7 +129,6 @@ class PartSource {
   std::uint64_t next_from_;  // where the next part may begin at the earliest
   bool next_found_ = false;
   PartStartSearch search_;
-  bool ends_listing_ = false;
   int error_ = 0;
 };
 
@@ -247,7 +243,7 @@ class PartScans {
     text.flush();
     taken.scan.error = source.error();
     taken.line_feeds = listing.line_feeds_read();
-    taken.ended = taken.scan.ended || source.ends_listing();
+    taken.ended = taken.scan.ended || listing.met_ctrl_z();
   }
 
  private:
