@@ -18,6 +18,9 @@
 #endif
 
 #include "file_times.h"
+#include "output/page_stream.h"
+#include "pipeline/record_pipeline.h"
+#include "record_lines.h"
 
 namespace {
 
@@ -61,8 +64,30 @@ std::string time_text(const std::optional<Timestamp>& time) {
 struct WalkLines {
   std::vector<std::string> lines;
   bool opened;
+  std::size_t entries = 0;  // as the walk's writing counts them
 };
 
+/// The line of one record of a walk.
+std::string walk_line(const Record& record) {
+  if (const auto* disc = std::get_if<Disc>(&record)) {
+    return "disc " + std::string(disc->listing) + " | " + std::string(disc->name);
+  }
+  if (const auto* folder_record = std::get_if<Folder>(&record)) {
+    return "folder " + std::string(folder_record->path);
+  }
+  const auto* entry = std::get_if<Entry>(&record);
+  if (!entry) return "end";
+  const char* const types[] = {"file", "folder", "link"};
+  std::string line =
+      std::string(types[static_cast<int>(entry->type)]) + " " + std::string(entry->name);
+  if (entry->size) line += " " + std::to_string(*entry->size);
+  if (entry->type != EntryType::link) line += " " + time_text(entry->modified);
+  if (!entry->target.empty()) line += " -> " + std::string(entry->target);
+  return line;
+}
+
+/// The walk of `folder` as the run writes it: its batches' rows written and
+/// taken through the pipeline, each record as it is taken.
 WalkLines walk_lines(const std::string& folder, const std::vector<FileIdentity>& left_out = {},
                      const ThreadStarter& start_helper = start_thread) {
   WalkLines result;
@@ -75,24 +100,11 @@ WalkLines walk_lines(const std::string& folder, const std::vector<FileIdentity>&
   result.opened = walk.open();
   if (!result.opened) return result;
   for (const FileIdentity& file : left_out) walk.leave_out(file);
-  while (const std::optional<Record> record = walk.next()) {
-    if (const auto* disc = std::get_if<Disc>(&*record)) {
-      result.lines.push_back("disc " + std::string(disc->listing) + " | " +
-                             std::string(disc->name));
-    } else if (const auto* folder_record = std::get_if<Folder>(&*record)) {
-      result.lines.push_back("folder " + std::string(folder_record->path));
-    } else if (const auto* entry = std::get_if<Entry>(&*record)) {
-      const char* const types[] = {"file", "folder", "link"};
-      std::string line =
-          std::string(types[static_cast<int>(entry->type)]) + " " + std::string(entry->name);
-      if (entry->size) line += " " + std::to_string(*entry->size);
-      if (entry->type != EntryType::link) line += " " + time_text(entry->modified);
-      if (!entry->target.empty()) line += " -> " + std::string(entry->target);
-      result.lines.push_back(line);
-    } else {
-      result.lines.push_back("end");
-    }
-  }
+  PageStream page([](std::string_view) { return true; }, 64);
+  RecordLineWriter writer([&](const Record& record) { result.lines.push_back(walk_line(record)); });
+  writer.begin();
+  result.entries = write_batches(walk, writer, page, [](const FolderWalk&) {});
+  writer.end();
   return result;
 }
 
@@ -263,6 +275,19 @@ TEST_F(FolderWalkTest, BigFoldersComeWholeAndInOrder) {
   for (const ThreadStarter& start : {ThreadStarter(start_thread), none}) {
     EXPECT_EQ(walk_lines(utf8_of(root_), {}, start).lines, expected);
   }
+  // A big folder comes in several batches, each of a bounded size, so that
+  // the rows held for one stay small.
+  FolderWalk walk(utf8_of(root_), "the listing", [](std::string_view, std::string_view) {});
+  ASSERT_TRUE(walk.open());
+  RecordBatch batch;
+  std::size_t batches = 0, entries = 0;
+  while (walk.next_batch(batch)) {
+    EXPECT_LE(batch.entries.size(), FolderWalk::BATCH_ENTRIES);
+    ++batches;
+    entries += batch.entries.size();
+  }
+  EXPECT_EQ(entries, 3 * (SONGS + 2) + 3);
+  EXPECT_EQ(batches, 1 + 3 * 3);
 }
 
 TEST_F(FolderWalkTest, AnEmptyFolderIsADiscWithOneFolder) {
@@ -301,6 +326,7 @@ TEST_F(FolderWalkTest, LeftOutFilesAreNeverListed) {
   const WalkLines walk = walk_lines(utf8_of(root_), {*identity});
   ASSERT_TRUE(walk.opened);
   ASSERT_EQ(walk.lines.size(), 7u);
+  EXPECT_EQ(walk.entries, 3u);
   EXPECT_EQ(walk.lines[3], "folder " + full("Beta"));
   EXPECT_EQ(walk.lines[4], std::string("file other.htm 4 ") + MODIFIED_TEXT);
   EXPECT_EQ(walk.lines[5], std::string("file zz.htm 4 ") + MODIFIED_TEXT);

@@ -20,9 +20,10 @@ class WalkProgress {
   /// Starts the clock of a walk.
   void start();
 
-  /// Tells what the walk has read so far; the line is rewritten now and then.
+  /// Tells what the walk has read so far, after each of its batches; the
+  /// line is rewritten now and then.
   void update(std::uint64_t folders, std::uint64_t files) {
-    if (terminal_ && ++calls_ % CALLS_PER_LOOK == 0) look_at_clock(folders, files);
+    if (terminal_) look_at_clock(folders, files);
   }
 
   /// Clears the line, where one is shown; the next update shows it again.
@@ -30,15 +31,12 @@ class WalkProgress {
 
  private:
   using Clock = std::chrono::steady_clock;
-  /// Updates between two looks at the clock.
-  static constexpr unsigned CALLS_PER_LOOK = 256;
 
   void look_at_clock(std::uint64_t folders, std::uint64_t files);
 
   bool terminal_;                // false where standard error is no terminal
   Clock::time_point next_line_;  // when the line is next written
-  unsigned calls_ = 0;
-  std::size_t line_size_ = 0;  // of the line shown, or 0 for none
+  std::size_t line_size_ = 0;    // of the line shown, or 0 for none
 };
 
 #endif  // CDLISTPAGE_APP_WALK_PROGRESS_H_

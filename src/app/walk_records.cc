@@ -9,7 +9,7 @@ void write_walk_records(FolderWalk& walk, const std::vector<FileIdentity>& left_
   progress.start();
   entries += std::visit(
       [&](auto& out) {
-        return write_one_at_a_time(walk, out, page, [&progress](const FolderWalk& read) {
+        return write_batches(walk, out, page, [&progress](const FolderWalk& read) {
           progress.update(read.folders_read(), read.files_read());
         });
       },

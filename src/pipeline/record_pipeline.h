@@ -1,13 +1,13 @@
 // The pipeline from a source of records to a writer: a saved listing's parts
 // read, and their rows made, on the helper threads, and taken in order on
-// the run's thread; a folder walk's records one at a time.
+// the run's thread; a folder walk's batches, whose folders its own helpers
+// read, written and taken in the same way on the run's thread.
 #ifndef CDLISTPAGE_PIPELINE_RECORD_PIPELINE_H_
 #define CDLISTPAGE_PIPELINE_RECORD_PIPELINE_H_
 
 #include <cstddef>
 #include <new>
 #include <optional>
-#include <variant>
 #include <vector>
 
 #include "output/page_stream.h"
@@ -56,9 +56,9 @@ void read_part_rows(const ListingRecords& records, const Writer& writer, std::si
 }
 
 /// Takes the part's records in order: its folders and its rows through the
-/// writer, the rest by the listing's records.
-template <typename Writer>
-void take_part(ListingRecords& records, Writer& writer, const WrittenPart& part) {
+/// writer, the rest by their source (the listing's records, or a walk).
+template <typename Source, typename Writer>
+void take_part(Source& records, Writer& writer, const WrittenPart& part) {
   const RecordBatch& batch = part.batch;
   std::size_t entry = 0, row = 0;
   const auto write_rows = [&](std::size_t entry_end, std::size_t row_end) {
@@ -109,20 +109,25 @@ void write_listing_parts(ListingRecords& records, Writer& writer, const PageStre
   writer.write(DiscEnd{});
 }
 
-/// The records of a source that yields them one at a time (`next()`, as a
-/// folder walk does) through the writer, with `progress(source)` called after each; yields
-/// how many entries were written. Stops where the page fails.
+/// The records of a source that yields its batches in order (`disc()`, then
+/// `next_batch(batch)` until it yields false, as a folder walk does) through
+/// the writer, each batch's rows written and taken as a listing part's are,
+/// `progress(source)` called after each; yields how many entries were
+/// written. Stops where the page fails.
 template <typename Source, typename Writer, typename Progress>
-std::size_t write_one_at_a_time(Source& source, Writer& writer, const PageStream& page,
-                                Progress progress) {
-  static_assert(is_record_writer<Writer>());
+std::size_t write_batches(Source& source, Writer& writer, const PageStream& page,
+                          Progress progress) {
+  static_assert(is_row_writer<Writer>());
+  pipeline_parts::WrittenPart part;
   std::size_t entries = 0;
-  std::optional<Record> record;
-  while (!page.failed() && (record = source.next())) {
-    std::visit([&](const auto& r) { writer.write(r); }, *record);
-    entries += std::holds_alternative<Entry>(*record);
+  writer.write(source.disc());
+  while (!page.failed() && source.next_batch(part.batch)) {
+    pipeline_parts::write_part_rows(writer, part);
+    pipeline_parts::take_part(source, writer, part);
+    entries += part.batch.entries.size();
     progress(source);
   }
+  if (!page.failed()) writer.write(DiscEnd{});
   return entries;
 }
 

@@ -59,12 +59,14 @@ bool FolderWalk::open() {
   return true;
 }
 
-std::optional<Record> FolderWalk::next() {
+Disc FolderWalk::disc() const {
+  return Disc{listing_, name_, volume_ ? std::string_view(volume_->label) : "",
+              volume_ ? std::string_view(volume_->serial) : "", true};
+}
+
+bool FolderWalk::next_batch(RecordBatch& batch) {
+  batch.clear();
   switch (stage_) {
-    case Stage::disc:
-      stage_ = Stage::root;
-      return Disc{listing_, name_, volume_ ? std::string_view(volume_->label) : "",
-                  volume_ ? std::string_view(volume_->serial) : "", true};
     case Stage::root: {
       ReadFolder own;
       own.path = folder_read_.path;
@@ -73,59 +75,91 @@ std::optional<Record> FolderWalk::next() {
       own_directory_.reset();
       ahead_ = std::make_unique<FoldersAhead>(std::move(left_out_), start_helper_);
       ahead_->begin(own);
-      take(std::move(own));
+      begin_folder(std::move(own), batch);
       stage_ = Stage::entries;
-      return Folder{path_text_};
+      break;
     }
     case Stage::entries:
-      while (next_entry_ < folder_read_.entries.size()) {
-        const DirectoryEntry& entry = folder_read_.entries[next_entry_++];
-        if (!ahead_->is_left_out(entry.identity)) return entry_record(entry);
+      if (next_entry_ < folder_read_.entries.size()) {
+        batch.folder = batch.text.keep(path_text_);
+      } else if (!begin_next_folder(batch)) {
+        stage_ = Stage::done;
+        ahead_.reset();
+        return !batch.marks.empty();  // the warnings of the last folders
       }
-      if (take_next_folder()) return Folder{path_text_};
-      stage_ = Stage::done;
-      ahead_.reset();
-      return DiscEnd{};
+      break;
     default:
-      return std::nullopt;
+      return false;
   }
+  while (next_entry_ < folder_read_.entries.size() && batch.entries.size() < BATCH_ENTRIES) {
+    const DirectoryEntry& entry = folder_read_.entries[next_entry_++];
+    if (!ahead_->is_left_out(entry.identity)) batch.entries.push_back(entry_record(entry, batch));
+  }
+  return true;
 }
 
-void FolderWalk::take(ReadFolder&& folder) {
+std::optional<Folder> FolderWalk::take(const BatchMark& mark) {
+  if (mark.kind == BatchMark::Kind::warning) warning_(mark.text, mark.reason);
+  if (mark.kind != BatchMark::Kind::folder) return std::nullopt;
+  ++folders_read_;
+  return Folder{mark.text};
+}
+
+void FolderWalk::take_end(const RecordBatch& batch) {
+  files_read_ += static_cast<std::uint64_t>(
+      std::count_if(batch.entries.begin(), batch.entries.end(),
+                    [](const Entry& entry) { return entry.type == EntryType::file; }));
+}
+
+void FolderWalk::begin_folder(ReadFolder&& folder, RecordBatch& batch) {
   folder_read_ = std::move(folder);
   next_entry_ = 0;
-  ++folders_read_;
-  files_read_ += static_cast<std::uint64_t>(std::count_if(
-      folder_read_.entries.begin(), folder_read_.entries.end(),
-      [](const DirectoryEntry& entry) { return entry.kind == DirectoryEntryKind::file; }));
   path_text_ = utf8_text(folder_read_.path);
-  if (folder_read_.read_error != 0) warning_(path_text_, error_text(folder_read_.read_error));
+  const std::string_view path = batch.text.keep(path_text_);
+  if (folder_read_.read_error != 0) mark_warning(path, error_text(folder_read_.read_error), batch);
+  BatchMark begins;
+  begins.kind = BatchMark::Kind::folder;
+  begins.at = batch.entries.size();
+  begins.text = path;
+  batch.marks.push_back(begins);
 }
 
-bool FolderWalk::take_next_folder() {
+bool FolderWalk::begin_next_folder(RecordBatch& batch) {
   while (std::optional<ReadFolder> folder = ahead_->next()) {
     if (folder->leads_back) {
-      warning_(utf8_text(folder->path), "leads back to a folder above it; not read again");
+      mark_warning(utf8_text(folder->path), "leads back to a folder above it; not read again",
+                   batch);
     } else if (folder->open_error != 0) {
-      warning_(utf8_text(folder->path), error_text(folder->open_error));
+      mark_warning(utf8_text(folder->path), error_text(folder->open_error), batch);
     } else {
-      take(std::move(*folder));
+      begin_folder(std::move(*folder), batch);
       return true;
     }
   }
   return false;
 }
 
-Entry FolderWalk::entry_record(const DirectoryEntry& entry) {
-  name_text_.clear();
-  append_decoded(CodePage{CodePage::Kind::utf8, nullptr}, entry.name, name_text_);
-  target_text_.clear();
-  append_decoded(CodePage{CodePage::Kind::utf8, nullptr}, entry.target, target_text_);
+void FolderWalk::mark_warning(std::string_view path, std::string_view reason, RecordBatch& batch) {
+  BatchMark warning;
+  warning.kind = BatchMark::Kind::warning;
+  warning.at = batch.entries.size();
+  warning.text = batch.text.keep(path);
+  warning.reason = batch.text.keep(reason);
+  batch.marks.push_back(warning);
+}
+
+Entry FolderWalk::entry_record(const DirectoryEntry& entry, RecordBatch& batch) {
   Entry record;
-  record.name = name_text_;
+  text_.clear();
+  append_decoded(CodePage{CodePage::Kind::utf8, nullptr}, entry.name, text_);
+  record.name = batch.text.keep(text_);
+  if (!entry.target.empty()) {
+    text_.clear();
+    append_decoded(CodePage{CodePage::Kind::utf8, nullptr}, entry.target, text_);
+    record.target = batch.text.keep(text_);
+  }
   record.type = entry_type(entry.kind);
   if (entry.kind == DirectoryEntryKind::file) record.size = entry.size;
   if (entry.modified) record.modified = Timestamp{*entry.modified};
-  record.target = target_text_;
   return record;
 }

@@ -10,6 +10,7 @@
 #ifndef CDLISTPAGE_RECORDS_FOLDER_WALK_H_
 #define CDLISTPAGE_RECORDS_FOLDER_WALK_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,14 +23,16 @@
 #include "platform/platform.h"
 #include "records/folders_ahead.h"
 #include "records/record.h"
+#include "records/record_batch.h"
 
 /// Told of each folder under the walk's own that cannot be read, with the
 /// reason; the walk goes on without it.
 using FolderWarning = std::function<void(std::string_view path, std::string_view reason)>;
 
-/// The records of a folder and everything under it, one at a time; its
-/// folders are read ahead on helper threads (FoldersAhead), and their entries
-/// sorted there by sort_entries, as `dir` sorts them.
+/// The records of a folder and everything under it, in batches taken in
+/// order as a listing's parts are; its folders are read ahead on helper
+/// threads (FoldersAhead), and their entries sorted there by sort_entries, as
+/// `dir` sorts them.
 class FolderWalk {
  public:
   /// A walk of `folder`, which the command line names as `listing`; its
@@ -41,28 +44,46 @@ class FolderWalk {
   bool open();
 
   /// Leaves `file` out of the walk wherever it is met (the page being written,
-  /// and the file it replaces); before the first record.
+  /// and the file it replaces); before the first batch.
   void leave_out(const FileIdentity& file) { left_out_.push_back(file); }
 
-  /// The next record; nullopt after the DiscEnd. Its text is valid until the
-  /// next call.
-  std::optional<Record> next();
+  /// The disc of the open walk, valid as long as the walk.
+  Disc disc() const;
 
-  /// What the walk has read so far, for a progress line.
+  /// Reads the walk's next records into `batch`: a folder's entries, or up
+  /// to BATCH_ENTRIES of them, marked where the folder begins, after the
+  /// warnings of the folders before it that could not be read; false when
+  /// none are left. Their text lives in the batch.
+  bool next_batch(RecordBatch& batch);
+
+  /// Takes one of a batch's marks, each in turn, in order: a warning is
+  /// told. Yields the folder that the mark begins, valid with its batch.
+  std::optional<Folder> take(const BatchMark& mark);
+
+  /// Takes the end of a batch, after its last mark: its files are counted.
+  void take_end(const RecordBatch& batch);
+
+  /// What the walk has taken so far, for a progress line.
   std::uint64_t folders_read() const { return folders_read_; }
   std::uint64_t files_read() const { return files_read_; }
 
   int error() const { return error_; }
 
- private:
-  enum class Stage { disc, root, entries, done };
+  /// The most entries of a batch.
+  static constexpr std::size_t BATCH_ENTRIES = 1024;
 
-  /// Makes `folder_read_` the folder whose records come next, and warns where
-  /// its reading failed part way.
-  void take(ReadFolder&& folder);
-  /// Takes the next folder that could be read; false when none is left.
-  bool take_next_folder();
-  Entry entry_record(const DirectoryEntry& entry);
+ private:
+  enum class Stage { root, entries, done };
+
+  /// Makes `folder` the one whose entries come next, marked in `batch` with
+  /// the warning where its reading failed part way.
+  void begin_folder(ReadFolder&& folder, RecordBatch& batch);
+  /// Begins the next folder that could be read, marking those that could not
+  /// in `batch`; false when none is left.
+  bool begin_next_folder(RecordBatch& batch);
+  /// Marks in `batch` a warning of the folder `path`.
+  static void mark_warning(std::string_view path, std::string_view reason, RecordBatch& batch);
+  Entry entry_record(const DirectoryEntry& entry, RecordBatch& batch);
 
   std::string folder_;
   std::string listing_;
@@ -72,14 +93,13 @@ class FolderWalk {
   std::optional<VolumeInformation> volume_;
   std::vector<FileIdentity> left_out_;
 
-  Stage stage_ = Stage::disc;
+  Stage stage_ = Stage::root;
   std::optional<Directory> own_directory_;  // the walk's own folder, open until it is read
   std::unique_ptr<FoldersAhead> ahead_;     // once the walk's own folder is read
   ReadFolder folder_read_;                  // the folder whose entries come next
-  std::string path_text_;                   // its path in UTF-8, for its record
+  std::string path_text_;                   // its path in UTF-8, for its records
   std::size_t next_entry_ = 0;
-  std::string name_text_;
-  std::string target_text_;
+  std::string text_;  // a name or target decoded, before its batch keeps it
 
   std::uint64_t folders_read_ = 0;
   std::uint64_t files_read_ = 0;

@@ -35,7 +35,8 @@ struct BatchMark {
     folder,        // a folder begins, whose path is `text`
     summary,       // the folder's summary line counts `files` and `bytes`
     totals,        // the closing block begins: no summary follows
-    warning,       // the listing's line was read with a fault, told by `text`
+    warning,       // the listing's line was read with a fault, told by `text`; or a
+                   // walk's folder `text` was not read (whole), why in `reason`
     unread_table,  // `files` lines of a table, the first `line`, that its columns cannot read
     nul_name,      // an entry's name, on `line`, holds a NUL
     count,         // a Linux tree's last line counts `folders` folders and `files` files
@@ -56,6 +57,8 @@ struct BatchMark {
   /// of the batch ahead of it, `.` and `..` left out.
   std::uint64_t folders = 0;
   std::uint64_t folders_read = 0;
+  /// A walk's warning: why its folder was not read, or not whole.
+  std::string_view reason{};
 };
 
 /// The records of one part of a listing.
