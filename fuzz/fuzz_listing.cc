@@ -16,6 +16,8 @@
 // folder, with UTF-8 names on one line, and as bare names one entry for each
 // line that is not blank. An 8-bit listing's classic page written in parts,
 // each as long as a chunk, must be the page scanned front to back.
+#include <sched.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -658,8 +660,41 @@ void check_parts(const std::string& listing, std::size_t part_size, const Classi
         "the page written in parts is the page scanned front to back");
 }
 
+namespace {
+
+/// Lets this thread, and the helpers that it starts, run on `processors` of
+/// the processors that the target started on (fewer where it started on
+/// fewer), from the one that it runs on: the parts of a listing are worked on
+/// by as many helpers, and by this thread alone where that is one.
+void run_on_processors(int processors) {
+  static const cpu_set_t started_on = [] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) CPU_SET(0, &set);
+    return set;
+  }();
+  cpu_set_t chosen;
+  CPU_ZERO(&chosen);
+  const int first = std::max(sched_getcpu(), 0);
+  for (int i = 0, count = 0; i < CPU_SETSIZE && count < processors; ++i) {
+    const int cpu = (first + i) % CPU_SETSIZE;
+    if (CPU_ISSET(cpu, &started_on)) {
+      CPU_SET(cpu, &chosen);
+      ++count;
+    }
+  }
+  sched_setaffinity(0, sizeof chosen, &chosen);
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
+  // A helper thread under the sanitizers costs more than all the reading of
+  // a fuzz input: most inputs are read on this thread alone, through the same
+  // parts taken in the same order, and one in eight on two helpers, each
+  // part's work then ahead of the taking of the part before it.
+  run_on_processors(size % 8 == 0 ? 2 : 1);
   const std::size_t size_bits = data[0] & 0x3F;
   const std::size_t buffer_size = size_bits == 0 ? ListingReader::DEFAULT_CHUNK_SIZE : size_bits;
   const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);

@@ -22,10 +22,13 @@ namespace {
 using PageFileTest = ProgramTest;
 
 // The old page stands beside the listing, so this also shows that two files in
-// one folder are not taken for one.
+// one folder are not taken for one. A page whose name is as long as a name
+// may be has a temporary file whose name holds only the start of it.
 TEST_F(PageFileTest, ReplacesThePageWhole) {
   fs::create_directory("sub");
-  for (const char* page : {"page.htm", "sub/page.htm"}) {
+  const std::string longest_name = std::string(251, 'p') + ".htm";
+  for (const std::string& page :
+       {std::string("page.htm"), std::string("sub/page.htm"), longest_name}) {
     write_file(page, std::string(100000, 'o'));
     const RunResult result = run("", {"cd.txt", page});
     EXPECT_EQ(result.status, 0) << page;

@@ -224,9 +224,15 @@ bool ends_with(std::string_view text, std::string_view end) {
 
 }  // namespace
 
+// A row whose opening words the line begins with, but which finds in it
+// neither its words for no label nor those ahead of a label, gives way to a
+// later row that does: the opening of Portuguese is the same in code page
+// 850 and in UTF-8, and only the words after the drive tell the two apart.
+// Where no row does, the first row opened tells the line's language.
 std::optional<VolumeLine> read_volume_line(std::string_view line) {
   const std::string_view text = after_blanks(line);
   const std::string_view after_drive = text.substr(std::min(text.find(' '), text.size()));
+  std::optional<VolumeLine> opened_only;
   for (std::uint32_t rows = volume_rows_for(text, after_drive); rows != 0; rows &= rows - 1) {
     const VolumeWords& words = VOLUME_WORDS[__builtin_ctz(rows)];
     const std::string_view opened = words.drive_first ? after_drive : text;
@@ -234,14 +240,17 @@ std::optional<VolumeLine> read_volume_line(std::string_view line) {
     const std::string_view rest = opened.substr(words.opening.size());
     if (rest.find(words.no_label) != std::string_view::npos) return VolumeLine{{}, words.code_page};
     const std::size_t intro = rest.find(words.label_intro);
-    if (intro == std::string_view::npos) return VolumeLine{{}, words.code_page};
+    if (intro == std::string_view::npos) {
+      if (!opened_only) opened_only = VolumeLine{{}, words.code_page};
+      continue;
+    }
     std::string_view label = without_trailing_blanks(rest.substr(intro + words.label_intro.size()));
     if (!words.label_end.empty() && ends_with(label, words.label_end)) {
       label = without_trailing_blanks(label.substr(0, label.size() - words.label_end.size()));
     }
     return VolumeLine{label, words.code_page};
   }
-  return std::nullopt;
+  return opened_only;
 }
 
 int heading_code_page(std::string_view line, std::size_t path_begin) {

@@ -23,6 +23,10 @@ namespace {
 /// The bytes copied at a time where a temporary page is copied into the page.
 constexpr std::size_t COPY_BLOCK_SIZE = 1 << 16;
 
+/// The most of a page's own name that its temporary file's name holds, so
+/// that the longest page name still leaves room for the rest.
+constexpr std::size_t MAX_NAME_IN_TEMPORARY = 200;
+
 }  // namespace
 
 bool File::open_standard_input() {
@@ -69,6 +73,15 @@ bool PageFile::write(std::string_view bytes) {
   }
   if (!file_.write(bytes)) return fail(file_.error());
   written_ += bytes.size();
+  return true;
+}
+
+bool PageFile::open_temporary(const std::string& page) {
+  const std::string folder = folder_of(page);
+  const std::string own_name = page.substr(folder.size(), MAX_NAME_IN_TEMPORARY);
+  if (own_name.empty()) return fail(EISDIR);
+  if (!create_temporary(folder + "." + own_name + ".")) return false;
+  page_ = page;
   return true;
 }
 

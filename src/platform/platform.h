@@ -178,7 +178,13 @@ class PageFile {
   int error() const { return error_; }
 
  private:
+  /// Opens a new temporary file beside `page`, named `.PAGE.XXXXXX`; false,
+  /// with the error kept, when it cannot be made.
   bool open_temporary(const std::string& page);
+  /// Makes the new file named `name` and six random characters, open for
+  /// writing, as the temporary file, which an interrupt removes; false, with
+  /// the error kept, when it cannot be made.
+  bool create_temporary(std::string name);
   /// Puts the temporary file in the page's place; false, with the error
   /// kept, when that failed.
   bool rename_temporary();
@@ -292,6 +298,10 @@ std::size_t usable_processors();
 /// The full path of `name`, made from the current folder; `name` itself
 /// where the system makes none.
 std::string full_path(const std::string& name);
+
+/// The part of `path` up to and including its last separator ('/'; on
+/// Windows also a backslash and a drive's ':'); "" for none.
+std::string folder_of(const std::string& path);
 
 /// True when standard error is a terminal, or on Windows a console.
 bool standard_error_is_terminal();

@@ -25,10 +25,6 @@ constexpr std::size_t MAX_TRANSFER = 1 << 30;
 /// Links followed from a page's name before it counts as a loop.
 constexpr int MAX_LINKS = 40;
 
-/// The most of a page's own name that its temporary file's name holds, so
-/// that the longest page name still leaves room for the rest.
-constexpr std::size_t MAX_NAME_IN_TEMPORARY = 200;
-
 /// The temporary page that an interrupt removes, or null. This is the
 /// program's one static: a signal handler can reach nothing else, and an
 /// atomic pointer is safe to read in one.
@@ -72,11 +68,6 @@ class FatalSignalsHeld {
  private:
   sigset_t held_;
 };
-
-/// The part of `path` up to and including its last slash; "" for none.
-std::string folder_of(const std::string& path) {
-  return path.substr(0, path.rfind('/') + 1);
-}
 
 /// The file that `name` leads to through symbolic links, itself when it is no
 /// link or does not exist; nullopt, with errno set, when the links cannot be
@@ -257,17 +248,13 @@ bool PageFile::open(const std::string& name) {
   return true;
 }
 
-bool PageFile::open_temporary(const std::string& page) {
-  const std::string folder = folder_of(page);
-  const std::string own_name = page.substr(folder.size(), MAX_NAME_IN_TEMPORARY);
-  if (own_name.empty()) return fail(EISDIR);
-  std::string temporary = folder + "." + own_name + ".XXXXXX";
-  FatalSignalsHeld held;
-  const int descriptor = mkstemp(temporary.data());
+bool PageFile::create_temporary(std::string name) {
+  name += "XXXXXX";
+  FatalSignalsHeld held;  // no signal comes between making the file and its removal on one
+  const int descriptor = mkstemp(name.data());
   if (descriptor < 0) return fail(errno);
   file_.adopt(descriptor);
-  temporary_ = std::move(temporary);
-  page_ = page;
+  temporary_ = std::move(name);
   remove_on_interrupt(temporary_.c_str());
   return true;
 }
@@ -388,6 +375,10 @@ std::string full_path(const std::string& name) {
   if (getcwd(folder.data(), folder.size()) == nullptr) return name;
   folder.resize(std::char_traits<char>::length(folder.c_str()));
   return folder + (folder.back() == '/' ? "" : "/") + name;
+}
+
+std::string folder_of(const std::string& path) {
+  return path.substr(0, path.rfind('/') + 1);
 }
 
 // The shell has expanded every wildcard.

@@ -93,10 +93,6 @@ constexpr unsigned MAX_TRANSFER = 1u << 30;
 /// Tries at making a temporary page under a new random name.
 constexpr int TEMPORARY_NAME_TRIES = 100;
 
-/// The most of a page's own name that its temporary file's name holds, so
-/// that the longest page name still leaves room for the rest.
-constexpr std::size_t MAX_NAME_IN_TEMPORARY = 200;
-
 /// The characters read from the console in one call.
 constexpr DWORD CONSOLE_READ_SIZE = 4096;
 
@@ -117,11 +113,6 @@ BOOL WINAPI end_on_console_event(DWORD) {
   if (const char* name = temporary_page.load()) DeleteFileW(to_utf16(name).c_str());
   TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
   return TRUE;
-}
-
-/// The part of `path` up to and including its last separator; "" for none.
-std::string folder_of(const std::string& path) {
-  return path.substr(0, path.find_last_of("\\/:") + 1);
 }
 
 bool is_folder(const std::string& name) {
@@ -385,16 +376,11 @@ bool PageFile::open(const std::string& name) {
   return exists && error_ == EACCES && (file_.open_in_place(page) || fail(file_.error()));
 }
 
-bool PageFile::open_temporary(const std::string& page) {
-  const std::string folder = folder_of(page);
-  const std::string own_name = page.substr(folder.size(), MAX_NAME_IN_TEMPORARY);
-  if (own_name.empty()) return fail(EISDIR);
-  std::string temporary = folder + "." + own_name + ".";
-  const int descriptor = create_new_file(temporary, GENERIC_WRITE, FILE_ATTRIBUTE_NORMAL, error_);
+bool PageFile::create_temporary(std::string name) {
+  const int descriptor = create_new_file(name, GENERIC_WRITE, FILE_ATTRIBUTE_NORMAL, error_);
   if (descriptor < 0) return false;
   file_.adopt(descriptor);
-  temporary_ = std::move(temporary);
-  page_ = page;
+  temporary_ = std::move(name);
   remove_on_interrupt(temporary_.c_str());
   return true;
 }
@@ -543,8 +529,12 @@ std::string full_path(const std::string& name) {
   return full ? to_utf8(*full) : name;
 }
 
+std::string folder_of(const std::string& path) {
+  return path.substr(0, path.find_last_of("\\/:") + 1);
+}
+
 std::vector<std::string> files_named_by(const std::string& name) {
-  const std::size_t folder_end = name.find_last_of("\\/:") + 1;  // 0 for none
+  const std::size_t folder_end = folder_of(name).size();  // 0 for none
   const std::wstring wide = to_utf16(name);
   if (name.find_first_of("*?", folder_end) == std::string::npos ||
       GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES) {
