@@ -31,13 +31,13 @@ bool are_date_groups(std::size_t first, std::size_t second, std::size_t third) {
 }
 
 /// Where each group of digits of a date ends in `token`, each of the two
-/// separators right after its group; false where it is no date.
+/// separators right after its group; false where it is no date. Inline, so
+/// that the test of a date and the reading of one each have it in place.
 inline bool find_date_groups(std::string_view token, std::size_t (&group_end)[3]) {
   const std::size_t size = token.size();
   if (size < 6 || size > 10 || !is_digit(token[0])) return false;
   // Ten bytes can only be groups of 2, 2 and 4 digits (03/14/2004) or of 4,
-  // 2 and 2 (2004-03-14); eight bytes with no digit third, only 2, 2 and 2
-  // (03-14-99).
+  // 2 and 2 (2004-03-14): their bytes are tested in place.
   if (size == 10) {
     const std::size_t first_end = is_digit(token[2]) ? 4 : 2;
     const std::size_t second_end = first_end + 3;
@@ -82,8 +82,8 @@ char half_of_day(std::string_view markers) {
   return (first == 'a' || first == 'p') && meridiem ? first : 0;
 }
 
-/// The clock of a token, as read_clock_token reads it: written once, for
-/// each caller to have it in place.
+/// The clock of a token, as read_clock_token reads it; inline, so that the
+/// test of a clock and the reading of a time of day each have it in place.
 inline std::optional<ClockTime> clock_of_token(std::string_view token) {
   char half = 0;
   if (!token.empty() && (token.back() == 'a' || token.back() == 'p')) {
