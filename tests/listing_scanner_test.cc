@@ -656,45 +656,6 @@ TEST(TokenTests, TimeToken) {
   for (const auto& [token, expected] : cases) EXPECT_EQ(is_time_token(token), expected) << token;
 }
 
-TEST(TokenTests, ClockToken) {
-  const std::pair<const char*, bool> cases[] = {
-      {"0:00", true},     {"9:05", true},   {"23:59", true},  {"10:30p", true},  {"9:05a", true},
-      {"24:00", false},   {"23:60", false}, {"7:5", false},   {"123:45", false}, {"10:30P", false},
-      {"10:30pm", false}, {"1030", false},  {"a:30", false},  {":30", false},    {"", false},
-      {"1:234", false},   {"12:3", false},  {"1a:30", false}, {"12:3b", false},
-  };
-  for (const auto& [token, expected] : cases) EXPECT_EQ(is_clock_token(token), expected) << token;
-}
-
-TEST(TokenTests, DateToken) {
-  const std::pair<const char*, bool> cases[] = {
-      {"03-14-99", true},
-      {"14.03.2004", true},
-      {"2004/03/14", true},
-      {"3-4-99", true},
-      {"2004-3-4", true},
-      {"4.523.008", false},
-      {"14-03.2004", false},
-      {"14.03.999", false},
-      {"123.03.99", false},
-      {"2004/03/141", false},
-      {"14.03", false},
-      {"14.03.99.", false},
-      {"03-14-99x", false},
-      {"", false},
-      // Ten bytes: two digits, two and a year, or a year, two and two.
-      {"03/14/2004", true},
-      {"2004.03.14", true},
-      {"2004-03.14", false},
-      {"03/14-2004", false},
-      {"03/14/20x4", false},
-      {"03/1/42004", false},
-      {"1/14/20045", false},
-      {"2004/031/4", false},
-  };
-  for (const auto& [token, expected] : cases) EXPECT_EQ(is_date_token(token), expected) << token;
-}
-
 TEST(TokenTests, SizeAndKindTokens) {
   const std::pair<std::string, bool> sizes[] = {
       {"0", true},

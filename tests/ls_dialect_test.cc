@@ -34,6 +34,11 @@ TEST(LsDialect, EntryLinesOfEveryLsAndTimeStyle) {
       {"-rw-r--r-- 1 user user 12 mars 14  2004 note.txt", "d|note.txt|file|12|?|"},
       {"-rw-r--r-- 1 user user 12 14 mars  2004 nota.txt", "d|nota.txt|file|12|?|"},
       {"-rw-r--r-- 1 user user 12 Feb 30  2004 bad.txt", "d|bad.txt|file|12|?|"},
+      // A time of ls is HH:MM, 00:00 to 23:59, with no 'a' or 'p' of dir: any
+      // other word after an ISO day begins the name.
+      {"-rw-r--r-- 1 u g 12 2003-03-14 9:30 one digit", "d|9:30 one digit|file|12|2003-03-14|"},
+      {"-rw-r--r-- 1 u g 12 2003-03-14 1:30a dir time", "d|1:30a dir time|file|12|2003-03-14|"},
+      {"-rw-r--r-- 1 u g 12 2003-03-14 24:00 late", "d|24:00 late|file|12|2003-03-14|"},
       // Names of many words, the date ahead of them however it is written.
       {"-rw-r--r-- 1 u g 12 Mar 14  2004 a b c d e f Mar 15  2005",
        "d|a b c d e f Mar 15  2005|file|12|2004-03-14|"},
@@ -45,6 +50,9 @@ TEST(LsDialect, EntryLinesOfEveryLsAndTimeStyle) {
     EXPECT_EQ(told_lines(ListingKind::ls, std::string("d:\n") + c.line + "\n"), Told{c.told})
         << c.line;
   }
+  // The slashes of a dir date make no ls date: the line holds no entry.
+  EXPECT_EQ(told_lines(ListingKind::ls, "d:\n-rw-r--r-- 1 u g 12 2003/03/14 10:30 slashes\n"),
+            Told{});
 }
 
 TEST(LsDialect, AHeadingIsTheFirstLineOrOneAfterABlankLine) {

@@ -2,6 +2,7 @@
 
 #include "listing/dir_frame.h"
 #include "listing/line_words.h"
+#include "listing/listing_dates.h"
 #include "listing/listing_tokens.h"
 
 namespace {
@@ -39,7 +40,12 @@ void take_entry(std::string_view text, const WordsBefore& before, std::string_vi
   line.kind = LineKind::entry;
   line.time = time;
   const std::size_t time_end = words.at;
-  if (before.count >= 1 && is_date_token(before.previous)) line.date = before.previous;
+  if (before.count >= 1) {
+    if (const std::optional<DateFields> date = read_date_token(before.previous)) {
+      line.date = before.previous;
+      line.date_fields = *date;
+    }
+  }
   if (before.count >= 3 && !line.date.empty() &&
       (is_size_token(before.second_last) || is_kind_token(before.second_last))) {
     line.dos_columns = true;

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "listing/listing_dates.h"
 #include "records/record.h"
 #include "text/code_page.h"
 
@@ -46,6 +47,7 @@ struct ListingLine {
   bool nt_columns = false;     // date, time, size or kind, name (Windows NT and later)
   bool dos_columns = false;    // short name, size or kind, date, time (Windows 95/98, DOS)
   std::string_view date;
+  DateFields date_fields{};  // the date's groups of digits, where `date` is not empty
   std::string_view time;
   std::string_view markers;
   bool marker_first = false;  // the marker stands ahead of the time (오후 10:30)

@@ -2,6 +2,7 @@
 
 #include "listing/dialects.h"
 #include "listing/line_layout.h"
+#include "listing/listing_dates.h"
 #include "listing/listing_languages.h"
 #include "platform/byte_search.h"
 

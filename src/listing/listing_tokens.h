@@ -1,5 +1,6 @@
 // The tests of a listing line's words that every reader of listings shares:
-// what a date, a time, a size, a kind and the end marker look like.
+// what the classic page's time token, a size, a kind and the end marker look
+// like (a date and a clock are read in listing_dates.h).
 #ifndef CDLISTPAGE_LISTING_LISTING_TOKENS_H_
 #define CDLISTPAGE_LISTING_LISTING_TOKENS_H_
 
@@ -31,19 +32,6 @@ constexpr std::string_view END_MARKER = "listed:";
 
 /// True for a token that begins with END_MARKER.
 bool is_end_marker(std::string_view token);
-
-/// True for a clock on any `dir`: H:MM or HH:MM from 0:00 to 23:59, perhaps
-/// followed by a lower-case 'a' or 'p', such as 22:30 or 9:05a.
-bool is_clock_token(std::string_view token);
-
-/// True for a date: three groups of digits joined by one '-', '.' or '/', of
-/// 1-2, 1-2 and 2 or 4 digits (03-14-99, 14.03.2004) or of 4, 1-2 and 1-2
-/// digits (2004/03/14).
-bool is_date_token(std::string_view token);
-
-/// True where `day` is a day of `month` (1 to 12) of `year` in the
-/// Gregorian calendar.
-bool is_valid_day(int year, int month, int day);
 
 /// True for a file size: digits, perhaps grouped by ',', '.', '\'' or a
 /// no-break space (0xFF, 0xA0, or C2 A0 and E2 80 AF in UTF-8), beginning and

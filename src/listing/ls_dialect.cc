@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "listing/dialect_line.h"
+#include "listing/listing_dates.h"
 #include "listing/listing_tokens.h"
 
 namespace {
@@ -36,15 +37,15 @@ void split_words(std::string_view line, std::vector<std::string_view>& words,
   }
 }
 
-/// Reads a time of day, 10:30 or 10:30:00.000000000; false where it is none.
+/// Reads a time of day, 10:30 or 10:30:00.000000000: a clock of two hour
+/// digits and no 'a' or 'p'; false where it is none.
 bool read_clock(std::string_view word, Timestamp& stamp) {
-  if (word.size() < 5 || word[2] != ':' || !is_digits(word.substr(0, 2)) ||
-      !is_digits(word.substr(3, 2)) || (word.size() > 5 && word[5] != ':')) {
-    return false;
-  }
-  stamp.hour = number(word.substr(0, 2));
-  stamp.minute = number(word.substr(3, 2));
-  return stamp.hour < 24 && stamp.minute < 60;
+  if (word.size() < 5 || (word.size() > 5 && word[5] != ':')) return false;
+  const std::optional<ClockTime> clock = read_clock_token(word.substr(0, 5));
+  if (!clock || clock->half != 0) return false;
+  stamp.hour = clock->hour;
+  stamp.minute = clock->minute;
+  return true;
 }
 
 /// The date of --time-style=long-iso or full-iso, 2004-03-14 and its time.
@@ -61,13 +62,14 @@ std::optional<Timestamp> in_latest_year(Timestamp stamp, const Timestamp& listed
 /// The day of an ISO date, 2004-03-14, as --time-style=iso writes an old
 /// file's date; none of its time.
 std::optional<Timestamp> read_iso_day(std::string_view date) {
-  if (date.size() != 10 || date[4] != '-' || date[7] != '-' || !is_digits(date.substr(0, 4)) ||
-      !is_digits(date.substr(5, 2)) || !is_digits(date.substr(8, 2))) {
+  if (date.size() != 10) return std::nullopt;
+  const std::optional<DateFields> fields = read_date_token(date);
+  Timestamp stamp;
+  if (!fields || fields->first_digits != 4 || fields->separator != '-' ||
+      !date_in_order(*fields, DateOrder::month_first, stamp)) {
     return std::nullopt;
   }
-  Timestamp stamp{
-      number(date.substr(0, 4)), number(date.substr(5, 2)), number(date.substr(8, 2)), 0, 0, false};
-  if (!is_valid_day(stamp.year, stamp.month, stamp.day)) return std::nullopt;
+  stamp.has_time = false;
   return stamp;
 }
 

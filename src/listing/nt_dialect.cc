@@ -2,6 +2,7 @@
 
 #include "listing/dir_frame.h"
 #include "listing/line_words.h"
+#include "listing/listing_dates.h"
 #include "listing/listing_languages.h"
 #include "listing/listing_tokens.h"
 
@@ -46,7 +47,9 @@ bool is_time_or_clock(std::string_view word) {
 bool read_nt_entry(std::string_view text, const CodePage& code_page, ListingLine& line) {
   LineWords words{text};
   std::string_view date, word;
-  if (!words.next(date) || !is_date_token(date) || !words.next(word)) return false;
+  if (!words.next(date)) return false;
+  const std::optional<DateFields> date_fields = read_date_token(date);
+  if (!date_fields || !words.next(word)) return false;
   std::string_view marker;
   if (!is_time_or_clock(word)) {
     // A marker ahead of the time, as Korean and Chinese write it.
@@ -55,6 +58,7 @@ bool read_nt_entry(std::string_view text, const CodePage& code_page, ListingLine
     if (!words.next(word) || !is_time_or_clock(word)) return false;
   }
   line.date = date;
+  line.date_fields = *date_fields;
   line.time = word;
   line.nt_columns = true;
   if (read_nt_columns(words, code_page, line)) line.kind = LineKind::entry;

@@ -5,6 +5,7 @@
 
 #include "listing/dialect_line.h"
 #include "listing/line_words.h"
+#include "listing/listing_dates.h"
 #include "listing/listing_tokens.h"
 
 namespace {
@@ -30,7 +31,9 @@ std::size_t byte_at_column(std::string_view text, std::size_t column) {
 /// Reads the words ahead of a table line's name column: mode, date, time
 /// with up to two markers before or after it, and perhaps a length.
 bool read_table_columns(const std::string_view* words, std::size_t count, ListingLine& line) {
-  if (count < 3 || !is_mode_word(words[0]) || !is_date_token(words[1])) return false;
+  if (count < 3 || !is_mode_word(words[0])) return false;
+  const std::optional<DateFields> date = read_date_token(words[1]);
+  if (!date) return false;
   std::size_t at = 2;
   const auto markers_from = [&](std::size_t first) {
     while (at < count && at < first + 2 && !is_clock_token(words[at]) && !is_size_token(words[at]))
@@ -51,6 +54,7 @@ bool read_table_columns(const std::string_view* words, std::size_t count, Listin
   if (at != count) return false;
   line.mode = words[0];
   line.date = words[1];
+  line.date_fields = *date;
   return true;
 }
 

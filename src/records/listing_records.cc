@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "listing/line_layout.h"
+#include "listing/listing_dates.h"
 #include "listing/listing_languages.h"
 #include "listing/listing_text.h"
 #include "listing/listing_tokens.h"
@@ -15,92 +16,6 @@
 #include "text/utf8_text.h"
 
 namespace {
-
-/// The digits of a date such as 03-14-99 or 2004-03-14.
-struct DateFields {
-  int first, second, third;
-  std::size_t first_digits, third_digits;
-  char separator;
-};
-
-DateFields read_date_fields(std::string_view date) {
-  DateFields fields{0, 0, 0, 0, 0, 0};
-  int* const values[] = {&fields.first, &fields.second, &fields.third};
-  int group = 0;
-  for (const char c : date) {
-    if (is_digit(c)) {
-      *values[group] = *values[group] * 10 + (c - '0');
-      if (group == 0) ++fields.first_digits;
-      if (group == 2) ++fields.third_digits;
-    } else if (group < 2) {
-      fields.separator = c;
-      ++group;
-    }
-  }
-  return fields;
-}
-
-/// A year of two digits as Windows reads it: 1930 to 2029.
-int full_year(int year, std::size_t digits) {
-  if (digits > 2) return year;
-  return year < 30 ? 2000 + year : 1900 + year;
-}
-
-/// Sets the year, month and day of `date` from the date in one order of day
-/// and month, its hour and minute to 0; false where it is no valid date.
-bool date_in_order(const DateFields& fields, DateOrder order, Timestamp& date) {
-  if (fields.first_digits == 4) {
-    date.year = fields.first;
-    date.month = fields.second;
-    date.day = fields.third;
-  } else {
-    const bool day_first = order == DateOrder::day_first;
-    date.year = full_year(fields.third, fields.third_digits);
-    date.month = day_first ? fields.second : fields.first;
-    date.day = day_first ? fields.first : fields.second;
-  }
-  date.hour = date.minute = 0;
-  return is_valid_day(date.year, date.month, date.day);
-}
-
-/// True where the date is a valid one in the order of day and month.
-bool fits_order(const DateFields& fields, DateOrder order) {
-  Timestamp date;
-  return date_in_order(fields, order, date);
-}
-
-/// The AM or PM that a time token's last letter, the markers after it or the
-/// marker ahead of it (오후 10:30) give: 'a', 'p', or 0 for a 24-hour time.
-char half_of_day(std::string_view time, std::string_view markers) {
-  if (time.back() == 'a' || time.back() == 'p') return time.back();
-  if (markers.empty()) return 0;
-  if (const char half = marker_ahead_of_time(markers)) return half;
-  const char first = static_cast<char>(markers[0] | 0x20);
-  const bool meridiem = markers.size() >= 2 && ((markers[1] | 0x20) == 'm' || markers[1] == '.');
-  return (first == 'a' || first == 'p') && meridiem ? first : 0;
-}
-
-/// Sets the hour and minute of `stamp` from the time; false where it is no time.
-bool read_time(std::string_view time, std::string_view markers, Timestamp& stamp) {
-  const char half = half_of_day(time, markers);
-  if (time.back() == 'a' || time.back() == 'p') time.remove_suffix(1);
-  // H:MM or HH:MM: the hour's digits are all that stands ahead of the ':'.
-  if (time.size() != 4 && time.size() != 5) return false;
-  const std::size_t colon = time.size() - 3;
-  if (time[colon] != ':') return false;
-  int hour = 0;
-  for (std::size_t i = 0; i < colon; ++i) {
-    if (!is_digit(time[i])) return false;
-    hour = hour * 10 + (time[i] - '0');
-  }
-  if (!is_digit(time[colon + 1]) || !is_digit(time[colon + 2])) return false;
-  const int minute = (time[colon + 1] - '0') * 10 + (time[colon + 2] - '0');
-  if (minute > 59 || hour > (half ? 12 : 23)) return false;
-  if (half) hour = hour % 12 + (half == 'p' ? 12 : 0);
-  stamp.hour = hour;
-  stamp.minute = minute;
-  return true;
-}
 
 /// The short name of a Windows 95/98 or DOS line: its name, and where the
 /// line has an extension column, a dot and the extension.
@@ -299,11 +214,11 @@ void ListingRecords::PartReader::add_entry(const ListingLine& line) {
 /// make none, warns of it, ahead of the entry.
 void ListingRecords::PartReader::read_modified(const ListingLine& line, Entry& entry) {
   if (line.date.empty()) return;
-  const DateFields fields = read_date_fields(line.date);
+  const DateFields& fields = line.date_fields;
   const DateOrder order = records_.date_order_;
   Timestamp& stamp = entry.modified.emplace();
   const bool dated = date_in_order(fields, order, stamp);
-  if (dated && read_time(line.time, line.markers, stamp)) return;
+  if (dated && read_time_of_day(line.time, line.markers, stamp)) return;
   entry.modified.reset();
   std::string warning = joined_path(folder_, entry.name);
   if (!dated &&
@@ -548,7 +463,7 @@ void ListingRecords::survey_line(const ListingLine& line, std::string_view text,
         }
       }
       if (line.date.empty() || found.found_order || order.found_for(found.part)) break;
-      const DateFields fields = read_date_fields(line.date);
+      const DateFields& fields = line.date_fields;
       if (fields.first_digits == 4) break;
       const bool day_first = fits_order(fields, DateOrder::day_first);
       const bool month_first = fits_order(fields, DateOrder::month_first);

@@ -26,13 +26,11 @@
 
 #include "listing/dialects.h"
 #include "listing/line_layout.h"
+#include "listing/listing_dates.h"
 #include "listing/listing_text.h"
 #include "records/record.h"
 #include "records/record_batch.h"
 #include "text/code_page.h"
-
-/// How the day and month of a date such as 03.04.99 are told apart.
-enum class DateOrder { day_first, month_first };
 
 /// How a listing is read as records.
 struct ListingRecordOptions {
