@@ -222,10 +222,10 @@ inline int bytes_before_markup_nul_or_high(const char* p) {
 }
 
 /// Marks, in `blocks` blocks of 64 bytes from `p`, each byte below 0x20 and
-/// each `also`: bit i of `marks[w]` for byte 64 w + i. True when a byte of
-/// them is `watch`.
-bool mark_control_bytes(const char* p, std::size_t blocks, char also, char watch,
-                        std::uint64_t* marks);
+/// each `also`: bit i of `marks[w]` for byte 64 w + i; counts in `count` the
+/// bytes of them that are `counted`. True when a byte of them is `watch`.
+bool mark_control_bytes(const char* p, std::size_t blocks, char also, char watch, char counted,
+                        std::uint64_t* marks, std::size_t& count);
 
 /// The bits of the bit array `words` from bit `at` on, at least 57 of them,
 /// in the low bits; the word after the one that holds bit `at` is read too.
