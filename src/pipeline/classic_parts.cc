@@ -178,8 +178,7 @@ void write_told_name(ListingReader& listing, PageStream& page, NameDecoder& deco
                      NameDecoder& utf8_decoder, std::string& held) {
   EntryLine entry(page);
   std::optional<std::string_view> piece;
-  while (!page.failed() && (piece = listing.read_name_piece()) && is_ascii(*piece)) {
-    entry.write(*piece);
+  while (!page.failed() && (piece = listing.read_name_piece()) && entry.write_ascii(*piece)) {
   }
   if (piece) {
     held = *piece;

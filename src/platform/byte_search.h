@@ -98,6 +98,15 @@ inline unsigned markup_or_nul_bits(const char* p) {
 #endif
 }
 
+/// Every byte from 0x80.
+inline unsigned high_bits(const char* p) {
+#if defined(__SSE2__)
+  return static_cast<unsigned>(_mm_movemask_epi8(byte_search::load_block(p)));
+#else
+  return byte_search::bits_one_by_one(p, [](unsigned char c) { return c >= 0x80; });
+#endif
+}
+
 /// &, <, >, the control bytes (below 0x20, and 0x7F) and every byte from 0x80.
 inline unsigned markup_control_or_high_bits(const char* p) {
 #if defined(__SSE2__)
