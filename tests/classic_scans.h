@@ -61,12 +61,23 @@ inline ScannedPage scanned_whole(const std::string& listing, const ClassicNames&
   return page;
 }
 
-/// The page of `listing` read in parts.
+/// The page of `listing` read in parts, through a sink that, as a page
+/// written behind does, reads each block again at its next call, where it
+/// must not have changed.
 inline ScannedPage scanned_in_parts(const std::string& listing, const ClassicNames& names,
                                     const ClassicParts& parts) {
   ScannedPage page;
+  std::string_view kept;
+  std::string kept_copy;
+  bool kept_changed = false;
   {
-    PageStream out(sink_into(page.lines));
+    PageStream out([&](std::string_view block) {
+      kept_changed = kept_changed || kept != kept_copy;
+      page.lines.append(block);
+      kept = block;
+      kept_copy.assign(block);
+      return true;
+    });
     write_classic_parts(
         [&listing](char* buffer, std::size_t size, std::uint64_t at, int&) -> std::ptrdiff_t {
           if (at >= listing.size()) return 0;
@@ -77,6 +88,8 @@ inline ScannedPage scanned_in_parts(const std::string& listing, const ClassicNam
         listing.size(), out, names, parts, page.scan);
     out.flush();
   }
+  // The scan fails where a block changed ahead of the sink's next call.
+  page.scan.failed = page.scan.failed || kept_changed;
   return page;
 }
 

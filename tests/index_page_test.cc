@@ -95,6 +95,41 @@ TEST(IndexPage, EscapedCopyAgreesWithPlainRuns) {
   EXPECT_EQ(page_of(names), page_of(names, 64));
 }
 
+// An ASCII piece goes through write_ascii as through write, escapes and NULs
+// at every place of names up to a few blocks and beyond one slice of the
+// copy; a piece with a byte from 0x80 on, wherever it is, writes nothing.
+TEST(IndexPage, AsciiPieceWrittenAsByWriteOrNotAtAll) {
+  const auto line_of = [](std::string_view name, bool ascii_only, bool& taken) {
+    std::string file;
+    PageStream page(appending_to(file));
+    EntryLine entry(page);
+    taken = ascii_only ? entry.write_ascii(name) : (entry.write(name), true);
+    EXPECT_TRUE(page.flush());
+    return file;
+  };
+  std::vector<std::string> names = {std::string(5000, 'n'), std::string(5000, '&')};
+  for (std::size_t size = 0; size <= 40; ++size) {
+    for (std::size_t at = 0; at <= size; ++at) {
+      std::string name(size, 'n');
+      if (at < size) name[at] = "&<>\0"[at % 4];
+      if (at + 3 < size) name[at + 3] = '&';
+      names.push_back(name);
+    }
+  }
+  for (const std::string& name : names) {
+    bool taken = false;
+    EXPECT_EQ(line_of(name, true, taken), line_of(name, false, taken)) << name;
+    EXPECT_TRUE(taken) << name;
+    for (std::size_t at : {std::size_t{0}, name.size() / 2, name.size() - 1}) {
+      if (name.empty()) break;
+      std::string high = name;
+      high[at] = '\xe9';
+      EXPECT_EQ(line_of(high, true, taken), "\r\n<br>") << high;
+      EXPECT_FALSE(taken) << high;
+    }
+  }
+}
+
 TEST(IndexPage, SameBytesWhateverTheBufferSize) {
   const std::vector<std::string> names = {"a & b", std::string(100, 'n'), "", "<x>"};
   const std::string expected = page_of(names);

@@ -42,6 +42,31 @@ TEST(PageStream, SinkKeepsEachBlockUntilItsNextCall) {
   EXPECT_EQ(file, TEXT);
 }
 
+// A text gathered elsewhere goes to the sink itself, not a copy, after the
+// text buffered ahead of it; once the sink has failed, it is not handed.
+TEST(PageStream, BlockWrittenAsItIsAfterTheBufferedText) {
+  std::vector<std::string_view> blocks;
+  bool fails = false;
+  PageStream page(
+      [&](std::string_view block) {
+        blocks.push_back(block);
+        return !fails;
+      },
+      64);
+  const std::string gathered = TEXT;
+  page.write("<p>");
+  EXPECT_TRUE(page.write_block(gathered));
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(blocks[0], "<p>");
+  EXPECT_EQ(blocks[1].data(), gathered.data());
+  EXPECT_EQ(blocks[1].size(), gathered.size());
+  fails = true;
+  page.write("x");
+  EXPECT_FALSE(page.write_block(gathered));  // the "x" fails
+  EXPECT_FALSE(page.write_block(gathered));
+  EXPECT_EQ(blocks.size(), 3u);
+}
+
 TEST(PageStream, SinkFailureIsKeptAndLaterTextDropped) {
   std::vector<std::string> blocks;
   PageStream page(

@@ -33,7 +33,8 @@ std::vector<std::size_t> stops_indexed(const StopIndex& index, const char* chunk
 }
 
 // Every size across a few words, every start within the first word, stops
-// dense and sparse: each stop is found once, in order, then the end.
+// dense and sparse: each stop is found once, in order, then the end; and the
+// line feeds are counted, none of those past the end.
 TEST(StopIndex, FindsEveryStopByteInOrder) {
   std::mt19937 random(7);
   for (int density : {2, 40, 1000}) {
@@ -45,10 +46,13 @@ TEST(StopIndex, FindsEveryStopByteInOrder) {
         if (roll == 1) c = "\n\r\t\0\x1f"[random() % 5];
         if (roll == 2) c = static_cast<char>(0x20 + random() % 0xE0);  // never a stop
       }
-      std::vector<char> chunk(size + StopIndex::READ_PAST_END, ':');  // stops past the end
+      std::vector<char> chunk(size + StopIndex::READ_PAST_END, '\n');  // stops past the end
       std::copy(text.begin(), text.end(), chunk.begin());
       StopIndex index(size);
       ASSERT_EQ(index.index_to_ctrl_z(chunk.data(), size), size);
+      ASSERT_EQ(index.line_feeds(),
+                static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')))
+          << size;
       for (std::size_t from = 0; from <= std::min<std::size_t>(size, 70); ++from) {
         ASSERT_EQ(stops_indexed(index, chunk.data(), from), stops_read_plainly(text, from))
             << "size " << size << " from " << from << " density " << density;
@@ -69,6 +73,16 @@ TEST(StopIndex, EndsAtTheFirstCtrlZ) {
     ASSERT_EQ(index.index_to_ctrl_z(chunk.data(), 150), at) << at;
     EXPECT_EQ(index.next(chunk.data()), chunk.data() + at) << "no stop before the Ctrl-Z";
   }
+}
+
+// The line feeds of a chunk are counted after a Ctrl-Z too, and in a chunk of
+// nothing else, where each of the pass's byte counters takes hundreds.
+TEST(StopIndex, CountsEveryLineFeed) {
+  std::string chunk(20000 + StopIndex::READ_PAST_END, '\n');
+  chunk[5] = '\x1a';
+  StopIndex index(20000);
+  ASSERT_EQ(index.index_to_ctrl_z(chunk.data(), 20000), 5u);
+  EXPECT_EQ(index.line_feeds(), 19999u);
 }
 
 }  // namespace

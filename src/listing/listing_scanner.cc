@@ -162,7 +162,7 @@ char* ListingReader::find_stop(char* p, char a, char b, char c) const {
 void ListingReader::prepare_chunk(char* chunk, std::size_t size) {
   const std::size_t filled = chunk == data_[0] ? 0 : 1;
   stops_[filled].index_to_ctrl_z(chunk, size);
-  line_feeds_[filled] = static_cast<std::size_t>(std::count(chunk, chunk + size, '\n'));
+  line_feeds_[filled] = stops_[filled].line_feeds();
   prepared_[filled] = size;
 }
 

@@ -1,5 +1,6 @@
 #include "listing/stop_index.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -18,8 +19,11 @@ StopIndex::StopIndex(std::size_t most_bytes)
 std::size_t StopIndex::index_to_ctrl_z(const char* begin, std::size_t size) {
   begin_ = begin;
   words_ = words_for(size);
-  // The blocks may read a Ctrl-Z past the bytes, which counts for nothing.
-  if (mark_control_bytes(begin, words_, ':', CTRL_Z, bits_.get())) {
+  // The blocks may read a Ctrl-Z or a line feed past the bytes, which counts for nothing.
+  const bool ctrl_z_seen =
+      mark_control_bytes(begin, words_, ':', CTRL_Z, '\n', bits_.get(), line_feeds_);
+  line_feeds_ -= static_cast<std::size_t>(std::count(begin + size, begin + words_ * 64, '\n'));
+  if (ctrl_z_seen) {
     if (const void* ctrl_z = std::memchr(begin, CTRL_Z, size)) {
       size = static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - begin);
       words_ = words_for(size);

@@ -24,9 +24,14 @@ class StopIndex {
   explicit StopIndex(std::size_t most_bytes);
 
   /// Indexes the `size` bytes at `begin` up to their first Ctrl-Z, if any,
-  /// and yields how many bytes those are. READ_PAST_END bytes after them must
-  /// be readable; what they hold does not matter.
+  /// and yields how many bytes those are; counts the line feeds of all
+  /// `size`. READ_PAST_END bytes after them must be readable; what they hold
+  /// does not matter.
   std::size_t index_to_ctrl_z(const char* begin, std::size_t size);
+
+  /// How many line feeds the `size` bytes last indexed hold, those after a
+  /// Ctrl-Z too.
+  std::size_t line_feeds() const { return line_feeds_; }
 
   /// How many bytes were indexed: those up to the first Ctrl-Z.
   std::size_t size() const { return size_; }
@@ -51,9 +56,10 @@ class StopIndex {
  private:
   std::unique_ptr<std::uint64_t[]> bits_;  // bit i of word w: byte 64 w + i is a stop
   const char* begin_ = nullptr;
-  std::size_t size_ = 0;   // the bytes indexed
-  std::size_t words_ = 0;  // the words that hold their bits; their bits past size_ are 0, and
-                           // so are the two words after them
+  std::size_t size_ = 0;        // the bytes indexed
+  std::size_t line_feeds_ = 0;  // of the bytes given to index
+  std::size_t words_ = 0;       // the words that hold their bits; their bits past size_ are 0, and
+                                // so are the two words after them
 };
 
 #endif  // CDLISTPAGE_STOP_INDEX_H_

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/byte_search.h"
+#include "text/utf8_text.h"
 
 namespace {
 
@@ -60,25 +61,35 @@ char* write_escape(char special, char* out) {
 }
 
 /// Copies [in, end) to `out` with &, <, > and NUL written as markup; yields the end
-/// of what it wrote. The bytes are stored 16 at a time as they are searched,
-/// so that a name is read once; the last few are searched in the block that
-/// ends with them.
-char* copy_escaped(const char* in, const char* const end, char* out) {
+/// of what it wrote, or with `ascii_only` nullptr where a byte from 0x80 on
+/// is met, whatever it wrote by then. The bytes are stored 16 at a time as
+/// they are searched, so that a name is read once; the last few are searched
+/// in the block that ends with them.
+inline char* copy_escaped(const char* in, const char* const end, char* out, bool ascii_only) {
+  const auto special_bits = [ascii_only](const char* p) {
+    return markup_or_nul_bits(p) | (ascii_only ? high_bits(p) : 0);
+  };
+  // Where `special` is the markup's byte, writes it; else there is none.
+  const auto escape = [ascii_only](char special, char*& out) {
+    if (ascii_only && static_cast<unsigned char>(special) >= 0x80) return false;
+    out = write_escape(special, out);
+    return true;
+  };
   if (end - in >= 16) {
     const char* const last_block = end - 16;
     const char* verbatim = in;  // from here on, each byte written is the byte read
     while (in <= last_block) {
       std::memcpy(out, in, 16);
-      const unsigned special = markup_or_nul_bits(in);
+      const unsigned special = special_bits(in);
       const unsigned plain = special == 0 ? 16 : static_cast<unsigned>(__builtin_ctz(special));
       in += plain;
       out += plain;
       if (special != 0) {
-        out = write_escape(*in++, out);
+        if (!escape(*in++, out)) return nullptr;
         verbatim = in;
       }
     }
-    unsigned special = markup_or_nul_bits(last_block) >> (in - last_block);
+    unsigned special = special_bits(last_block) >> (in - last_block);
     if (special == 0 && last_block >= verbatim) {
       // The last block again, over bytes that are written as they were read.
       std::memcpy(out - (in - last_block), last_block, 16);
@@ -91,14 +102,14 @@ char* copy_escaped(const char* in, const char* const end, char* out) {
       in += plain;
       out += plain;
       if (special == 0) break;
-      out = write_escape(*in++, out);
+      if (!escape(*in++, out)) return nullptr;
       special >>= plain + 1;
     }
     return out;
   }
   for (; in != end; ++in) {
-    if (is_special(*in)) {
-      out = write_escape(*in, out);
+    if (is_special(*in) || (ascii_only && static_cast<unsigned char>(*in) >= 0x80)) {
+      if (!escape(*in, out)) return nullptr;
     } else {
       *out++ = *in;
     }
@@ -122,9 +133,24 @@ void EntryLine::write(std::string_view name_piece) {
     const std::string_view slice = rest.substr(0, COPY_SLICE);
     char* const out = page_.reserve(COPY_ROOM);
     if (out == nullptr) return write_plain_runs(rest);
-    page_.commit(copy_escaped(slice.data(), slice.data() + slice.size(), out) - out);
+    page_.commit(copy_escaped(slice.data(), slice.data() + slice.size(), out, false) - out);
     rest.remove_prefix(slice.size());
   }
+}
+
+bool EntryLine::write_ascii(std::string_view name_piece) {
+  if (decoder_ == nullptr && name_piece.size() <= COPY_SLICE) {
+    char* const out = page_.reserve(COPY_ROOM);
+    if (out != nullptr) {
+      char* const end =
+          copy_escaped(name_piece.data(), name_piece.data() + name_piece.size(), out, true);
+      if (end != nullptr) page_.commit(end - out);
+      return end != nullptr;
+    }
+  }
+  if (!is_ascii(name_piece)) return false;
+  write(name_piece);
+  return true;
 }
 
 void EntryLine::write_plain_runs(std::string_view name_piece) {

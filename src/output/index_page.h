@@ -33,6 +33,10 @@ class EntryLine {
   /// Writes the next piece of the name.
   void write(std::string_view name_piece);
 
+  /// Writes the next piece of the name, as `write` does, where it is ASCII;
+  /// false, with nothing written, where it holds a byte from 0x80 on.
+  bool write_ascii(std::string_view name_piece);
+
   /// Reads the rest of the name through `decoder`, or as it is without one;
   /// what is written so far must be whole characters, as ASCII is.
   void read_rest_through(NameDecoder* decoder) { decoder_ = decoder; }

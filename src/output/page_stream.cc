@@ -37,6 +37,12 @@ void PageStream::hand_over() {
   buffered_ = 0;
 }
 
+bool PageStream::write_block(std::string_view block) {
+  hand_over();
+  if (!failed_ && !block.empty()) failed_ = !sink_(block);
+  return !failed_;
+}
+
 bool PageStream::flush() {
   hand_over();
   if (!failed_) failed_ = !sink_({});

@@ -49,6 +49,12 @@ class PageStream {
   void commit(std::size_t size) { buffered_ += size; }
   static constexpr std::size_t BUFFER_SLACK = 16;
 
+  /// Hands the buffered text to the sink, then `block`, a text gathered
+  /// elsewhere, as a block of its own rather than a copy, which the sink may
+  /// go on reading until it is called again. False, with `block` not handed,
+  /// once the sink has failed.
+  bool write_block(std::string_view block);
+
   /// Hands the buffered text to the sink and waits until the sink is done
   /// with it; false when any write has failed.
   bool flush();

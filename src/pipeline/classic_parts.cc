@@ -20,6 +20,12 @@ constexpr std::size_t HELD_NAME_LIMIT = 4096;
 /// The page text that a part's lines gather in before it goes to the page.
 constexpr std::size_t PART_PAGE_BUFFER_SIZE = 16 * 1024;
 
+/// A part's text of this size or more goes to the page's sink as it is, as a
+/// block of its own; a shorter one is copied into the page's buffer, where it
+/// takes no write of its own, nor is its string one that keeps its bytes in
+/// place when it is swapped.
+constexpr std::size_t HANDED_TEXT_LEAST = 4096;
+
 /// True for a byte that a line may begin with where a part begins: no
 /// blank, no line end, and not the 'M' of a PowerShell table's column
 /// header, so that a part never begins in a table, nor between a table and
@@ -178,8 +184,7 @@ void write_told_name(ListingReader& listing, PageStream& page, NameDecoder& deco
                      NameDecoder& utf8_decoder, std::string& held) {
   EntryLine entry(page);
   std::optional<std::string_view> piece;
-  while (!page.failed() && (piece = listing.read_name_piece()) && is_ascii(*piece)) {
-    entry.write(*piece);
+  while (!page.failed() && (piece = listing.read_name_piece()) && entry.write_ascii(*piece)) {
   }
   if (piece) {
     held = *piece;
@@ -312,6 +317,10 @@ void write_classic_parts(const PositionedRead& read, std::uint64_t size, PageStr
   const PartScans scans(read, size, names, parts);
   std::vector<PartPage> slots(std::min(scans.count(), helping_threads() + 2));
   std::uint64_t line_feeds = 0;  // of the parts taken
+  // Each part's text goes to the page's sink as it is, which may read it until
+  // its next block: it is kept here until then, and its slot takes the text
+  // handed before it, which the sink is done with.
+  std::string handed;
   work_in_order(
       scans.count(), slots.size(),
       [&](std::size_t part, std::size_t slot) {
@@ -334,8 +343,13 @@ void write_classic_parts(const PositionedRead& read, std::uint64_t size, PageStr
           scan.error = taken.scan.error;
           return false;
         }
-        page.write(taken.text);
+        if (taken.text.size() < HANDED_TEXT_LEAST) {
+          page.write(taken.text);
+        } else if (page.write_block(taken.text)) {
+          handed.swap(taken.text);
+        }
         add_findings(taken, line_feeds, scan);
         return !taken.ended && !page.failed();
       });
+  page.flush();  // the sink is done with the text handed last
 }

@@ -21,7 +21,8 @@ void stop_thread(std::thread& thread, std::mutex& mutex, std::condition_variable
 }  // namespace
 
 ReadAhead::ReadAhead(File& file) : file_(file) {
-  if (file.is_disk_file()) reader_ = start_thread([this] { read_ahead(); });
+  if (file.is_disk_file() && helping_threads() > 1)
+    reader_ = start_thread([this] { read_ahead(); });
 }
 
 ReadAhead::~ReadAhead() {
@@ -72,7 +73,8 @@ void ReadAhead::read_ahead() {
 }
 
 WriteBehind::WriteBehind(PageFile& file) : file_(file) {
-  if (file.is_written_aside()) writer_ = start_thread([this] { write_blocks(); });
+  if (file.is_written_aside() && helping_threads() > 1)
+    writer_ = start_thread([this] { write_blocks(); });
 }
 
 WriteBehind::~WriteBehind() {

@@ -5,7 +5,9 @@
 // read when asked, as a read there may wait for ever. Only a page written to a
 // temporary file is written behind: any other (standard output, a FIFO, a
 // terminal, a device) is written when asked, as what is written there must
-// come out in order with the program's error lines.
+// come out in order with the program's error lines. Where the program may run
+// on one processor only, both are done when asked: a thread of their own
+// would only take turns with the scan there, each turn a switch between them.
 #ifndef CDLISTPAGE_BACKGROUND_IO_H_
 #define CDLISTPAGE_BACKGROUND_IO_H_
 

@@ -98,6 +98,15 @@ inline unsigned markup_or_nul_bits(const char* p) {
 #endif
 }
 
+/// Every byte from 0x80.
+inline unsigned high_bits(const char* p) {
+#if defined(__SSE2__)
+  return static_cast<unsigned>(_mm_movemask_epi8(byte_search::load_block(p)));
+#else
+  return byte_search::bits_one_by_one(p, [](unsigned char c) { return c >= 0x80; });
+#endif
+}
+
 /// &, <, >, the control bytes (below 0x20, and 0x7F) and every byte from 0x80.
 inline unsigned markup_control_or_high_bits(const char* p) {
 #if defined(__SSE2__)
@@ -222,10 +231,10 @@ inline int bytes_before_markup_nul_or_high(const char* p) {
 }
 
 /// Marks, in `blocks` blocks of 64 bytes from `p`, each byte below 0x20 and
-/// each `also`: bit i of `marks[w]` for byte 64 w + i. True when a byte of
-/// them is `watch`.
-bool mark_control_bytes(const char* p, std::size_t blocks, char also, char watch,
-                        std::uint64_t* marks);
+/// each `also`: bit i of `marks[w]` for byte 64 w + i; counts in `count` the
+/// bytes of them that are `counted`. True when a byte of them is `watch`.
+bool mark_control_bytes(const char* p, std::size_t blocks, char also, char watch, char counted,
+                        std::uint64_t* marks, std::size_t& count);
 
 /// The bits of the bit array `words` from bit `at` on, at least 57 of them,
 /// in the low bits; the word after the one that holds bit `at` is read too.
