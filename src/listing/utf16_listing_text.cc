@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <numeric>
 #include <utility>
 
@@ -35,25 +36,39 @@ Utf16ListingText::Utf16ListingText(PositionedRead raw, std::uint64_t size, bool 
 bool Utf16ListingText::survey(int& error) {
   const std::size_t reads = (blocks() + BLOCKS_SURVEYED_AT_ONCE - 1) / BLOCKS_SURVEYED_AT_ONCE;
   const std::size_t slots = helping_threads() + 2;
-  // Each slot's bytes read, its blocks' text, and the errno value of its read or 0.
+  // Each slot's bytes read, its blocks' text, the errno value of its read or
+  // 0, and whether its helper ran short of memory: its blocks are then
+  // surveyed again as they are taken, on this thread.
   std::vector<RawBlocks> raws(slots);
   std::vector<std::unique_ptr<char[]>> texts(slots);
   std::vector<int> errors(slots);
+  std::vector<char> short_of_memory(slots);
+  const auto survey_blocks = [&](std::size_t read, std::size_t slot) {
+    const std::size_t first = read * BLOCKS_SURVEYED_AT_ONCE;
+    const std::size_t end = std::min(first + BLOCKS_SURVEYED_AT_ONCE, blocks());
+    errors[slot] = 0;
+    if (!read_blocks(first, end, raws[slot], errors[slot])) return;
+    if (!texts[slot]) texts[slot].reset(new char[most_block_text()]);
+    char* const text = texts[slot].get();
+    for (std::size_t block = first; block != end; ++block) {
+      text_begins_[block + 1] =
+          static_cast<std::uint64_t>(decode_block(block, raws[slot], text) - text);
+    }
+  };
   work_in_order(
       reads, slots,
       [&](std::size_t read, std::size_t slot) {
-        const std::size_t first = read * BLOCKS_SURVEYED_AT_ONCE;
-        const std::size_t end = std::min(first + BLOCKS_SURVEYED_AT_ONCE, blocks());
-        errors[slot] = 0;
-        if (!read_blocks(first, end, raws[slot], errors[slot])) return;
-        if (!texts[slot]) texts[slot].reset(new char[most_block_text()]);
-        char* const text = texts[slot].get();
-        for (std::size_t block = first; block != end; ++block) {
-          text_begins_[block + 1] =
-              static_cast<std::uint64_t>(decode_block(block, raws[slot], text) - text);
+        short_of_memory[slot] = false;
+        try {
+          survey_blocks(read, slot);
+        } catch (const std::bad_alloc&) {
+          raws[slot] = RawBlocks();
+          texts[slot].reset();
+          short_of_memory[slot] = true;
         }
       },
-      [&](std::size_t, std::size_t slot) {
+      [&](std::size_t read, std::size_t slot) {
+        if (short_of_memory[slot]) survey_blocks(read, slot);
         error = errors[slot];
         return error == 0;
       });
