@@ -1,6 +1,7 @@
 #include "listing/listing_encoding.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -10,6 +11,14 @@ namespace {
 
 constexpr std::string_view UTF16_LITTLE_ENDIAN_MARK = "\xFF\xFE";
 constexpr std::string_view UTF16_BIG_ENDIAN_MARK = "\xFE\xFF";
+
+/// The size of the system's pages, as a file's bytes are held in its cache.
+constexpr std::size_t FILE_PAGE_SIZE = 4096;
+
+/// The most bytes of UTF-16 read at once: a scan's chunk of ASCII text, and
+/// the room of each buffer read into, a page more.
+constexpr std::size_t MOST_RAW_READ = 2 * ListingReader::DEFAULT_CHUNK_SIZE;
+constexpr std::size_t RAW_ROOM = MOST_RAW_READ + FILE_PAGE_SIZE;
 
 bool begins_with(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -121,16 +130,22 @@ std::ptrdiff_t DecodedListing::read_utf16(char* buffer, std::size_t size) {
       continue;
     }
     if (!raw_buffers_) {
-      // ASCII text, the most of any listing, fills the chunk but for the
-      // room of two decoding steps.
-      raw_size_ = 2 * std::max<std::size_t>(size, 2 * Utf16Decoder::STEP_ROOM + 1) -
-                  4 * Utf16Decoder::STEP_ROOM;
-      raw_buffers_.reset(new char[2 * raw_size_]);
+      // Each read begins as far past a page's start in the buffer as it is
+      // in the file, where the system copies the file's pages several times
+      // quicker than to any other place: the reads after the head are of
+      // whole pages.
+      raw_buffers_.reset(new char[FILE_PAGE_SIZE + 2 * RAW_ROOM]);
+      const std::uintptr_t room = reinterpret_cast<std::uintptr_t>(raw_buffers_.get());
+      raw_start_ = raw_buffers_.get() + (-room & (FILE_PAGE_SIZE - 1)) +
+                   static_cast<std::size_t>(raw_end_ - head_) % FILE_PAGE_SIZE;
     }
-    char* const raw = raw_buffers_.get() + raw_next_ * raw_size_;
+    // ASCII text, the most of any listing, fills the chunk but for a page.
+    const std::size_t wanted = std::clamp<std::size_t>(
+        (2 * size / FILE_PAGE_SIZE - 1) * FILE_PAGE_SIZE, FILE_PAGE_SIZE, MOST_RAW_READ);
+    char* const raw = raw_start_ + raw_next_ * RAW_ROOM;
     raw_next_ ^= 1;
     const std::ptrdiff_t count =
-        source_(raw, raw_size_, raw_buffers_.get() + raw_next_ * raw_size_, no_preparing_);
+        source_(raw, wanted, raw_start_ + raw_next_ * RAW_ROOM, no_preparing_);
     if (count <= 0) {
       source_ended_ = true;
       end_result_ = count;

@@ -75,7 +75,7 @@ class DecodedListing {
   bool passing_through_ = false;   // and the source has not ended: reads go straight to it
   std::optional<Utf16Decoder> decoder_;
   std::unique_ptr<char[]> raw_buffers_;  // two, read into in turn
-  std::size_t raw_size_ = 0;             // the size of each
+  char* raw_start_ = nullptr;            // where the first's reads begin in it
   int raw_next_ = 0;                     // the one that the next read fills
   std::string pending_;                  // decoded text that the last chunk had no room for
   std::size_t pending_from_ = 0;         // the part of it handed out

@@ -18,7 +18,7 @@ constexpr std::size_t BLOCKS_READ_AT_ONCE = 8;
 constexpr std::size_t BLOCKS_SURVEYED_AT_ONCE = 16;
 
 /// The size of the system's pages, as the file's bytes are held in its cache.
-constexpr std::size_t PAGE_SIZE = 4096;
+constexpr std::size_t FILE_PAGE_SIZE = 4096;
 
 }  // namespace
 
@@ -115,14 +115,14 @@ bool Utf16ListingText::read_blocks(std::size_t first, std::size_t end, RawBlocks
   raw.from = first == 0 ? 0 : first * block_size_ - 2;
   const std::uint64_t to = std::min(end * block_size_ + 2, raw_size_);
   const std::size_t wanted = static_cast<std::size_t>(to - raw.from);
-  if (raw.room_size < wanted + PAGE_SIZE) {
-    raw.room_size = wanted + PAGE_SIZE;
+  if (raw.room_size < wanted + FILE_PAGE_SIZE) {
+    raw.room_size = wanted + FILE_PAGE_SIZE;
     raw.room.reset(new char[raw.room_size]);
   }
   // The system copies the file's pages into a buffer at the same place in a
   // page several times quicker than into one at another.
   const std::uintptr_t room = reinterpret_cast<std::uintptr_t>(raw.room.get());
-  raw.bytes = raw.room.get() + ((file_offset_ + raw.from - room) & (PAGE_SIZE - 1));
+  raw.bytes = raw.room.get() + ((file_offset_ + raw.from - room) & (FILE_PAGE_SIZE - 1));
   raw.size = 0;
   while (raw.size < wanted) {
     const std::ptrdiff_t count =
