@@ -15,10 +15,8 @@ constexpr std::string_view UTF16_BIG_ENDIAN_MARK = "\xFE\xFF";
 /// The size of the system's pages, as a file's bytes are held in its cache.
 constexpr std::size_t FILE_PAGE_SIZE = 4096;
 
-/// The most bytes of UTF-16 read at once: a scan's chunk of ASCII text, and
-/// the room of each buffer read into, a page more.
+/// The most bytes of UTF-16 read at once: a scan's chunk of ASCII text.
 constexpr std::size_t MOST_RAW_READ = 2 * ListingReader::DEFAULT_CHUNK_SIZE;
-constexpr std::size_t RAW_ROOM = MOST_RAW_READ + FILE_PAGE_SIZE;
 
 bool begins_with(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -129,29 +127,28 @@ std::ptrdiff_t DecodedListing::read_utf16(char* buffer, std::size_t size) {
       pending_from_ = 0;
       continue;
     }
-    if (!raw_buffers_) {
-      // Each read begins as far past a page's start in the buffer as it is
-      // in the file, where the system copies the file's pages several times
-      // quicker than to any other place: the reads after the head are of
-      // whole pages.
-      raw_buffers_.reset(new char[FILE_PAGE_SIZE + 2 * RAW_ROOM]);
-      const std::uintptr_t room = reinterpret_cast<std::uintptr_t>(raw_buffers_.get());
-      raw_start_ = raw_buffers_.get() + (-room & (FILE_PAGE_SIZE - 1)) +
-                   static_cast<std::size_t>(raw_end_ - head_) % FILE_PAGE_SIZE;
+    if (!raw_buffer_) {
+      raw_buffer_.reset(new char[2 * FILE_PAGE_SIZE + MOST_RAW_READ]);
+      const std::uintptr_t room = reinterpret_cast<std::uintptr_t>(raw_buffer_.get());
+      raw_pages_ = raw_buffer_.get() + (-room & (FILE_PAGE_SIZE - 1));
+      raw_read_ = static_cast<std::size_t>(raw_end_ - head_);
     }
-    // ASCII text, the most of any listing, fills the chunk but for a page.
+    // Each read begins as far past a page's start in the buffer as it is in
+    // the listing, where the system copies a file's pages several times
+    // quicker than to any other place; ASCII text, the most of any listing,
+    // fills the chunk but for a page. The raw bytes are not read ahead: a
+    // listing file is read ahead as it is decoded, above this source.
     const std::size_t wanted = std::clamp<std::size_t>(
         (2 * size / FILE_PAGE_SIZE - 1) * FILE_PAGE_SIZE, FILE_PAGE_SIZE, MOST_RAW_READ);
-    char* const raw = raw_start_ + raw_next_ * RAW_ROOM;
-    raw_next_ ^= 1;
-    const std::ptrdiff_t count =
-        source_(raw, wanted, raw_start_ + raw_next_ * RAW_ROOM, no_preparing_);
+    char* const raw = raw_pages_ + raw_read_ % FILE_PAGE_SIZE;
+    const std::ptrdiff_t count = source_(raw, wanted, nullptr, no_preparing_);
     if (count <= 0) {
       source_ended_ = true;
       end_result_ = count;
       if (count < 0) return count;
       continue;
     }
+    raw_read_ += static_cast<std::size_t>(count);
     raw_ = raw;
     raw_end_ = raw + count;
   }
