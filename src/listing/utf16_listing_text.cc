@@ -12,10 +12,10 @@
 
 namespace {
 
-/// How many blocks one positioned read of the listing reads at most: as the
-/// text is read, and as it is surveyed.
-constexpr std::size_t BLOCKS_READ_AT_ONCE = 8;
-constexpr std::size_t BLOCKS_SURVEYED_AT_ONCE = 16;
+/// How many bytes of the listing one positioned read reads at most, in
+/// whole blocks (one at least): as its text is read, and as it is surveyed.
+constexpr std::size_t BYTES_READ_AT_ONCE = 64 * 1024;
+constexpr std::size_t BYTES_SURVEYED_AT_ONCE = 256 * 1024;
 
 /// The size of the system's pages, as the file's bytes are held in its cache.
 constexpr std::size_t FILE_PAGE_SIZE = 4096;
@@ -34,7 +34,8 @@ Utf16ListingText::Utf16ListingText(PositionedRead raw, std::uint64_t size, bool 
 }
 
 bool Utf16ListingText::survey(int& error) {
-  const std::size_t reads = (blocks() + BLOCKS_SURVEYED_AT_ONCE - 1) / BLOCKS_SURVEYED_AT_ONCE;
+  const std::size_t blocks_at_once = blocks_in(BYTES_SURVEYED_AT_ONCE);
+  const std::size_t reads = (blocks() + blocks_at_once - 1) / blocks_at_once;
   const std::size_t slots = helping_threads() + 2;
   // Each slot's bytes read, its blocks' text, the errno value of its read or
   // 0, and whether its helper ran short of memory: its blocks are then
@@ -44,8 +45,8 @@ bool Utf16ListingText::survey(int& error) {
   std::vector<int> errors(slots);
   std::vector<char> short_of_memory(slots);
   const auto survey_blocks = [&](std::size_t read, std::size_t slot) {
-    const std::size_t first = read * BLOCKS_SURVEYED_AT_ONCE;
-    const std::size_t end = std::min(first + BLOCKS_SURVEYED_AT_ONCE, blocks());
+    const std::size_t first = read * blocks_at_once;
+    const std::size_t end = std::min(first + blocks_at_once, blocks());
     errors[slot] = 0;
     if (!read_blocks(first, end, raws[slot], errors[slot])) return;
     if (!texts[slot]) texts[slot].reset(new char[most_block_text()]);
@@ -85,10 +86,11 @@ std::ptrdiff_t Utf16ListingText::read_at(char* buffer, std::size_t count, std::u
       std::upper_bound(text_begins_.begin(), text_begins_.end(), at) - text_begins_.begin() - 1);
   const std::unique_ptr<char[]> text(new char[most_block_text()]);
   RawBlocks raw;
+  const std::size_t blocks_at_once = blocks_in(BYTES_READ_AT_ONCE);
   std::size_t written = 0;
   while (written < count) {
     std::size_t end = block + 1;
-    while (end < blocks() && end - block < BLOCKS_READ_AT_ONCE && text_begins_[end] < at + count) {
+    while (end < blocks() && end - block < blocks_at_once && text_begins_[end] < at + count) {
       ++end;
     }
     if (!read_blocks(block, end, raw, error)) return -1;
@@ -157,4 +159,8 @@ char* Utf16ListingText::decode_block(std::size_t block, const RawBlocks& raw, ch
 
 std::size_t Utf16ListingText::most_block_text() const {
   return Utf16Decoder::most_text(static_cast<std::size_t>(block_size_) + 2);
+}
+
+std::size_t Utf16ListingText::blocks_in(std::size_t bytes) const {
+  return std::max<std::size_t>(1, bytes / static_cast<std::size_t>(block_size_));
 }

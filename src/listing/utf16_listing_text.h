@@ -52,9 +52,16 @@ class Utf16ListingText {
   };
 
   std::size_t blocks() const { return text_begins_.size() - 1; }
+  /// Reads the bytes of the blocks from `first` up to `end` into `raw`; false
+  /// where a read failed, with the errno value in `error`.
   bool read_blocks(std::size_t first, std::size_t end, RawBlocks& raw, int& error) const;
+  /// Writes the text of `block`, whose bytes `raw` holds, to `out`, which has
+  /// room for most_block_text() bytes; yields the end of the text.
   char* decode_block(std::size_t block, const RawBlocks& raw, char* out) const;
+  /// The most text that one block decodes to.
   std::size_t most_block_text() const;
+  /// How many whole blocks `bytes` bytes hold, one at least.
+  std::size_t blocks_in(std::size_t bytes) const;
 
   PositionedRead raw_;
   std::uint64_t raw_size_;
