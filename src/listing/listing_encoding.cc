@@ -138,8 +138,8 @@ std::ptrdiff_t DecodedListing::read_utf16(char* buffer, std::size_t size) {
     // quicker than to any other place; ASCII text, the most of any listing,
     // fills the chunk but for a page. The raw bytes are not read ahead: a
     // listing file is read ahead as it is decoded, above this source.
-    const std::size_t wanted = std::clamp<std::size_t>(
-        (2 * size / FILE_PAGE_SIZE - 1) * FILE_PAGE_SIZE, FILE_PAGE_SIZE, MOST_RAW_READ);
+    const std::size_t pages = std::max<std::size_t>(2 * size / FILE_PAGE_SIZE, 2) - 1;
+    const std::size_t wanted = std::min(pages * FILE_PAGE_SIZE, MOST_RAW_READ);
     char* const raw = raw_pages_ + raw_read_ % FILE_PAGE_SIZE;
     const std::ptrdiff_t count = source_(raw, wanted, nullptr, no_preparing_);
     if (count <= 0) {
