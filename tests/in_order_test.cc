@@ -2,16 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-#include <sched.h>
-#endif
-
 #include <atomic>
 #include <cstddef>
 #include <functional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "one_processor.h"
 
 namespace {
 
@@ -124,13 +122,7 @@ TEST(WorkInOrder, PassesOnWhatTheWorkThrows) {
 // turns with it: its parts are worked on by the calling thread.
 TEST(WorkInOrder, OneProcessorAllowedWorksOnTheCallingThreadAlone) {
   std::thread([] {
-    cpu_set_t allowed;
-    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
-    int first = 0;
-    while (!CPU_ISSET(first, &allowed)) ++first;
-    CPU_ZERO(&allowed);
-    CPU_SET(first, &allowed);
-    ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
+    ASSERT_TRUE(allow_one_processor());
     EXPECT_EQ(helping_threads(), 1u);
     std::vector<std::thread::id> workers(8);
     work_in_order(

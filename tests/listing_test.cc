@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "one_processor.h"
 #include "program_run.h"
 
 namespace {
@@ -186,7 +188,9 @@ TEST_F(ListingTest, UnicodeListingsSayTheirOwnEncoding) {
 
 // A UTF-16 listing through the real read-ahead, long enough for many chunks,
 // with surrogate pairs and CR LF at every place relative to their ends; and
-// one read from standard input, which is read as it comes.
+// one read from standard input, which is read as it comes. On four
+// processors or more, the file's text is read in parts; on one, as a stream,
+// decoded on the thread that reads it ahead.
 TEST_F(ListingTest, LongUtf16Listing) {
   std::string text, page_text;
   for (int i = 0; i < 20000; ++i) {
@@ -212,6 +216,13 @@ TEST_F(ListingTest, LongUtf16Listing) {
   const RunResult piped = run(listing, {"-", "-"});
   EXPECT_EQ(piped.status, 0);
   EXPECT_EQ(piped.out, expected);
+#ifndef _WIN32
+  std::thread([&] {
+    ASSERT_TRUE(allow_one_processor());
+    EXPECT_EQ(run("", {"long.txt", "one.htm"}).status, 0);
+  }).join();
+  EXPECT_EQ(read_file("one.htm"), expected);
+#endif
 }
 
 // Listings whose names are in a double-byte code page, each beside its page:

@@ -14,6 +14,7 @@
 #include "listing/listing_source.h"
 #include "listing/listing_spool.h"
 #include "listing/listing_text.h"
+#include "listing/utf16_listing_text.h"
 #include "pipeline/classic_parts.h"
 #include "pipeline/record_pipeline.h"
 #include "platform/background_io.h"
@@ -153,16 +154,50 @@ std::optional<std::string> first_bytes_from(File& listing_file, std::uint64_t fr
   return bytes;
 }
 
+/// The classic page of a `dir` listing file on a disk in UTF-16, of `size`
+/// bytes from `from` on, its first bytes `head`: its text decoded in parts
+/// and scanned in its parts, as an 8-bit listing file's is. Nullopt, with
+/// nothing written and the file to be read from where it was, where it is of
+/// another kind; else the errno value of a read that failed, or 0.
+std::optional<int> write_utf16_classic_parts(const SavedListing& listing,
+                                             const CommandLine& command, ListingEncoding encoding,
+                                             std::string_view head, std::uint64_t from,
+                                             std::uint64_t size, PageStream& page,
+                                             std::size_t& entries) {
+  File& listing_file = listing.file;
+  const std::uint64_t text_from = from + byte_order_mark_size(encoding, head);
+  Utf16ListingText text(
+      [&listing_file, text_from](char* buffer, std::size_t count, std::uint64_t at, int& failure) {
+        return listing_file.read_at(buffer, count, text_from + at, failure);
+      },
+      size - text_from, encoding == ListingEncoding::utf16_big_endian, text_from);
+  int error = 0;
+  if (!text.survey(error)) return error;
+  std::string start(KIND_HEAD_SIZE, '\0');
+  const std::ptrdiff_t start_size = text.read_at(start.data(), start.size(), 0, error);
+  if (start_size < 0) return error;
+  start.resize(static_cast<std::size_t>(start_size));
+  if (kind_for(command.listing_choice, start) != ListingKind::dir) {
+    return read_as_stream_from(listing_file, from);
+  }
+  return write_classic_parts_of(
+      [&text](char* buffer, std::size_t count, std::uint64_t at, int& failure) {
+        return text.read_at(buffer, count, at, failure);
+      },
+      text.size(), listing.name, page, classic_names(command, encoding, start), entries);
+}
+
 /// The records of a listing file on a disk in 8-bit or UTF-8 text, read by
 /// positioned reads of its parts, as they are read at once; the classic page
-/// of a `dir` listing scanned in its parts. Nullopt, with nothing written and
+/// of a `dir` listing scanned in its parts, in UTF-16 too. Nullopt, with nothing written and
 /// the file to be read from where it was, where it is no such file, or where
-/// that classic page is to be scanned as the listing is read; else the errno
+/// that classic page is to be scanned as the listing is read, with
+/// `utf16_file` set for a listing file on a disk in UTF-16; else the errno
 /// value of a read that failed, or 0.
 std::optional<int> write_positioned_listing_records(const SavedListing& listing,
                                                     const CommandLine& command,
                                                     RecordWriter& writer, PageStream& page,
-                                                    std::size_t& entries) {
+                                                    std::size_t& entries, bool& utf16_file) {
   File& listing_file = listing.file;
   const std::optional<std::uint64_t> from = listing_file.read_position();
   const std::uint64_t size = listing_file.disk_size();
@@ -174,6 +209,13 @@ std::optional<int> write_positioned_listing_records(const SavedListing& listing,
   const std::string_view head = start.substr(0, ENCODING_HEAD_SIZE);
   const ListingEncoding encoding = encoding_of(head);
   if (encoding != ListingEncoding::eight_bit && encoding != ListingEncoding::utf8_with_mark) {
+    utf16_file = true;
+    // The classic page of a UTF-16 listing is scanned in parts where an
+    // 8-bit one is; its records come from a temporary copy of its text.
+    if (command.format == OutputFormat::classic && helping_threads() >= 4) {
+      return write_utf16_classic_parts(listing, command, encoding, head, *from, size, page,
+                                       entries);
+    }
     return read_as_stream_from(listing_file, *from);
   }
   const ListingKind kind =
@@ -239,11 +281,27 @@ int write_spooled_records(const ListingSource& source, const SavedListing& listi
 int write_saved_listing(const SavedListing& listing, const CommandLine& command,
                         RecordWriter& writer, PageStream& page, std::size_t& entries,
                         std::string& failed_file) {
+  bool utf16_file = false;
   if (const std::optional<int> error =
-          write_positioned_listing_records(listing, command, writer, page, entries)) {
+          write_positioned_listing_records(listing, command, writer, page, entries, utf16_file)) {
     return *error;
   }
-  ReadAhead listing_input(listing.file);
+  // A UTF-16 listing file is decoded on the thread that reads it ahead, into
+  // the chunks that are read; any other listing as its chunks are read.
+  File& listing_file = listing.file;
+  DecodedListing file_text([&listing_file](char* buffer, std::size_t size, char*,
+                                           const ChunkPreparer&) -> std::ptrdiff_t {
+    return buffer == nullptr ? 0 : listing_file.read(buffer, size);
+  });
+  // Its first bytes, for its encoding, are read on this thread.
+  const ListingEncoding file_encoding =
+      utf16_file ? file_text.encoding() : ListingEncoding::eight_bit;
+  const ChunkPreparer no_preparing = [](char*, std::size_t) {};
+  ReadAhead listing_input(listing_file,
+                          utf16_file ? ReadAhead::FileRead([&](char* buffer, std::size_t size) {
+                            return file_text.read(buffer, size, nullptr, no_preparing);
+                          })
+                                     : nullptr);
   DecodedListing listing_text(
       [&](char* buffer, std::size_t size, char* next, const ChunkPreparer& prepare) {
         return listing_input.read(buffer, size, next, prepare);
@@ -251,17 +309,19 @@ int write_saved_listing(const SavedListing& listing, const CommandLine& command,
   // Its first bytes are read first, for its kind.
   ListingHead listing_head(
       [&](char* buffer, std::size_t size, char* next, const ChunkPreparer& prepare) {
-        return listing_text.read(buffer, size, next, prepare);
+        return utf16_file ? listing_input.read(buffer, size, next, prepare)
+                          : listing_text.read(buffer, size, next, prepare);
       },
       KIND_HEAD_SIZE);
+  const ListingEncoding encoding = utf16_file ? file_encoding : listing_text.encoding();
   const ListingSource source = [&](char* buffer, std::size_t size, char* next,
                                    const ChunkPreparer& prepare) {
     return listing_head.read(buffer, size, next, prepare);
   };
-  const CodePage code_page = names_code_page(listing_text.encoding(), command);
+  const CodePage code_page = names_code_page(encoding, command);
   const ListingKind kind = kind_for(command.listing_choice, listing_head.head());
   if (command.format == OutputFormat::classic && kind == ListingKind::dir) {
-    const ClassicNames names = classic_names(command, listing_text.encoding(), listing_head.head());
+    const ClassicNames names = classic_names(command, encoding, listing_head.head());
     return write_classic_entries(source, listing.name, page, names, entries) ? 0
                                                                              : listing.file.error();
   }

@@ -1,6 +1,7 @@
 #include "listing/listing_encoding.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -10,6 +11,12 @@ namespace {
 
 constexpr std::string_view UTF16_LITTLE_ENDIAN_MARK = "\xFF\xFE";
 constexpr std::string_view UTF16_BIG_ENDIAN_MARK = "\xFE\xFF";
+
+/// The size of the system's pages, as a file's bytes are held in its cache.
+constexpr std::size_t FILE_PAGE_SIZE = 4096;
+
+/// The most bytes of UTF-16 read at once: a scan's chunk of ASCII text.
+constexpr std::size_t MOST_RAW_READ = 2 * ListingReader::DEFAULT_CHUNK_SIZE;
 
 bool begins_with(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -120,23 +127,28 @@ std::ptrdiff_t DecodedListing::read_utf16(char* buffer, std::size_t size) {
       pending_from_ = 0;
       continue;
     }
-    if (!raw_buffers_) {
-      // ASCII text, the most of any listing, fills the chunk but for the
-      // room of two decoding steps.
-      raw_size_ = 2 * std::max<std::size_t>(size, 2 * Utf16Decoder::STEP_ROOM + 1) -
-                  4 * Utf16Decoder::STEP_ROOM;
-      raw_buffers_.reset(new char[2 * raw_size_]);
+    if (!raw_buffer_) {
+      raw_buffer_.reset(new char[2 * FILE_PAGE_SIZE + MOST_RAW_READ]);
+      const std::uintptr_t room = reinterpret_cast<std::uintptr_t>(raw_buffer_.get());
+      raw_pages_ = raw_buffer_.get() + (-room & (FILE_PAGE_SIZE - 1));
+      raw_read_ = static_cast<std::size_t>(raw_end_ - head_);
     }
-    char* const raw = raw_buffers_.get() + raw_next_ * raw_size_;
-    raw_next_ ^= 1;
-    const std::ptrdiff_t count =
-        source_(raw, raw_size_, raw_buffers_.get() + raw_next_ * raw_size_, no_preparing_);
+    // Each read begins as far past a page's start in the buffer as it is in
+    // the listing, where the system copies a file's pages several times
+    // quicker than to any other place; ASCII text, the most of any listing,
+    // fills the chunk but for a page. The raw bytes are not read ahead: a
+    // listing file is read ahead as it is decoded, above this source.
+    const std::size_t pages = std::max<std::size_t>(2 * size / FILE_PAGE_SIZE, 2) - 1;
+    const std::size_t wanted = std::min(pages * FILE_PAGE_SIZE, MOST_RAW_READ);
+    char* const raw = raw_pages_ + raw_read_ % FILE_PAGE_SIZE;
+    const std::ptrdiff_t count = source_(raw, wanted, nullptr, no_preparing_);
     if (count <= 0) {
       source_ended_ = true;
       end_result_ = count;
       if (count < 0) return count;
       continue;
     }
+    raw_read_ += static_cast<std::size_t>(count);
     raw_ = raw;
     raw_end_ = raw + count;
   }

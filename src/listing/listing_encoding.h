@@ -36,9 +36,10 @@ std::size_t byte_order_mark_size(ListingEncoding encoding, std::string_view head
 
 /// A listing source over another one that yields the listing's text: as it
 /// is for an 8-bit listing, without its mark for a UTF-8 one, and decoded to
-/// UTF-8 for a UTF-16 one. The raw bytes of a UTF-16 listing are still read
-/// ahead by the source below; an 8-bit listing goes through untouched once
-/// its first bytes are handed on.
+/// UTF-8 for a UTF-16 one. The raw bytes of a UTF-16 listing are read as
+/// they are decoded (a listing file is read ahead above this source, as it is
+/// decoded); an 8-bit listing goes through untouched once its first bytes are
+/// handed on.
 class DecodedListing {
  public:
   explicit DecodedListing(ListingSource source);
@@ -67,19 +68,19 @@ class DecodedListing {
 
   ListingSource source_;
   std::optional<ListingEncoding> encoding_;
-  ChunkPreparer no_preparing_;  // for the chunks read into raw_buffers_, which the scan never sees
+  ChunkPreparer no_preparing_;  // for the chunks read into raw_buffer_, which the scan never sees
   char head_[ENCODING_HEAD_SIZE];
-  const char* raw_ = nullptr;      // the undecoded bytes read, in head_ or raw_buffers_
+  const char* raw_ = nullptr;      // the undecoded bytes read, in head_ or raw_buffer_
   const char* raw_end_ = nullptr;  // for 8-bit text, the head not yet handed on
   bool head_handed_on_ = false;    // an 8-bit listing's head is handed on; the rest goes through
   bool passing_through_ = false;   // and the source has not ended: reads go straight to it
   std::optional<Utf16Decoder> decoder_;
-  std::unique_ptr<char[]> raw_buffers_;  // two, read into in turn
-  std::size_t raw_size_ = 0;             // the size of each
-  int raw_next_ = 0;                     // the one that the next read fills
-  std::string pending_;                  // decoded text that the last chunk had no room for
-  std::size_t pending_from_ = 0;         // the part of it handed out
-  bool source_ended_ = false;            // the source returned its end or an error, end_result_
+  std::unique_ptr<char[]> raw_buffer_;  // the bytes read after the head
+  char* raw_pages_ = nullptr;           // where its first page begins
+  std::size_t raw_read_ = 0;            // the bytes read from the source, the head's too
+  std::string pending_;                 // decoded text that the last chunk had no room for
+  std::size_t pending_from_ = 0;        // the part of it handed out
+  bool source_ended_ = false;           // the source returned its end or an error, end_result_
   std::ptrdiff_t end_result_ = 0;
   bool finished_ = false;  // the decoder's end is written
 };

@@ -1,5 +1,7 @@
 #include "platform/background_io.h"
 
+#include <utility>
+
 #include "platform/in_order.h"
 
 // A thread that cannot start leaves its reads or writes to be done when asked.
@@ -20,7 +22,10 @@ void stop_thread(std::thread& thread, std::mutex& mutex, std::condition_variable
 
 }  // namespace
 
-ReadAhead::ReadAhead(File& file) : file_(file) {
+ReadAhead::ReadAhead(File& file, FileRead read_file) : read_file_(std::move(read_file)) {
+  if (!read_file_) {
+    read_file_ = [&file](char* buffer, std::size_t size) { return file.read(buffer, size); };
+  }
   if (file.is_disk_file() && helping_threads() > 1)
     reader_ = start_thread([this] { read_ahead(); });
 }
@@ -31,7 +36,7 @@ ReadAhead::~ReadAhead() {
 
 std::ptrdiff_t ReadAhead::read(char* buffer, std::size_t size, char* next,
                                const ReadWork& prepare) {
-  if (!reader_.joinable()) return buffer == nullptr ? 0 : file_.read(buffer, size);
+  if (!reader_.joinable()) return buffer == nullptr ? 0 : read_file_(buffer, size);
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [this] { return ahead_ == nullptr || ahead_done_; });
   const bool read_ahead = ahead_ != nullptr && ahead_ == buffer;
@@ -40,7 +45,7 @@ std::ptrdiff_t ReadAhead::read(char* buffer, std::size_t size, char* next,
   std::ptrdiff_t result = ahead_result_;
   if (!read_ahead) {  // the first chunk
     lock.unlock();
-    result = file_.read(buffer, size);
+    result = read_file_(buffer, size);
     lock.lock();
   }
   if (result > 0 && next != nullptr) {
@@ -63,7 +68,7 @@ void ReadAhead::read_ahead() {
     const std::size_t size = ahead_size_;
     const ReadWork& prepare = *prepare_;
     lock.unlock();
-    const std::ptrdiff_t result = file_.read(buffer, size);
+    const std::ptrdiff_t result = read_file_(buffer, size);
     if (result > 0) prepare(buffer, static_cast<std::size_t>(result));
     lock.lock();
     ahead_result_ = result;

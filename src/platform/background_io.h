@@ -24,8 +24,13 @@
 /// scan works on the one before it.
 class ReadAhead {
  public:
-  /// Starts reading ahead when `file` is a file on a disk.
-  explicit ReadAhead(File& file);
+  /// How a chunk is read from the file: as File::read reads, or into text
+  /// made of the file's bytes (a UTF-16 listing's, decoded).
+  using FileRead = std::function<std::ptrdiff_t(char* buffer, std::size_t size)>;
+
+  /// Starts reading ahead when `file` is a file on a disk, by `read_file`
+  /// where it is given.
+  explicit ReadAhead(File& file, FileRead read_file = nullptr);
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
   /// Stops reading ahead.
@@ -44,7 +49,7 @@ class ReadAhead {
   /// What the thread does: each read asked for, until it is stopped.
   void read_ahead();
 
-  File& file_;
+  FileRead read_file_;
   std::mutex mutex_;
   std::condition_variable changed_;
   // Shared with the thread, under mutex_:

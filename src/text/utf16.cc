@@ -16,19 +16,24 @@ bool is_low_surrogate(unsigned unit) {
   return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
+unsigned unit_at(const char* p, bool big_endian) {
+  const unsigned first = static_cast<unsigned char>(p[0]),
+                 second = static_cast<unsigned char>(p[1]);
+  return big_endian ? (first << 8) | second : first | (second << 8);
+}
+
 }  // namespace
+
+bool is_surrogate_pair(const char* p, bool big_endian) {
+  return is_high_surrogate(unit_at(p, big_endian)) && is_low_surrogate(unit_at(p + 2, big_endian));
+}
 
 char* Utf16Decoder::decode(const char*& in, const char* const in_end, char* out,
                            char* const out_end) {
-  const auto unit_at = [this](const char* p) {
-    const unsigned first = static_cast<unsigned char>(p[0]),
-                   second = static_cast<unsigned char>(p[1]);
-    return big_endian_ ? (first << 8) | second : first | (second << 8);
-  };
   if (odd_byte_ >= 0 && in != in_end && out_end - out >= static_cast<std::ptrdiff_t>(STEP_ROOM)) {
     const char pair[2] = {static_cast<char>(odd_byte_), *in++};
     odd_byte_ = -1;
-    out = decode_unit(unit_at(pair), out);
+    out = decode_unit(unit_at(pair, big_endian_), out);
   }
   while (in_end - in >= 2 && out_end - out >= static_cast<std::ptrdiff_t>(STEP_ROOM)) {
     if (high_ == 0 && in_end - in >= 32 && narrow_ascii_units(in, big_endian_, out)) {
@@ -36,7 +41,7 @@ char* Utf16Decoder::decode(const char*& in, const char* const in_end, char* out,
       out += 16;
       continue;
     }
-    out = decode_unit(unit_at(in), out);
+    out = decode_unit(unit_at(in, big_endian_), out);
     in += 2;
   }
   if (in_end - in == 1 && odd_byte_ < 0) odd_byte_ = static_cast<unsigned char>(*in++);

@@ -5,6 +5,10 @@
 
 #include <cstddef>
 
+/// True where the four bytes at `p` are a surrogate pair (a high code unit,
+/// then a low one): one character.
+bool is_surrogate_pair(const char* p, bool big_endian);
+
 /// Decodes UTF-16 to UTF-8 as browsers do: each surrogate pair is one
 /// character, each surrogate without its partner is U+FFFD, and a byte left
 /// over at the end of the text (half a code unit) is U+FFFD.
