@@ -191,6 +191,8 @@ TEST(ToldParts, EveryCutIntoPartsGivesTheRecordsOfTheListingReadWhole) {
 /// on the helper threads.
 template <typename Writer>
 struct OneAtATime {
+  static constexpr EntryFields ENTRY_FIELDS = EntryFields::whole;
+
   struct Rows {
     std::size_t longest_row(const Entry&) const { return 0; }
     char* write_row(const Entry&, char* out) const { return out; }
@@ -230,7 +232,7 @@ std::string written(ListingKind kind, const std::string& listing, std::size_t pa
   options.disc_name = "list";
   options.kind = kind;
   options.dot_entries = true;
-  options.names_only = names_only;
+  options.entry_fields = names_only ? EntryFields::names : EntryFields::whole;
   options.part_size = part_size;
   options.warn = [](std::string_view) {};
   ListingRecords records(std::string_view(listing), options);

@@ -224,13 +224,13 @@ ListingLine LsDialect::told_line(std::string_view line) {
     date = find_date(words, listed_at_);
   }
   if (!date) return read;
-  read = told_entry(folder_, {}, type_of_mode(words[0]));
+  read = told_entry(names_only_ ? std::string_view() : folder_, {}, type_of_mode(words[0]));
   // A regular file's size; a device's place holds its numbers instead.
-  if (words[0][0] == '-' && is_digits(words[date->first - 1])) {
+  if (!names_only_ && words[0][0] == '-' && is_digits(words[date->first - 1])) {
     std::uint64_t size = 0;
     if (read_size_digits(words[date->first - 1], size)) read.size = size;
   }
-  read.modified = date->stamp;
+  if (!names_only_) read.modified = date->stamp;
   read.dated_unreadably = date->unreadable;
   const std::string_view last = words[date->last];
   const std::size_t name_at = static_cast<std::size_t>(last.data() - line.data()) + last.size() + 1;

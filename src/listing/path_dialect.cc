@@ -68,6 +68,7 @@ ListingLine PathDialect::told_line(std::string_view line) const {
   if (is_blank_line(line)) return ListingLine();
   const PathParts parts = split_path(line);
   if (parts.name.empty()) return ListingLine();
+  if (names_only_) return told_entry({}, parts.name, type_by_name(parts.name));
   const std::string_view path =
       parts.folder.empty()
           ? parts.name

@@ -20,6 +20,11 @@ bool is_full_path(std::string_view line);
 /// of no type told.
 class PathDialect : public Dialect {
  public:
+  /// With `fields` of names, each entry's name alone: its folder and whether
+  /// it is one are left untold, and the lines need no survey.
+  explicit PathDialect(EntryFields fields = EntryFields::whole)
+      : names_only_(fields == EntryFields::names) {}
+
   /// Notes the folder that the path on `line` is in; every line first, as a
   /// folder's own line comes ahead of the lines that show it is one.
   void survey(std::string_view line) override;
@@ -41,6 +46,7 @@ class PathDialect : public Dialect {
   /// True for a path that is the folder of another line's path.
   bool is_folder(std::string_view path) const;
 
+  bool names_only_;
   FolderSet folders_;  // the folder of every line surveyed
 };
 

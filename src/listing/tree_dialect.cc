@@ -127,10 +127,13 @@ ListingLine TreeDialect::told_line(std::string_view line) {
   // A folder's branch stands one level below its parent; a file is indented
   // one level below its folder.
   const std::size_t parent = std::min(branch ? levels : levels - 1, paths_.size() - 1);
-  if (!branch) return told_entry(paths_[parent], line, EntryType::file);
-  paths_.resize(parent + 1);
-  paths_.push_back(joined_path(paths_[parent], line));
-  return told_entry(paths_[parent], line, EntryType::folder);
+  const EntryType type = branch ? EntryType::folder : EntryType::file;
+  if (names_only_) return told_entry({}, line, type);
+  if (branch) {
+    paths_.resize(parent + 1);
+    paths_.push_back(joined_path(paths_[parent], line));
+  }
+  return told_entry(paths_[parent], line, type);
 }
 
 /// The heading lines ahead of the root's line: the volume's label, then its

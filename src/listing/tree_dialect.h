@@ -26,6 +26,11 @@ bool begins_tree_column(std::string_view line);
 /// it, with that folder's full path.
 class TreeDialect : public Dialect {
  public:
+  /// With `fields` of names, each entry's name and type alone: the folders'
+  /// paths are not opened, and no entry's folder is told.
+  explicit TreeDialect(EntryFields fields = EntryFields::whole)
+      : names_only_(fields == EntryFields::names) {}
+
   /// Reads a line in UTF-8, whatever `code_page` says: the records decode the
   /// lines first, so that the box characters of every code page are the same.
   bool read(std::string_view line, const CodePage& code_page, ListingLine& read) override;
@@ -41,6 +46,7 @@ class TreeDialect : public Dialect {
   ListingLine told_line(std::string_view line);
   ListingLine read_heading(std::string_view line);
 
+  bool names_only_;
   bool in_heading_ = true;          // the root's line is still to come
   std::vector<std::string> paths_;  // of the open folders, the root's first
 };

@@ -53,10 +53,12 @@ struct ListingRecordOptions {
   /// `.` and `..` of a kind that tells its entries whole are records too, as
   /// the classic page lists them.
   bool dot_entries = false;
-  /// Only the entries' names are taken (the classic page): a listing of full
-  /// paths is not surveyed for its folders, which tell only the entries'
-  /// types, nor a Windows tree's open folders followed past its heading.
-  bool names_only = false;
+  /// What of each entry the writer takes. Of its names only (the classic
+  /// page), a kind that tells its entries whole reads each entry's name alone
+  /// (dialects_for): a listing of full paths is not surveyed for its folders,
+  /// which tell only the entries' types, nor a Windows tree's open folders
+  /// followed past its heading.
+  EntryFields entry_fields = EntryFields::whole;
 };
 
 /// The records of one listing, one part at a time: each read through
@@ -214,7 +216,9 @@ class ListingRecords {
   bool take_told_survey(ToldSurvey& found, ListingLineReader& reader);
   void read_told_part(std::size_t part, RecordBatch& batch) const;
   std::string_view told_text(std::string_view line, std::string& out) const;
+  bool names_only() const { return options_.entry_fields == EntryFields::names; }
   bool names_only_tree() const;
+  ListingLineReader told_reader() const;
   std::optional<Folder> take_told(const BatchMark& mark);
   /// Warns of the lines of the table that its columns could not read, if any.
   void tell_unread_table();

@@ -104,8 +104,7 @@ void ListingRecords::ToldPartReader::read(std::size_t index) {
   std::optional<ListingLineReader> own;
   ListingLineReader* reader = records_.paths_reader_.get();
   if (!reader) {
-    own =
-        part.reader ? *part.reader : ListingLineReader(records_.kind_, records_.options_.listed_at);
+    own = part.reader ? *part.reader : records_.told_reader();
     reader = &*own;
   }
   const std::optional<std::string_view> text =
@@ -206,10 +205,10 @@ void ListingRecords::survey_told_parts() {
   const std::size_t count = std::max<std::size_t>(1, (bytes_.size() + part_size - 1) / part_size);
   std::vector<ToldSurvey> surveys(std::min(count, helping_threads() + 2));
   std::vector<std::string> buffers(surveys.size());
-  if (kind_ == ListingKind::paths && !options_.names_only) {
+  if (kind_ == ListingKind::paths && !names_only()) {
     paths_reader_ = std::make_unique<ListingLineReader>(kind_, options_.listed_at);
   }
-  ListingLineReader reader(kind_, options_.listed_at);  // as the lines taken leave it
+  ListingLineReader reader = told_reader();  // as the lines taken leave it
   work_in_order(
       count, surveys.size(),
       [&](std::size_t part, std::size_t slot) {
@@ -233,7 +232,7 @@ void ListingRecords::survey_told_part(std::size_t part, std::string& buffer,
   found.followed.clear();
   std::string decoding;
   TextLines lines(found.text.text);
-  if (kind_ == ListingKind::paths && !options_.names_only) {
+  if (kind_ == ListingKind::paths && !names_only()) {
     found.folders.emplace(kind_, options_.listed_at);
     while (const std::optional<std::string_view> line = lines.next()) {
       found.folders->survey(told_text(*line, decoding));
@@ -296,10 +295,15 @@ bool ListingRecords::take_told_survey(ToldSurvey& found, ListingLineReader& read
   return !found.ends_listing;
 }
 
+/// A reader of the listing's lines from its first, for the fields taken.
+ListingLineReader ListingRecords::told_reader() const {
+  return ListingLineReader(kind_, options_.listed_at, options_.entry_fields);
+}
+
 /// True for a Windows tree whose entries' names only are taken: the open
 /// folders, which give only their folders, are not followed past its heading.
 bool ListingRecords::names_only_tree() const {
-  return options_.names_only && kind_ == ListingKind::windows_tree;
+  return names_only() && kind_ == ListingKind::windows_tree;
 }
 
 /// The line in UTF-8, in `out` where it is not ASCII.
