@@ -70,6 +70,11 @@ class Dialect {
   /// of the listing that begins there must begin with a copy of it.
   virtual bool carries_state() const { return false; }
 
+  /// True where the names of the lines after it are read the same whatever
+  /// lines come between: of the names only, a part of the listing that
+  /// begins later needs no line before it followed.
+  virtual bool reads_names_alike() const { return false; }
+
   /// A copy of the dialect with what it carries.
   virtual std::unique_ptr<Dialect> copy() const = 0;
 };

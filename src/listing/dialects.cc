@@ -108,6 +108,13 @@ ListingLineReader& ListingLineReader::operator=(const ListingLineReader& other) 
   return *this;
 }
 
+bool ListingLineReader::reads_names_alike() const {
+  for (const std::unique_ptr<Dialect>& dialect : dialects_) {
+    if (!dialect->reads_names_alike()) return false;
+  }
+  return true;
+}
+
 bool ListingLineReader::carries_state() const {
   for (const std::unique_ptr<Dialect>& dialect : dialects_) {
     if (dialect->carries_state()) return true;

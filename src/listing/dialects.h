@@ -80,6 +80,10 @@ class ListingLineReader {
   /// line is: the reader's state must go on to the part that begins there.
   bool carries_state() const;
 
+  /// True where every dialect reads the names of later lines the same
+  /// whatever lines come between, as Dialect::reads_names_alike.
+  bool reads_names_alike() const;
+
  private:
   std::vector<std::unique_ptr<Dialect>> dialects_;
 };

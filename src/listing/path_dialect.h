@@ -39,6 +39,7 @@ class PathDialect : public Dialect {
   bool read(std::string_view line, const CodePage& code_page, ListingLine& read) override;
   std::unique_ptr<Dialect> copy() const override { return std::make_unique<PathDialect>(*this); }
   bool carries_state() const override { return !folders_.empty(); }
+  bool reads_names_alike() const override { return true; }
 
  private:
   /// What the line says, in UTF-8.

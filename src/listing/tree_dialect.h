@@ -40,6 +40,8 @@ class TreeDialect : public Dialect {
   bool may_change_state(std::string_view line) const override;
   std::unique_ptr<Dialect> copy() const override { return std::make_unique<TreeDialect>(*this); }
   bool carries_state() const override { return !in_heading_; }
+  /// Past the heading: a line's columns alone tell its name.
+  bool reads_names_alike() const override { return !in_heading_; }
 
  private:
   /// What the line says, in UTF-8.

@@ -108,7 +108,7 @@ void ListingRecords::ToldPartReader::read(std::size_t index) {
     reader = &*own;
   }
   const std::optional<std::string_view> text =
-      records_.bytes_.view(part.begin, part.end - part.begin, batch_.bytes, batch_.read_error);
+      records_.told_part_text(index, batch_.bytes, batch_.read_error, batch_.ends_listing);
   if (!text) return;
   part_text_ = *text;
   TextLines lines(*text);
@@ -116,8 +116,8 @@ void ListingRecords::ToldPartReader::read(std::size_t index) {
     take(reader->read(records_.told_text(*line, decoding_), UTF8));
     ++batch_.lines;
   }
-  if (reader->holds_line()) read_on(*reader, index + 1);
-  if (index + 1 == records_.parts_.size()) {
+  if (reader->holds_line() && !batch_.ends_listing) read_on(*reader, index + 1);
+  if (index + 1 == records_.parts_.size() || batch_.ends_listing) {
     for (std::optional<ListingLine> held;
          (held = reader->finish()) && held->kind != LineKind::other;) {
       take(*held);
@@ -130,15 +130,16 @@ void ListingRecords::ToldPartReader::read(std::size_t index) {
 void ListingRecords::ToldPartReader::read_on(ListingLineReader& reader, std::size_t from) {
   std::string buffer;
   for (std::size_t part = from; part < records_.parts_.size(); ++part) {
-    const Part& next = records_.parts_[part];
+    bool ends_listing = false;
     const std::optional<std::string_view> text =
-        records_.bytes_.view(next.begin, next.end - next.begin, buffer, batch_.read_error);
+        records_.told_part_text(part, buffer, batch_.read_error, ends_listing);
     if (!text) return;
     TextLines lines(*text);
     while (const std::optional<std::string_view> line = lines.next()) {
       const ListingLine read = reader.read(records_.told_text(*line, decoding_), UTF8);
       if (read.kind != LineKind::other) return take(read);
     }
+    if (ends_listing) break;
   }
   if (const std::optional<ListingLine> held = reader.finish()) take(*held);
 }
@@ -196,7 +197,23 @@ void ListingRecords::read_told_part(std::size_t part, RecordBatch& batch) const 
   ToldPartReader(*this, batch).read(part);
 }
 
-/// Surveys the parts at once and takes them in order, up to the listing's end.
+/// The lines of a part, read into `buffer` where they are not in memory:
+/// where the survey found them, else from the part's own bytes, up to the
+/// listing's first Ctrl-Z, which `ends_listing` tells of.
+std::optional<std::string_view> ListingRecords::told_part_text(std::size_t index,
+                                                               std::string& buffer, int& error,
+                                                               bool& ends_listing) const {
+  const Part& part = parts_[index];
+  if (!part.unsurveyed) return bytes_.view(part.begin, part.end - part.begin, buffer, error);
+  std::optional<PartText> text = read_part_text(index, buffer, error);
+  if (!text) return std::nullopt;
+  ends_listing = cut_at_ctrl_z(*text);
+  return text->text;
+}
+
+/// Surveys the parts at once and takes them in order, up to the listing's end;
+/// of the names only, up to where the lines read them alike, after which
+/// each part is read once, as it is read for its records.
 void ListingRecords::survey_told_parts() {
   kind_ = options_.kind;
   code_page_ = options_.code_page;
@@ -214,7 +231,22 @@ void ListingRecords::survey_told_parts() {
       [&](std::size_t part, std::size_t slot) {
         survey_told_part(part, buffers[slot], surveys[slot]);
       },
-      [&](std::size_t, std::size_t slot) { return take_told_survey(surveys[slot], reader); });
+      [&](std::size_t, std::size_t slot) {
+        if (!take_told_survey(surveys[slot], reader)) return false;
+        if (!names_only() || !reader.reads_names_alike()) return true;
+        add_unsurveyed_parts(reader, count);
+        return false;
+      });
+}
+
+/// The parts after those surveyed, up to `count`, each to begin where
+/// `reader` stands.
+void ListingRecords::add_unsurveyed_parts(const ListingLineReader& reader, std::size_t count) {
+  const std::shared_ptr<const ListingLineReader> from =
+      reader.carries_state() ? std::make_shared<const ListingLineReader>(reader) : nullptr;
+  for (std::size_t part = parts_.size(); part < count; ++part) {
+    parts_.push_back(Part{0, 0, {}, 0, false, from, true});
+  }
 }
 
 /// Reads a part's lines into `buffer` where they are not in memory; of a
