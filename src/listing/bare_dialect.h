@@ -17,10 +17,6 @@ class BareDialect : public Dialect {
   bool read(std::string_view line, const CodePage& code_page, ListingLine& read) override;
   std::unique_ptr<Dialect> copy() const override { return std::make_unique<BareDialect>(*this); }
   bool reads_names_alike() const override { return true; }
-
- private:
-  /// What the line says, in UTF-8.
-  ListingLine told_line(std::string_view line);
 };
 
 #endif  // CDLISTPAGE_LISTING_BARE_DIALECT_H_

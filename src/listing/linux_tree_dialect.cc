@@ -205,7 +205,8 @@ std::optional<ListingLine> LinuxTreeDialect::finish() {
 ListingLine LinuxTreeDialect::give_held() {
   given_ = std::move(*held_);
   held_.reset();
-  ListingLine read = told_entry(given_.folder, given_.name, given_.type);
+  ListingLine read;
+  tell_entry(read, given_.folder, given_.name, given_.type);
   if (read.type == EntryType::file) read.size = given_.size;
   read.modified = given_.modified;
   read.dated_unreadably = given_.dated_unreadably;

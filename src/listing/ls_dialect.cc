@@ -193,7 +193,7 @@ bool is_day_and_year_or_time(std::string_view day, std::string_view year_or_time
 }
 
 bool LsDialect::read(std::string_view line, const CodePage&, ListingLine& read) {
-  read = told_line(line);
+  told_line(line, read);
   return true;
 }
 
@@ -208,23 +208,22 @@ bool LsDialect::follow_heading(std::string_view line) {
   return false;
 }
 
-ListingLine LsDialect::told_line(std::string_view line) {
-  ListingLine read;
-  if (follow_heading(line)) return read;
+void LsDialect::told_line(std::string_view line, ListingLine& read) {
+  if (follow_heading(line)) return;
   // The date stands among the first words, ahead of the name: they are
   // split first, and the rest only where they hold no date in English words
   // or ISO date and time, the first of which is the line's date.
   constexpr std::size_t LEADING_WORDS = 10;
   split_words(line, words_, LEADING_WORDS);
   const std::vector<std::string_view>& words = words_;
-  if (line.front() == ' ' || !is_file_mode(words[0])) return read;  // a total line, an error
+  if (line.front() == ' ' || !is_file_mode(words[0])) return;  // a total line, an error
   std::optional<FoundDate> date = find_date(words, listed_at_, words.size() == LEADING_WORDS);
   if (!date && words.size() == LEADING_WORDS) {
     split_words(line, words_);
     date = find_date(words, listed_at_);
   }
-  if (!date) return read;
-  read = told_entry(names_only_ ? std::string_view() : folder_, {}, type_of_mode(words[0]));
+  if (!date) return;
+  tell_entry(read, names_only_ ? std::string_view() : folder_, {}, type_of_mode(words[0]));
   // A regular file's size; a device's place holds its numbers instead.
   if (!names_only_ && words[0][0] == '-' && is_digits(words[date->first - 1])) {
     std::uint64_t size = 0;
@@ -236,5 +235,4 @@ ListingLine LsDialect::told_line(std::string_view line) {
   const std::size_t name_at = static_cast<std::size_t>(last.data() - line.data()) + last.size() + 1;
   read.name = name_at < line.size() ? line.substr(name_at) : std::string_view();
   if (read.type == EntryType::link) cut_link_target(read.name, read.target);
-  return read;
 }

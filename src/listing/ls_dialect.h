@@ -52,8 +52,8 @@ class LsDialect : public Dialect {
   bool carries_state() const override { return !folder_.empty() || !after_blank_; }
 
  private:
-  /// What the line says, in UTF-8.
-  ListingLine told_line(std::string_view line);
+  /// Reads what the line says, in UTF-8, into `read`, which comes empty.
+  void told_line(std::string_view line, ListingLine& read);
   /// Takes a blank line or a heading; false for any other line.
   bool follow_heading(std::string_view line);
   Timestamp listed_at_;

@@ -42,8 +42,8 @@ class PathDialect : public Dialect {
   bool reads_names_alike() const override { return true; }
 
  private:
-  /// What the line says, in UTF-8.
-  ListingLine told_line(std::string_view line) const;
+  /// Reads what the line says, in UTF-8, into `read`, which comes empty.
+  void told_line(std::string_view line, ListingLine& read) const;
   /// True for a path that is the folder of another line's path.
   bool is_folder(std::string_view path) const;
 

@@ -35,7 +35,7 @@ class TreeDialect : public Dialect {
   /// lines first, so that the box characters of every code page are the same.
   bool read(std::string_view line, const CodePage& code_page, ListingLine& read) override;
   /// Follows the open folders through a line: a folder's branch opens one.
-  void follow(std::string_view line) override { told_line(line); }
+  void follow(std::string_view line) override;
   /// True for a line that may be a folder's branch, which holds three dashes.
   bool may_change_state(std::string_view line) const override;
   std::unique_ptr<Dialect> copy() const override { return std::make_unique<TreeDialect>(*this); }
@@ -44,9 +44,9 @@ class TreeDialect : public Dialect {
   bool reads_names_alike() const override { return !in_heading_; }
 
  private:
-  /// What the line says, in UTF-8.
-  ListingLine told_line(std::string_view line);
-  ListingLine read_heading(std::string_view line);
+  /// Reads what the line says, in UTF-8, into `read`, which comes empty.
+  void told_line(std::string_view line, ListingLine& read);
+  void read_heading(std::string_view line, ListingLine& read);
 
   bool names_only_;
   bool in_heading_ = true;          // the root's line is still to come

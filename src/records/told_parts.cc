@@ -184,13 +184,8 @@ void ListingRecords::ToldPartReader::take(const ListingLine& line) {
     folder_ = kept(line.folder);
     mark(BatchMark::Kind::folder, folder_);
   }
-  Entry entry;
-  entry.name = kept(line.name);
-  entry.type = line.type;
-  entry.size = line.size;
-  entry.modified = line.modified;
-  entry.target = kept(line.target);
-  batch_.entries.push_back(entry);
+  batch_.entries.push_back(
+      Entry{kept(line.name), line.type, line.size, line.modified, {}, kept(line.target)});
 }
 
 void ListingRecords::read_told_part(std::size_t part, RecordBatch& batch) const {
