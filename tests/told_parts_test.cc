@@ -285,7 +285,8 @@ TEST(ToldParts, ThePipelineWritesWhatTheRecordsOneAtATimeWrite) {
 // records, however the listing is cut and read. Besides the listings above:
 // a Ctrl-Z in a tree, one before the first part's end, a tree whose heading
 // ends on its last line, a listing of no entries, ls and a Linux tree whose
-// warnings come from the types and dates of their entries.
+// warnings come from the types and dates of their entries, and ls lines that
+// are headings after a blank line (LF, CR LF or CR) and entries after any other.
 const std::pair<ListingKind, std::string> NAMES_ONLY_LISTINGS[] = {
     {ListingKind::windows_tree,
      "Folder PATH listing for volume MUSIC\r\nVolume serial number is 2C17-09E4\r\nD:.\r\n"
@@ -295,6 +296,9 @@ const std::pair<ListingKind, std::string> NAMES_ONLY_LISTINGS[] = {
     {ListingKind::bare, "\r\n  \r\n\r\n"},
     {ListingKind::ls,
      "-rw-r--r-- 1 u g 1 mars 14  2004 a\n\nx:\n-rw-r--r-- 1 u g 1 Mar 14  2004 b:\n"},
+    {ListingKind::ls,
+     "x:\r\n-rw-r--r-- Mar 14  2004 a:\r\n  \r\n-rw-r--r-- Mar 14  2004 h:\r"
+     "-rw-r--r-- Mar 14  2004 b:\r\r-rw-r--r-- Mar 14  2004 h:\n-rw-r--r-- Mar 14  2004 c:\n"},
     {ListingKind::linux_tree, ".\n|-- a\n|   `-- b.mp3\n`-- c\n\n2 directories, 1 file\n"},
 };
 

@@ -81,7 +81,8 @@ class ListingLineReader {
   bool carries_state() const;
 
   /// True where every dialect reads the names of later lines the same
-  /// whatever lines come between, as Dialect::reads_names_alike.
+  /// whatever lines come between, but the one before them, as
+  /// Dialect::reads_names_alike.
   bool reads_names_alike() const;
 
  private:

@@ -50,6 +50,8 @@ class LsDialect : public Dialect {
   void follow(std::string_view line) override { follow_heading(line); }
   std::unique_ptr<Dialect> copy() const override { return std::make_unique<LsDialect>(*this); }
   bool carries_state() const override { return !folder_.empty() || !after_blank_; }
+  /// Whether the line before was blank alone tells a heading from an entry.
+  bool reads_names_alike() const override { return true; }
 
  private:
   /// Reads what the line says, in UTF-8, into `read`, which comes empty.

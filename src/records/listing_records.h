@@ -222,8 +222,8 @@ class ListingRecords {
   void survey_told_part(std::size_t part, std::string& buffer, ToldSurvey& found) const;
   bool take_told_survey(ToldSurvey& found, ListingLineReader& reader);
   void add_unsurveyed_parts(const ListingLineReader& reader, std::size_t count);
-  std::optional<std::string_view> told_part_text(std::size_t part, std::string& buffer, int& error,
-                                                 bool& ends_listing) const;
+  std::optional<PartText> told_part_text(std::size_t part, std::string& buffer, int& error,
+                                         bool& ends_listing) const;
   void read_told_part(std::size_t part, RecordBatch& batch) const;
   std::string_view told_text(std::string_view line, std::string& out) const;
   bool names_only() const { return options_.entry_fields == EntryFields::names; }

@@ -85,6 +85,7 @@ class ListingRecords::ToldPartReader {
 
  private:
   void read_on(ListingLineReader& reader, std::size_t part);
+  bool follow_line_before(ListingLineReader& reader, const PartText& text);
   void take(const ListingLine& line);
   void mark(BatchMark::Kind kind, std::string_view text = {});
   std::string_view kept(std::string_view text);
@@ -107,11 +108,14 @@ void ListingRecords::ToldPartReader::read(std::size_t index) {
     own = part.reader ? *part.reader : records_.told_reader();
     reader = &*own;
   }
-  const std::optional<std::string_view> text =
+  const std::optional<PartText> text =
       records_.told_part_text(index, batch_.bytes, batch_.read_error, batch_.ends_listing);
   if (!text) return;
-  part_text_ = *text;
-  TextLines lines(*text);
+  if (part.unsurveyed && follows_lines(records_.kind_) && !follow_line_before(*reader, *text)) {
+    return;
+  }
+  part_text_ = text->text;
+  TextLines lines(text->text);
   while (const std::optional<std::string_view> line = lines.next()) {
     take(reader->read(records_.told_text(*line, decoding_), UTF8));
     ++batch_.lines;
@@ -125,16 +129,30 @@ void ListingRecords::ToldPartReader::read(std::size_t index) {
   }
 }
 
+/// Follows the line that ends where the part's lines, `text`, begin: what a
+/// part that was not surveyed needs of the lines before it. False where
+/// reading it failed.
+bool ListingRecords::ToldPartReader::follow_line_before(ListingLineReader& reader,
+                                                        const PartText& text) {
+  if (text.begin == 0) return true;
+  std::string buffer;
+  const std::optional<std::string_view> line =
+      read_line_before(records_.bytes_, text.begin, buffer, batch_.read_error);
+  if (!line) return false;
+  reader.pass_over(records_.told_text(*line, decoding_));
+  return true;
+}
+
 /// Reads the lines from part `from` on up to the first that gives a line,
 /// which is the one the reader holds, or to the listing's end, which gives it.
 void ListingRecords::ToldPartReader::read_on(ListingLineReader& reader, std::size_t from) {
   std::string buffer;
   for (std::size_t part = from; part < records_.parts_.size(); ++part) {
     bool ends_listing = false;
-    const std::optional<std::string_view> text =
+    const std::optional<PartText> text =
         records_.told_part_text(part, buffer, batch_.read_error, ends_listing);
     if (!text) return;
-    TextLines lines(*text);
+    TextLines lines(text->text);
     while (const std::optional<std::string_view> line = lines.next()) {
       const ListingLine read = reader.read(records_.told_text(*line, decoding_), UTF8);
       if (read.kind != LineKind::other) return take(read);
@@ -195,15 +213,18 @@ void ListingRecords::read_told_part(std::size_t part, RecordBatch& batch) const 
 /// The lines of a part, read into `buffer` where they are not in memory:
 /// where the survey found them, else from the part's own bytes, up to the
 /// listing's first Ctrl-Z, which `ends_listing` tells of.
-std::optional<std::string_view> ListingRecords::told_part_text(std::size_t index,
-                                                               std::string& buffer, int& error,
-                                                               bool& ends_listing) const {
+std::optional<PartText> ListingRecords::told_part_text(std::size_t index, std::string& buffer,
+                                                       int& error, bool& ends_listing) const {
   const Part& part = parts_[index];
-  if (!part.unsurveyed) return bytes_.view(part.begin, part.end - part.begin, buffer, error);
-  std::optional<PartText> text = read_part_text(index, buffer, error);
+  if (part.unsurveyed) {
+    std::optional<PartText> text = read_part_text(index, buffer, error);
+    if (text) ends_listing = cut_at_ctrl_z(*text);
+    return text;
+  }
+  const std::optional<std::string_view> text =
+      bytes_.view(part.begin, part.end - part.begin, buffer, error);
   if (!text) return std::nullopt;
-  ends_listing = cut_at_ctrl_z(*text);
-  return text->text;
+  return PartText{part.begin, *text};
 }
 
 /// Surveys the parts at once and takes them in order, up to the listing's end;
