@@ -595,20 +595,23 @@ void check_told_kinds(std::string_view text) {
   }
   for (const ListingKind kind : {ListingKind::bare, ListingKind::paths, ListingKind::windows_tree,
                                  ListingKind::linux_tree, ListingKind::ls}) {
-    // Read as one part, and in parts of a few bytes, whose records and
-    // warnings must be the same.
-    std::vector<std::string> whole, warnings[2];
-    for (const bool in_parts : {false, true}) {
+    // Read as one part, in parts of a few bytes, and in those parts of the
+    // names only (as the classic page reads them), whose records (of the
+    // names only, their names) and warnings must be the same.
+    std::vector<std::string> whole, warnings[3], names[3];
+    for (const int reading : {0, 1, 2}) {
+      const bool in_parts = reading != 0;
       ListingRecordOptions options;
       options.kind = kind;
       options.listed_at = Timestamp{2004, 3, 14, 10, 30};
       options.dot_entries = true;
+      if (reading == 2) options.entry_fields = EntryFields::names;
       // At most 16 parts, of a few bytes where the text is short.
       options.part_size =
           in_parts ? std::max(text.size() / 16, text.size() % 13) + 1 : text.size() + 1;
       options.warn = [&](std::string_view warning) {
         check(is_utf8(warning), "a dialect's warning is UTF-8");
-        warnings[in_parts].emplace_back(warning);
+        warnings[reading].emplace_back(warning);
       };
       ListingRecords records(text, options);
       bool disc = false, in_folder = false, ended = false;
@@ -627,6 +630,7 @@ void check_told_kinds(std::string_view text) {
                 "an entry has a UTF-8 name");
           check(entry->name.find_first_of("\r\n") == std::string_view::npos,
                 "a name is on one line");
+          names[reading].emplace_back(entry->name);
           ++entries;
         } else if (std::holds_alternative<DiscEnd>(record)) {
           ended = true;
@@ -639,9 +643,12 @@ void check_told_kinds(std::string_view text) {
       }
       if (!in_parts) {
         whole = std::move(lines);
-      } else {
+      } else if (reading == 1) {
         check(lines == whole, "a listing read in parts gives the records of one part");
         check(warnings[1] == warnings[0], "a listing read in parts gives the warnings of one part");
+      } else {
+        check(names[2] == names[0], "the names only read in parts are the names of all records");
+        check(warnings[2] == warnings[0], "the names only read in parts give the same warnings");
       }
     }
   }

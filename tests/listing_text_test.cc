@@ -1,8 +1,8 @@
 // The lines of a listing read from its source chunk by chunk (SourceLines),
 // against the lines of the same text held whole (TextLines), at every chunk
 // size: a CR LF across two chunks, a lone CR at a chunk's end, the first
-// Ctrl-Z, a last line without its line end; and the head read first
-// (ListingHead).
+// Ctrl-Z, a last line without its line end; the head read first
+// (ListingHead); and the line before a line's start, as TextLines has it.
 #include "listing/listing_text.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +61,28 @@ TEST(ListingHead, TheHeadIsHandedOutFirstThenTheRest) {
   std::string text;
   EXPECT_TRUE(read_listing_text(source, 4, text));
   EXPECT_EQ(text, "0123456789abcdef");
+}
+
+TEST(ReadLineBefore, IsTheLineThatTextLinesGivesAheadOfTheLineAtThatPlace) {
+  // Each line's start in texts of LF, CR LF and lone CR line ends, of empty
+  // and blank lines, and of a line longer than one read back.
+  const std::string long_line(600, 'x');
+  for (const std::string& text :
+       {std::string("one\ntwo\r\n\r\n  \rfive\r\r\nseven\n"), "a\n" + long_line + "\r\nb\n"}) {
+    TextLines lines(text);
+    std::string before;
+    std::size_t at = 0;
+    while (const std::optional<std::string_view> line = lines.next()) {
+      at = static_cast<std::size_t>(line->data() - text.data());
+      std::string buffer;
+      int error = 0;
+      if (at != 0) {
+        EXPECT_EQ(read_line_before(ListingBytes(text), at, buffer, error), std::string_view(before))
+            << "before line " << at << " of " << text;
+      }
+      before = std::string(*line);
+    }
+  }
 }
 
 }  // namespace

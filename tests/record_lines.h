@@ -22,6 +22,8 @@
 /// `each` as it takes it.
 class RecordLineWriter {
  public:
+  static constexpr EntryFields ENTRY_FIELDS = EntryFields::whole;
+
   /// Each entry's record line, on any thread.
   class Rows {
    public:

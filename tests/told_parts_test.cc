@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <utility>
 #include <vector>
@@ -191,6 +192,8 @@ TEST(ToldParts, EveryCutIntoPartsGivesTheRecordsOfTheListingReadWhole) {
 /// on the helper threads.
 template <typename Writer>
 struct OneAtATime {
+  static constexpr EntryFields ENTRY_FIELDS = EntryFields::whole;
+
   struct Rows {
     std::size_t longest_row(const Entry&) const { return 0; }
     char* write_row(const Entry&, char* out) const { return out; }
@@ -210,13 +213,21 @@ struct OneAtATime {
   Writer& writer;
 };
 
+/// How the pipeline writes a listing: in parts of `part_size`, its rows made
+/// on the helper threads or each record written one at a time, perhaps of
+/// the entries' names only, the listing read from memory or by positioned reads.
+struct Writing {
+  std::size_t part_size;
+  bool through_rows;
+  bool names_only;
+  Reading reading = Reading::from_memory;
+};
+
 /// What `Writer` writes of the listing, all its entries with `.` and `..`,
-/// read in parts of `part_size` through the pipeline, its rows made on the
-/// helper threads, or each record written one at a time; perhaps for the
-/// entries' names only.
+/// as `how` tells, then its warnings, each on a line of its own.
 template <typename Writer, typename... WriterOptions>
-std::string written(ListingKind kind, const std::string& listing, std::size_t part_size,
-                    bool through_rows, bool names_only, WriterOptions... writer_options) {
+std::string written(ListingKind kind, const std::string& listing, Writing how,
+                    WriterOptions... writer_options) {
   std::string file;
   PageStream page(
       [&file](std::string_view block) {
@@ -230,12 +241,16 @@ std::string written(ListingKind kind, const std::string& listing, std::size_t pa
   options.disc_name = "list";
   options.kind = kind;
   options.dot_entries = true;
-  options.names_only = names_only;
-  options.part_size = part_size;
-  options.warn = [](std::string_view) {};
-  ListingRecords records(std::string_view(listing), options);
+  options.entry_fields = how.names_only ? EntryFields::names : EntryFields::whole;
+  options.part_size = how.part_size;
+  options.listed_at = Timestamp{2004, 12, 1, 12, 0};
+  std::string warnings;
+  options.warn = [&warnings](std::string_view warning) { (warnings += '\n') += warning; };
+  ListingRecords records = how.reading == Reading::from_memory
+                               ? ListingRecords(std::string_view(listing), options)
+                               : ListingRecords(ShortReads{listing}, listing.size(), options);
   writer.begin();
-  if (through_rows) {
+  if (how.through_rows) {
     write_listing_parts(records, writer, page);
   } else {
     OneAtATime<Writer> one_at_a_time{writer};
@@ -243,22 +258,20 @@ std::string written(ListingKind kind, const std::string& listing, std::size_t pa
   }
   writer.end();
   EXPECT_TRUE(page.flush());
-  return file;
+  EXPECT_FALSE(records.failed());
+  return file + warnings;
 }
 
 TEST(ToldParts, ThePipelineWritesWhatTheRecordsOneAtATimeWrite) {
-  // The classic page, which takes the names only, as that of all the records.
   for (const auto& [kind, listing] : LISTINGS) {
-    const std::string classic = written<ClassicPage>(kind, listing, 1000, false, false, "MP3s");
-    const std::string csv = written<CsvWriter>(kind, listing, 1000, false, false);
+    const Writing whole{1000, false, false};
+    const std::string csv = written<CsvWriter>(kind, listing, whole);
     const std::string catalog =
-        written<CatalogWriter>(kind, listing, 1000, false, false, std::optional<std::string>(), 1);
+        written<CatalogWriter>(kind, listing, whole, std::optional<std::string>(), 1);
     for (const std::size_t part_size : {1, 2, 5, 16, 1000}) {
-      EXPECT_EQ(written<ClassicPage>(kind, listing, part_size, true, true, "MP3s"), classic)
+      EXPECT_EQ(written<CsvWriter>(kind, listing, Writing{part_size, true, false}), csv)
           << listing << " in parts of " << part_size;
-      EXPECT_EQ(written<CsvWriter>(kind, listing, part_size, true, false), csv)
-          << listing << " in parts of " << part_size;
-      EXPECT_EQ(written<CatalogWriter>(kind, listing, part_size, true, false,
+      EXPECT_EQ(written<CatalogWriter>(kind, listing, Writing{part_size, true, false},
                                        std::optional<std::string>(), 1),
                 catalog)
           << listing << " in parts of " << part_size;
@@ -266,4 +279,76 @@ TEST(ToldParts, ThePipelineWritesWhatTheRecordsOneAtATimeWrite) {
   }
 }
 
+// Of the names only, a tree's columns past its heading, and any line of full
+// paths or bare names, are read once, each part finding its bounds and a
+// Ctrl-Z as it is read: the page and its warnings are those of all the
+// records, however the listing is cut and read. Besides the listings above:
+// a Ctrl-Z in a tree, one before the first part's end, a tree whose heading
+// ends on its last line, a listing of no entries, ls and a Linux tree whose
+// warnings come from the types and dates of their entries, and ls lines that
+// are headings after a blank line (LF, CR LF or CR) and entries after any other.
+const std::pair<ListingKind, std::string> NAMES_ONLY_LISTINGS[] = {
+    {ListingKind::windows_tree,
+     "Folder PATH listing for volume MUSIC\r\nVolume serial number is 2C17-09E4\r\nD:.\r\n"
+     "    a.mp3\r\n+---Jazz\r\n|       b.mp3\r\n\x1a\\---Rock\r\n        c.mp3\r\n"},
+    {ListingKind::paths, "D:\\a.mp3\x1a\nD:\\b.mp3\n"},
+    {ListingKind::windows_tree, "Folder PATH listing for volume MUSIC\r\n\r\n\r\nD:."},
+    {ListingKind::bare, "\r\n  \r\n\r\n"},
+    {ListingKind::ls,
+     "-rw-r--r-- 1 u g 1 mars 14  2004 a\n\nx:\n-rw-r--r-- 1 u g 1 Mar 14  2004 b:\n"},
+    {ListingKind::ls,
+     "x:\r\n-rw-r--r-- Mar 14  2004 a:\r\n  \r\n-rw-r--r-- Mar 14  2004 h:\r"
+     "-rw-r--r-- Mar 14  2004 b:\r\r-rw-r--r-- Mar 14  2004 h:\n-rw-r--r-- Mar 14  2004 c:\n"},
+    {ListingKind::linux_tree, ".\n|-- a\n|   `-- b.mp3\n`-- c\n\n2 directories, 1 file\n"},
+};
+
+TEST(ToldParts, TheClassicPageOfTheNamesOnlyIsThatOfAllTheRecords) {
+  std::vector<std::pair<ListingKind, std::string>> listings(std::begin(LISTINGS),
+                                                            std::end(LISTINGS));
+  listings.insert(listings.end(), std::begin(NAMES_ONLY_LISTINGS), std::end(NAMES_ONLY_LISTINGS));
+  for (const auto& [kind, listing] : listings) {
+    const std::string classic =
+        written<ClassicPage>(kind, listing, Writing{1000, false, false}, "MP3s");
+    for (const Reading reading : {Reading::from_memory, Reading::by_positioned_reads}) {
+      for (std::size_t part_size = 1; part_size <= listing.size() + 1; ++part_size) {
+        EXPECT_EQ(
+            written<ClassicPage>(kind, listing, Writing{part_size, true, true, reading}, "MP3s"),
+            classic)
+            << listing << " in parts of " << part_size;
+      }
+    }
+  }
+}
+
 }  // namespace
+
+// A part that is read once fails the records as it is read, with the read's
+// errno value, after the records of the parts before it: as a `dir` listing
+// whose reading fails after its survey.
+TEST(ToldParts, ANamesOnlyPartWhoseReadFailsFailsTheRecords) {
+  std::string listing;
+  for (int i = 0; i < 50; ++i) listing += "D:\\" + std::to_string(i) + ".mp3\r\n";
+  ListingRecordOptions options;
+  options.kind = ListingKind::paths;
+  options.entry_fields = EntryFields::names;
+  options.part_size = 64;
+  options.warn = [](std::string_view) {};
+  const auto failing_past_300 = [&listing](char* buffer, std::size_t size, std::uint64_t at,
+                                           int& error) -> std::ptrdiff_t {
+    if (at + size > 300) {
+      error = EIO;
+      return -1;
+    }
+    const std::size_t count = std::min<std::size_t>(size, listing.size() - at);
+    listing.copy(buffer, count, at);
+    return static_cast<std::ptrdiff_t>(count);
+  };
+  ListingRecords records(failing_past_300, listing.size(), options);
+  ASSERT_FALSE(records.failed());
+  const Lines taken = record_lines(records);
+  EXPECT_TRUE(records.failed());
+  EXPECT_EQ(records.error(), EIO);
+  ASSERT_GT(taken.size(), 4u);
+  EXPECT_EQ(taken[2], "entry 0.mp3 0 -  ");
+  EXPECT_LT(taken.size(), 30u);
+}

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -114,7 +115,7 @@ ListingRecordOptions record_options(const SavedListing& listing, const CommandLi
   options.kind = kind;
   if (kind != ListingKind::dir) {
     options.listed_at = listed_at(listing.file, listing.name);
-    options.dot_entries = options.names_only = command.format == OutputFormat::classic;
+    options.dot_entries = command.format == OutputFormat::classic;
   }
   if (command.date_order_name) {
     options.date_order = command.day_first ? DateOrder::day_first : DateOrder::month_first;
@@ -129,6 +130,9 @@ ListingRecordOptions record_options(const SavedListing& listing, const CommandLi
 /// scan instead); 0, or the errno value of a read that failed.
 int write_listing_records(PositionedRead read, std::size_t size, ListingRecordOptions options,
                           RecordWriter& writer, const PageStream& page, std::size_t& entries) {
+  // Of the entries, what the writer takes is all that is read.
+  options.entry_fields =
+      std::visit([](const auto& out) { return std::decay_t<decltype(out)>::ENTRY_FIELDS; }, writer);
   ListingRecords records(std::move(read), size, std::move(options));
   if (!records.failed()) {
     std::visit([&](auto& out) { write_listing_parts(records, out, page); }, writer);

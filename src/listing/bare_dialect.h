@@ -16,10 +16,7 @@ class BareDialect : public Dialect {
  public:
   bool read(std::string_view line, const CodePage& code_page, ListingLine& read) override;
   std::unique_ptr<Dialect> copy() const override { return std::make_unique<BareDialect>(*this); }
-
- private:
-  /// What the line says, in UTF-8.
-  ListingLine told_line(std::string_view line);
+  bool reads_names_alike() const override { return true; }
 };
 
 #endif  // CDLISTPAGE_LISTING_BARE_DIALECT_H_

@@ -70,6 +70,12 @@ class Dialect {
   /// of the listing that begins there must begin with a copy of it.
   virtual bool carries_state() const { return false; }
 
+  /// True where the names of the lines after it are read the same whatever
+  /// lines come between, once the dialect has followed the one line just
+  /// before them: of the names only, a part of the listing that begins later
+  /// follows that line alone, not every line before it.
+  virtual bool reads_names_alike() const { return false; }
+
   /// A copy of the dialect with what it carries.
   virtual std::unique_ptr<Dialect> copy() const = 0;
 };

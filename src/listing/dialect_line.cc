@@ -4,14 +4,12 @@
 
 #include "listing/listing_tokens.h"
 
-ListingLine told_entry(std::string_view folder, std::string_view name, EntryType type) {
-  ListingLine line;
+void tell_entry(ListingLine& line, std::string_view folder, std::string_view name, EntryType type) {
   line.kind = LineKind::entry;
   line.told = true;
   line.folder = folder;
   line.name = name;
   line.type = type;
-  return line;
 }
 
 bool is_digits(std::string_view word) {

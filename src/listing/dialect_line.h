@@ -9,8 +9,9 @@
 #include "listing/line_layout.h"
 #include "records/record.h"
 
-/// The line of an entry told whole: `name` in the folder `folder`, of `type`.
-ListingLine told_entry(std::string_view folder, std::string_view name, EntryType type);
+/// Makes `line`, which comes empty, the line of an entry told whole: `name`
+/// in the folder `folder`, of `type`.
+void tell_entry(ListingLine& line, std::string_view folder, std::string_view name, EntryType type);
 
 /// True for a word of digits only, and at least one.
 bool is_digits(std::string_view word);

@@ -10,7 +10,8 @@
 #include "listing/powershell_dialect.h"
 #include "listing/tree_dialect.h"
 
-std::vector<std::unique_ptr<Dialect>> dialects_for(ListingKind kind, const Timestamp& listed_at) {
+std::vector<std::unique_ptr<Dialect>> dialects_for(ListingKind kind, const Timestamp& listed_at,
+                                                   EntryFields fields) {
   std::vector<std::unique_ptr<Dialect>> dialects;
   switch (kind) {
     // Each of these kinds never mixes with another: its dialect alone.
@@ -18,16 +19,16 @@ std::vector<std::unique_ptr<Dialect>> dialects_for(ListingKind kind, const Times
       dialects.push_back(std::make_unique<BareDialect>());
       break;
     case ListingKind::paths:
-      dialects.push_back(std::make_unique<PathDialect>());
+      dialects.push_back(std::make_unique<PathDialect>(fields));
       break;
     case ListingKind::windows_tree:
-      dialects.push_back(std::make_unique<TreeDialect>());
+      dialects.push_back(std::make_unique<TreeDialect>(fields));
       break;
     case ListingKind::linux_tree:
-      dialects.push_back(std::make_unique<LinuxTreeDialect>(listed_at));
+      dialects.push_back(std::make_unique<LinuxTreeDialect>(listed_at, fields));
       break;
     case ListingKind::ls:
-      dialects.push_back(std::make_unique<LsDialect>(listed_at));
+      dialects.push_back(std::make_unique<LsDialect>(listed_at, fields));
       break;
     case ListingKind::dir:
       // A table's lines first, which it holds by its columns; then an NT
@@ -105,6 +106,13 @@ ListingLineReader::ListingLineReader(const ListingLineReader& other) {
 ListingLineReader& ListingLineReader::operator=(const ListingLineReader& other) {
   if (this != &other) *this = ListingLineReader(other);
   return *this;
+}
+
+bool ListingLineReader::reads_names_alike() const {
+  for (const std::unique_ptr<Dialect>& dialect : dialects_) {
+    if (!dialect->reads_names_alike()) return false;
+  }
+  return true;
 }
 
 bool ListingLineReader::carries_state() const {

@@ -23,9 +23,11 @@ enum class ListingKind {
 
 /// The dialects that read a listing of `kind`, in the order they are asked;
 /// `listed_at`, when the listing was saved, dates an ls or tree date without
-/// its year.
+/// its year. With `fields` of names, a kind that tells its entries whole
+/// gives each entry's name alone (and the type that its count needs).
 std::vector<std::unique_ptr<Dialect>> dialects_for(ListingKind kind,
-                                                   const Timestamp& listed_at = Timestamp{});
+                                                   const Timestamp& listed_at = Timestamp{},
+                                                   EntryFields fields = EntryFields::whole);
 
 /// Reads a line outside a PowerShell table as the `dir` dialects read it,
 /// its names in `code_page` (so that a second byte of a pair is never taken
@@ -42,8 +44,9 @@ ListingLine read_indented_entry(std::string_view words, const CodePage& code_pag
 class ListingLineReader {
  public:
   explicit ListingLineReader(ListingKind kind = ListingKind::dir,
-                             const Timestamp& listed_at = Timestamp{})
-      : dialects_(dialects_for(kind, listed_at)) {}
+                             const Timestamp& listed_at = Timestamp{},
+                             EntryFields fields = EntryFields::whole)
+      : dialects_(dialects_for(kind, listed_at, fields)) {}
   /// A reader that goes on from where `other` stands.
   ListingLineReader(const ListingLineReader& other);
   ListingLineReader& operator=(const ListingLineReader& other);
@@ -76,6 +79,11 @@ class ListingLineReader {
   /// True where the next line would be read otherwise than a listing's first
   /// line is: the reader's state must go on to the part that begins there.
   bool carries_state() const;
+
+  /// True where every dialect reads the names of later lines the same
+  /// whatever lines come between, but the one before them, as
+  /// Dialect::reads_names_alike.
+  bool reads_names_alike() const;
 
  private:
   std::vector<std::unique_ptr<Dialect>> dialects_;

@@ -85,7 +85,7 @@ ListingLine LinuxTreeDialect::told_line(std::string_view line) {
   const std::optional<std::string_view> name = read_branch(line, entry, parent, counts);
   // The count's line gives the entry held, else the count.
   if (!name) return counts ? finish().value_or(ListingLine()) : ListingLine();
-  entry.folder = paths_[parent];
+  if (!names_only_) entry.folder = paths_[parent];
   entry.name.assign(*name);
   open_path(parent, *name);
   if (held_ && !held_->type_told && entry.level > held_->level) held_->type = EntryType::folder;
@@ -178,14 +178,16 @@ std::optional<std::string_view> LinuxTreeDialect::read_branch(std::string_view l
 /// paths closed are kept, for the next paths opened.
 void LinuxTreeDialect::open_path(std::size_t parent, std::string_view name) {
   open_ = open_ == 0 ? 0 : parent + 1;
-  if (paths_.size() == open_) paths_.emplace_back();
-  std::string& path = paths_[open_];
-  if (open_ == 0) {
-    path.assign(name);
-  } else {
-    path.assign(paths_[parent]);
-    if (!path.empty() && path.back() != '/') path += '/';
-    path.append(name);
+  if (!names_only_) {
+    if (paths_.size() == open_) paths_.emplace_back();
+    std::string& path = paths_[open_];
+    if (open_ == 0) {
+      path.assign(name);
+    } else {
+      path.assign(paths_[parent]);
+      if (!path.empty() && path.back() != '/') path += '/';
+      path.append(name);
+    }
   }
   ++open_;
 }
@@ -203,7 +205,8 @@ std::optional<ListingLine> LinuxTreeDialect::finish() {
 ListingLine LinuxTreeDialect::give_held() {
   given_ = std::move(*held_);
   held_.reset();
-  ListingLine read = told_entry(given_.folder, given_.name, given_.type);
+  ListingLine read;
+  tell_entry(read, given_.folder, given_.name, given_.type);
   if (read.type == EntryType::file) read.size = given_.size;
   read.modified = given_.modified;
   read.dated_unreadably = given_.dated_unreadably;

@@ -22,7 +22,10 @@ bool begins_linux_tree_branch(std::string_view line);
 /// whether it is a folder, by standing one level deeper.
 class LinuxTreeDialect : public Dialect {
  public:
-  explicit LinuxTreeDialect(const Timestamp& listed_at) : listed_at_(listed_at) {}
+  /// With `fields` of names, each entry's name and type alone (its type for
+  /// the count): the folders' paths are not kept, and no entry's folder is told.
+  explicit LinuxTreeDialect(const Timestamp& listed_at, EntryFields fields = EntryFields::whole)
+      : listed_at_(listed_at), names_only_(fields == EntryFields::names) {}
 
   /// What the line tells, read in UTF-8 whatever `code_page` says; an entry
   /// is the one of the line before.
@@ -59,6 +62,7 @@ class LinuxTreeDialect : public Dialect {
   ListingLine give_held();
 
   Timestamp listed_at_;
+  bool names_only_;
   /// The paths of the open folders, the root's first: the first `open_`.
   std::vector<std::string> paths_;
   std::size_t open_ = 0;

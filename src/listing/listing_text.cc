@@ -153,6 +153,23 @@ std::size_t line_start_from(std::string_view text, std::size_t at, bool more) {
 
 }  // namespace
 
+std::optional<std::string_view> read_line_before(const ListingBytes& bytes, std::size_t at,
+                                                 std::string& buffer, int& error) {
+  for (std::size_t size = 256;; size *= 2) {
+    const std::size_t from = at > size ? at - size : 0;
+    std::optional<std::string_view> text = bytes.view(from, at - from, buffer, error);
+    if (!text) return std::nullopt;
+    std::string_view line = *text;
+    if (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+      const bool cr_lf = line.back() == '\n' && line.size() > 1 && line[line.size() - 2] == '\r';
+      line.remove_suffix(cr_lf ? 2 : 1);
+    }
+    const std::size_t line_end = line.find_last_of("\r\n");
+    if (line_end != std::string_view::npos) return line.substr(line_end + 1);
+    if (from == 0) return line;
+  }
+}
+
 std::optional<PartText> read_part_text(const ListingBytes& bytes, std::size_t from, std::size_t to,
                                        std::string& buffer, int& error) {
   // From the byte before `from`, which tells whether a line begins there, to

@@ -142,4 +142,10 @@ struct PartText {
 std::optional<PartText> read_part_text(const ListingBytes& bytes, std::size_t from, std::size_t to,
                                        std::string& buffer, int& error);
 
+/// Reads the line that ends where a line begins at `at`, without its line
+/// end (LF, CR LF or CR): the bytes back to the line end before it, or to the
+/// text's start. Nullopt when reading failed, with the errno value in `error`.
+std::optional<std::string_view> read_line_before(const ListingBytes& bytes, std::size_t at,
+                                                 std::string& buffer, int& error);
+
 #endif  // CDLISTPAGE_LISTING_LISTING_TEXT_H_

@@ -20,22 +20,45 @@ int number(std::string_view digits) {
   return value;
 }
 
-/// The words of a line, each a view into it, into `words`: the first `most`.
-void split_words(std::string_view line, std::vector<std::string_view>& words,
-                 std::size_t most = SIZE_MAX) {
-  words.clear();
-  const auto is_space = [](char c) { return c == ' ' || c == '\t'; };
-  for (std::size_t at = 0; at < line.size() && words.size() < most;) {
-    if (is_space(line[at])) {
-      ++at;
-      continue;
-    }
-    std::size_t end = at;
-    while (end < line.size() && !is_space(line[end])) ++end;
-    words.push_back(line.substr(at, end - at));
-    at = end;
+/// The words of a line, each a view into it, split into `words` as far as
+/// they are asked for: most lines tell what they are by their first words.
+class SplitWords {
+ public:
+  SplitWords(std::string_view line, std::vector<std::string_view>& words)
+      : line_(line), words_(words) {
+    words_.clear();
   }
-}
+
+  /// True where the line has a word `i`, which is then split.
+  bool has(std::size_t i) {
+    while (words_.size() <= i && split_next()) {
+    }
+    return i < words_.size();
+  }
+  /// Word `i`, once `has(i)`.
+  std::string_view operator[](std::size_t i) const { return words_[i]; }
+  /// Every word of the line.
+  const std::vector<std::string_view>& all() {
+    while (split_next()) {
+    }
+    return words_;
+  }
+
+ private:
+  static bool is_space(char c) { return c == ' ' || c == '\t'; }
+  bool split_next() {
+    while (at_ < line_.size() && is_space(line_[at_])) ++at_;
+    if (at_ == line_.size()) return false;
+    const std::size_t begin = at_;
+    while (at_ < line_.size() && !is_space(line_[at_])) ++at_;
+    words_.push_back(line_.substr(begin, at_ - begin));
+    return true;
+  }
+
+  std::string_view line_;
+  std::vector<std::string_view>& words_;
+  std::size_t at_ = 0;  // where the words not yet split begin
+};
 
 /// Reads a time of day, 10:30 or 10:30:00.000000000: a clock of two hour
 /// digits and no 'a' or 'p'; false where it is none.
@@ -106,25 +129,25 @@ struct FoundDate {
   bool unreadable = false;  // a date whose month's name no dialect reads
 };
 
-/// Where the date is among the words of an entry's line; with
-/// `dated_words_only`, a date in English words or an ISO date and time only.
-std::optional<FoundDate> find_date(const std::vector<std::string_view>& words,
-                                   const Timestamp& listed_at, bool dated_words_only = false) {
-  for (std::size_t i = 1; i + 2 < words.size(); ++i) {
+/// Where the date is among the words of an entry's line: the first date in
+/// English words or ISO date and time, with a word after it; else an ISO day,
+/// else a date in other words. Only the words up to the first date are split.
+std::optional<FoundDate> find_date(SplitWords& split, const Timestamp& listed_at) {
+  for (std::size_t i = 1; split.has(i + 2); ++i) {
     if (const std::optional<Timestamp> stamp =
-            read_month_date(words[i], words[i + 1], words[i + 2], listed_at)) {
+            read_month_date(split[i], split[i + 1], split[i + 2], listed_at)) {
       return FoundDate{i, i + 2, stamp};
     }
-    if (const std::optional<Timestamp> stamp = read_iso_date(words[i], words[i + 1])) {
-      const bool zoned = words[i + 1].size() > 5 && is_time_zone(words[i + 2]);
+    if (const std::optional<Timestamp> stamp = read_iso_date(split[i], split[i + 1])) {
+      const bool zoned = split[i + 1].size() > 5 && is_time_zone(split[i + 2]);
       return FoundDate{i, zoned ? i + 2 : i + 1, stamp};
     }
     if (const std::optional<Timestamp> stamp =
-            read_recent_iso_date(words[i], words[i + 1], listed_at)) {
+            read_recent_iso_date(split[i], split[i + 1], listed_at)) {
       return FoundDate{i, i + 1, stamp};
     }
   }
-  if (dated_words_only) return std::nullopt;
+  const std::vector<std::string_view>& words = split.all();
   // --time-style=iso's old file: its day, then the name.
   for (std::size_t i = 1; i + 1 < words.size(); ++i) {
     if (const std::optional<Timestamp> day = read_iso_day(words[i])) return FoundDate{i, i, day};
@@ -159,11 +182,11 @@ EntryType type_of_mode(std::string_view mode) {
 }
 
 bool begins_long_listing(std::string_view line) {
-  std::vector<std::string_view> words;
-  split_words(line, words);
-  if (words.empty()) return false;
-  if (words[0] == "total") return words.size() == 2 && line.substr(0, 6) == "total ";
-  return line.front() != ' ' && is_file_mode(words[0]) && words.size() >= 6;
+  std::vector<std::string_view> split;
+  SplitWords words(line, split);
+  if (!words.has(0)) return false;
+  if (words[0] == "total") return words.has(1) && !words.has(2) && line.substr(0, 6) == "total ";
+  return line.front() != ' ' && is_file_mode(words[0]) && words.has(5);
 }
 
 std::optional<Timestamp> read_month_date(std::string_view month, std::string_view day,
@@ -195,7 +218,7 @@ bool is_day_and_year_or_time(std::string_view day, std::string_view year_or_time
 }
 
 bool LsDialect::read(std::string_view line, const CodePage&, ListingLine& read) {
-  read = told_line(line);
+  told_line(line, read);
   return true;
 }
 
@@ -210,33 +233,24 @@ bool LsDialect::follow_heading(std::string_view line) {
   return false;
 }
 
-ListingLine LsDialect::told_line(std::string_view line) {
-  ListingLine read;
-  if (follow_heading(line)) return read;
-  // The date stands among the first words, ahead of the name: they are
-  // split first, and the rest only where they hold no date in English words
-  // or ISO date and time, the first of which is the line's date.
-  constexpr std::size_t LEADING_WORDS = 10;
-  split_words(line, words_, LEADING_WORDS);
-  const std::vector<std::string_view>& words = words_;
-  if (line.front() == ' ' || !is_file_mode(words[0])) return read;  // a total line, an error
-  std::optional<FoundDate> date = find_date(words, listed_at_, words.size() == LEADING_WORDS);
-  if (!date && words.size() == LEADING_WORDS) {
-    split_words(line, words_);
-    date = find_date(words, listed_at_);
-  }
-  if (!date) return read;
-  read = told_entry(folder_, {}, type_of_mode(words[0]));
+void LsDialect::told_line(std::string_view line, ListingLine& read) {
+  if (follow_heading(line)) return;
+  // The date stands among the first words, ahead of the name, which are
+  // split up to it.
+  SplitWords words(line, words_);
+  if (line.front() == ' ' || !words.has(0) || !is_file_mode(words[0])) return;  // a total line
+  const std::optional<FoundDate> date = find_date(words, listed_at_);
+  if (!date) return;
+  tell_entry(read, names_only_ ? std::string_view() : folder_, {}, type_of_mode(words[0]));
   // A regular file's size; a device's place holds its numbers instead.
-  if (words[0][0] == '-' && is_digits(words[date->first - 1])) {
+  if (!names_only_ && words[0][0] == '-' && is_digits(words[date->first - 1])) {
     std::uint64_t size = 0;
     if (read_size_digits(words[date->first - 1], size)) read.size = size;
   }
-  read.modified = date->stamp;
+  if (!names_only_) read.modified = date->stamp;
   read.dated_unreadably = date->unreadable;
   const std::string_view last = words[date->last];
   const std::size_t name_at = static_cast<std::size_t>(last.data() - line.data()) + last.size() + 1;
   read.name = name_at < line.size() ? line.substr(name_at) : std::string_view();
   if (read.type == EntryType::link) cut_link_target(read.name, read.target);
-  return read;
 }

@@ -39,7 +39,10 @@ bool is_day_and_year_or_time(std::string_view day, std::string_view year_or_time
 /// without a year.
 class LsDialect : public Dialect {
  public:
-  explicit LsDialect(const Timestamp& listed_at) : listed_at_(listed_at) {}
+  /// With `fields` of names, each entry's name and type alone (and whether
+  /// its date is in words that are not read): no folder, size or time.
+  explicit LsDialect(const Timestamp& listed_at, EntryFields fields = EntryFields::whole)
+      : listed_at_(listed_at), names_only_(fields == EntryFields::names) {}
 
   /// Reads a line in UTF-8, whatever `code_page` says.
   bool read(std::string_view line, const CodePage& code_page, ListingLine& read) override;
@@ -47,13 +50,16 @@ class LsDialect : public Dialect {
   void follow(std::string_view line) override { follow_heading(line); }
   std::unique_ptr<Dialect> copy() const override { return std::make_unique<LsDialect>(*this); }
   bool carries_state() const override { return !folder_.empty() || !after_blank_; }
+  /// Whether the line before was blank alone tells a heading from an entry.
+  bool reads_names_alike() const override { return true; }
 
  private:
-  /// What the line says, in UTF-8.
-  ListingLine told_line(std::string_view line);
+  /// Reads what the line says, in UTF-8, into `read`, which comes empty.
+  void told_line(std::string_view line, ListingLine& read);
   /// Takes a blank line or a heading; false for any other line.
   bool follow_heading(std::string_view line);
   Timestamp listed_at_;
+  bool names_only_;
   std::string folder_;                   // the path that the last heading names
   bool after_blank_ = true;              // the line before was blank, or there was none
   std::vector<std::string_view> words_;  // of the line being read

@@ -60,19 +60,20 @@ bool PathDialect::is_folder(std::string_view path) const {
 }
 
 bool PathDialect::read(std::string_view line, const CodePage&, ListingLine& read) {
-  read = told_line(line);
+  told_line(line, read);
   return true;
 }
 
-ListingLine PathDialect::told_line(std::string_view line) const {
-  if (is_blank_line(line)) return ListingLine();
+void PathDialect::told_line(std::string_view line, ListingLine& read) const {
+  if (is_blank_line(line)) return;
   const PathParts parts = split_path(line);
-  if (parts.name.empty()) return ListingLine();
+  if (parts.name.empty()) return;
+  if (names_only_) return tell_entry(read, {}, parts.name, type_by_name(parts.name));
   const std::string_view path =
       parts.folder.empty()
           ? parts.name
           : line.substr(
                 0, static_cast<std::size_t>(parts.name.data() - line.data()) + parts.name.size());
-  return told_entry(parts.folder, parts.name,
-                    is_folder(path) ? EntryType::folder : type_by_name(parts.name));
+  tell_entry(read, parts.folder, parts.name,
+             is_folder(path) ? EntryType::folder : type_by_name(parts.name));
 }

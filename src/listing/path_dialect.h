@@ -20,6 +20,11 @@ bool is_full_path(std::string_view line);
 /// of no type told.
 class PathDialect : public Dialect {
  public:
+  /// With `fields` of names, each entry's name alone: its folder and whether
+  /// it is one are left untold, and the lines need no survey.
+  explicit PathDialect(EntryFields fields = EntryFields::whole)
+      : names_only_(fields == EntryFields::names) {}
+
   /// Notes the folder that the path on `line` is in; every line first, as a
   /// folder's own line comes ahead of the lines that show it is one.
   void survey(std::string_view line) override;
@@ -34,13 +39,15 @@ class PathDialect : public Dialect {
   bool read(std::string_view line, const CodePage& code_page, ListingLine& read) override;
   std::unique_ptr<Dialect> copy() const override { return std::make_unique<PathDialect>(*this); }
   bool carries_state() const override { return !folders_.empty(); }
+  bool reads_names_alike() const override { return true; }
 
  private:
-  /// What the line says, in UTF-8.
-  ListingLine told_line(std::string_view line) const;
+  /// Reads what the line says, in UTF-8, into `read`, which comes empty.
+  void told_line(std::string_view line, ListingLine& read) const;
   /// True for a path that is the folder of another line's path.
   bool is_folder(std::string_view path) const;
 
+  bool names_only_;
   FolderSet folders_;  // the folder of every line surveyed
 };
 

@@ -37,7 +37,8 @@ constexpr std::string_view BRANCHES[] = {
 bool begins_with_any(std::string_view line, const std::string_view* begin,
                      const std::string_view* end, std::string_view& found) {
   for (const std::string_view* it = begin; it != end; ++it) {
-    if (line.substr(0, it->size()) == *it) {
+    // The first byte first: most words fail on it.
+    if (!line.empty() && line[0] == (*it)[0] && line.substr(0, it->size()) == *it) {
       found = *it;
       return true;
     }
@@ -107,12 +108,17 @@ bool TreeDialect::may_change_state(std::string_view line) const {
 }
 
 bool TreeDialect::read(std::string_view line, const CodePage&, ListingLine& read) {
-  read = told_line(line);
+  told_line(line, read);
   return true;
 }
 
-ListingLine TreeDialect::told_line(std::string_view line) {
-  if (in_heading_) return read_heading(line);
+void TreeDialect::follow(std::string_view line) {
+  ListingLine unused;
+  told_line(line, unused);
+}
+
+void TreeDialect::told_line(std::string_view line, ListingLine& read) {
+  if (in_heading_) return read_heading(line, read);
   std::size_t levels = 0;
   std::string_view column;
   while (begins_with_any(line, GOING_ON, column)) {
@@ -122,35 +128,36 @@ ListingLine TreeDialect::told_line(std::string_view line) {
   const bool branch = begins_with_any(line, BRANCHES, column);
   if (branch) line.remove_prefix(column.size());
   if (is_blank_line(line) || (!branch && (levels == 0 || is_column_end(line))) || paths_.empty()) {
-    return ListingLine();
+    return;
   }
   // A folder's branch stands one level below its parent; a file is indented
   // one level below its folder.
   const std::size_t parent = std::min(branch ? levels : levels - 1, paths_.size() - 1);
-  if (!branch) return told_entry(paths_[parent], line, EntryType::file);
-  paths_.resize(parent + 1);
-  paths_.push_back(joined_path(paths_[parent], line));
-  return told_entry(paths_[parent], line, EntryType::folder);
+  const EntryType type = branch ? EntryType::folder : EntryType::file;
+  if (names_only_) return tell_entry(read, {}, line, type);
+  if (branch) {
+    paths_.resize(parent + 1);
+    paths_.push_back(joined_path(paths_[parent], line));
+  }
+  tell_entry(read, paths_[parent], line, type);
 }
 
 /// The heading lines ahead of the root's line: the volume's label, then its
 /// serial number.
-ListingLine TreeDialect::read_heading(std::string_view line) {
-  ListingLine read;
-  if (is_blank_line(line)) return read;
+void TreeDialect::read_heading(std::string_view line, ListingLine& read) {
+  if (is_blank_line(line)) return;
   const std::size_t label = tree_heading_label(line);
   if (label != std::string_view::npos) {
     read.text = without_trailing_blanks(line.substr(label));
     if (!read.text.empty()) read.kind = LineKind::volume;  // else a volume without a label
-    return read;
+    return;
   }
   const std::string_view serial = trailing_serial(line);
   if (!serial.empty() && !begins_tree_column(line)) {
     read.kind = LineKind::serial;
     read.text = serial;
-    return read;
+    return;
   }
   in_heading_ = false;
   paths_.push_back(root_path(line));
-  return read;
 }

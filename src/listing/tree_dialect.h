@@ -26,21 +26,29 @@ bool begins_tree_column(std::string_view line);
 /// it, with that folder's full path.
 class TreeDialect : public Dialect {
  public:
+  /// With `fields` of names, each entry's name and type alone: the folders'
+  /// paths are not opened, and no entry's folder is told.
+  explicit TreeDialect(EntryFields fields = EntryFields::whole)
+      : names_only_(fields == EntryFields::names) {}
+
   /// Reads a line in UTF-8, whatever `code_page` says: the records decode the
   /// lines first, so that the box characters of every code page are the same.
   bool read(std::string_view line, const CodePage& code_page, ListingLine& read) override;
   /// Follows the open folders through a line: a folder's branch opens one.
-  void follow(std::string_view line) override { told_line(line); }
+  void follow(std::string_view line) override;
   /// True for a line that may be a folder's branch, which holds three dashes.
   bool may_change_state(std::string_view line) const override;
   std::unique_ptr<Dialect> copy() const override { return std::make_unique<TreeDialect>(*this); }
   bool carries_state() const override { return !in_heading_; }
+  /// Past the heading: a line's columns alone tell its name.
+  bool reads_names_alike() const override { return !in_heading_; }
 
  private:
-  /// What the line says, in UTF-8.
-  ListingLine told_line(std::string_view line);
-  ListingLine read_heading(std::string_view line);
+  /// Reads what the line says, in UTF-8, into `read`, which comes empty.
+  void told_line(std::string_view line, ListingLine& read);
+  void read_heading(std::string_view line, ListingLine& read);
 
+  bool names_only_;
   bool in_heading_ = true;          // the root's line is still to come
   std::vector<std::string> paths_;  // of the open folders, the root's first
 };

@@ -49,6 +49,8 @@ std::int64_t minutes_since_1970(const Timestamp& time);
 /// disc of nothing (no entry, folder, label or serial number) is left out.
 class CatalogWriter {
  public:
+  static constexpr EntryFields ENTRY_FIELDS = EntryFields::whole;
+
   /// The rows of one folder's entries, written on any thread.
   class Rows {
    public:

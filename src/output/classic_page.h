@@ -15,6 +15,9 @@
 /// Writes the records' entries as the lines of the classic page.
 class ClassicPage {
  public:
+  /// A line shows its entry's name alone.
+  static constexpr EntryFields ENTRY_FIELDS = EntryFields::names;
+
   /// The lines of entries, written on any thread.
   class Rows {
    public:

@@ -22,6 +22,8 @@
 template <typename Format>
 class RowWriter {
  public:
+  static constexpr EntryFields ENTRY_FIELDS = EntryFields::whole;
+
   /// The rows of one folder's entries, written on any thread.
   class Rows {
    public:

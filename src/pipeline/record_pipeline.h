@@ -104,7 +104,7 @@ void write_listing_parts(ListingRecords& records, Writer& writer, const PageStre
       [&](std::size_t part, std::size_t slot) {
         if (parts[slot].redo) pipeline_parts::read_part_rows(records, writer, part, parts[slot]);
         pipeline_parts::take_part(records, writer, parts[slot]);
-        return !page.failed() && !records.failed();
+        return !page.failed() && !records.failed() && !records.ended();
       });
   writer.write(DiscEnd{});
 }

@@ -47,6 +47,13 @@ struct has_write_rows<
                 std::declval<std::string_view>(), std::declval<const Entry*>(), std::size_t{}))>>
     : std::true_type {};
 
+template <typename Writer, typename = void>
+struct tells_entry_fields : std::false_type {};
+template <typename Writer>
+struct tells_entry_fields<
+    Writer, std::enable_if_t<std::is_same_v<decltype(Writer::ENTRY_FIELDS), const EntryFields>>>
+    : std::true_type {};
+
 template <typename Rows, typename = void>
 struct has_longest_row : std::false_type {};
 template <typename Rows>
@@ -80,12 +87,15 @@ constexpr bool is_record_writer() {
 
 /// True for a writer of records whose rows are made on the helper threads:
 /// rows(const Folder&) yields its Rows, whose longest_row(entry) and
-/// write_row(entry, out) make each entry's row, and write_rows takes them.
+/// write_row(entry, out) make each entry's row, and write_rows takes them;
+/// ENTRY_FIELDS tells what of each entry its rows show, all a source need read.
 template <typename Writer>
 constexpr bool is_row_writer() {
   using namespace writer_members;
   static_assert(is_record_writer<Writer>());
   static_assert(has_rows<Writer>::value, "a writer of rows has rows(const Folder&) const");
+  static_assert(tells_entry_fields<Writer>::value,
+                "a writer of rows has static constexpr EntryFields ENTRY_FIELDS");
   static_assert(has_write_rows<Writer>::value,
                 "a writer of rows has write_rows(std::string_view, const Entry*, std::size_t)");
   using Rows = decltype(std::declval<const Writer&>().rows(std::declval<const Folder&>()));

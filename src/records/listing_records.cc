@@ -625,6 +625,7 @@ void ListingRecords::take_end(const RecordBatch& batch) {
   }
   entries_found_ += batch.entry_lines;
   lines_taken_ += batch.lines;
+  ended_ = batch.ends_listing;
   if (++batches_taken_ == parts_.size()) tell_unread_table();
 }
 

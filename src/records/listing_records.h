@@ -51,10 +51,12 @@ struct ListingRecordOptions {
   /// `.` and `..` of a kind that tells its entries whole are records too, as
   /// the classic page lists them.
   bool dot_entries = false;
-  /// Only the entries' names are taken (the classic page): a listing of full
-  /// paths is not surveyed for its folders, which tell only the entries'
-  /// types, nor a Windows tree's open folders followed past its heading.
-  bool names_only = false;
+  /// What of each entry the writer takes. Of its names only (the classic
+  /// page), a kind that tells its entries whole reads each entry's name alone
+  /// (dialects_for): a listing of full paths is not surveyed for its folders,
+  /// which tell only the entries' types, nor a Windows tree's open folders
+  /// followed past its heading.
+  EntryFields entry_fields = EntryFields::whole;
 };
 
 /// The records of one listing, one part at a time: each read through
@@ -90,6 +92,10 @@ class ListingRecords {
   bool failed() const { return failed_; }
   /// The errno value of a positioned read that failed; 0 for none.
   int error() const { return error_; }
+
+  /// True once a part taken ends the listing ahead of the last part, where a
+  /// Ctrl-Z was found as it was read: no part after it is to be taken.
+  bool ended() const { return ended_; }
 
   /// How many entries the listing holds, `.` and `..` included, among the
   /// parts taken so far: all of them once the DiscEnd is taken.
@@ -149,6 +155,9 @@ class ListingRecords {
     bool in_folder;          // some folder holds the part's first entries
     /// The line reader as the lines before the part leave it, where it carries state.
     std::shared_ptr<const ListingLineReader> reader;
+    /// Not surveyed: its bounds, and the listing's end in it, are found as
+    /// it is read (of the names only, once the lines read them alike).
+    bool unsurveyed = false;
   };
 
   /// The first part of the listing known to have found a thing that only the
@@ -210,9 +219,14 @@ class ListingRecords {
   void survey_told_parts();
   void survey_told_part(std::size_t part, std::string& buffer, ToldSurvey& found) const;
   bool take_told_survey(ToldSurvey& found, ListingLineReader& reader);
+  void add_unsurveyed_parts(const ListingLineReader& reader, std::size_t count);
+  std::optional<PartText> told_part_text(std::size_t part, std::string& buffer, int& error,
+                                         bool& ends_listing) const;
   void read_told_part(std::size_t part, RecordBatch& batch) const;
   std::string_view told_text(std::string_view line, std::string& out) const;
+  bool names_only() const { return options_.entry_fields == EntryFields::names; }
   bool names_only_tree() const;
+  ListingLineReader told_reader() const;
   std::optional<Folder> take_told(const BatchMark& mark);
   /// Warns of the lines of the table that its columns could not read, if any.
   void tell_unread_table();
@@ -221,6 +235,7 @@ class ListingRecords {
   ListingBytes bytes_;  // the listing's bytes, as its parts read them
   bool failed_ = false;
   int error_ = 0;
+  bool ended_ = false;
   ListingKind kind_ = ListingKind::dir;
   Survey survey_;
   std::vector<Part> parts_;  // up to the end marker

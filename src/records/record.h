@@ -57,6 +57,10 @@ struct Entry {
   std::string_view target;            // a link's target where the listing gives it; may be empty
 };
 
+/// What of its entries a writer takes: the whole entry, or its name only (the
+/// classic page), which a source may then read without the other fields.
+enum class EntryFields { whole, names };
+
 /// The end of a disc's records.
 struct DiscEnd {};
 

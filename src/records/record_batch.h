@@ -72,6 +72,7 @@ struct RecordBatch {
   std::size_t entry_lines = 0;     // the part's entry lines, `.` and `..` included
   std::size_t lines = 0;           // all of the part's lines
   int read_error = 0;              // the errno value where reading the part failed
+  bool ends_listing = false;       // a Ctrl-Z found as the part was read ends the listing in it
   TextArena text;
   std::string bytes;  // the part's lines where they were read from a file
 
@@ -81,6 +82,7 @@ struct RecordBatch {
     files_read = bytes_read = folders_read = 0;
     entry_lines = lines = 0;
     read_error = 0;
+    ends_listing = false;
     text.clear();
   }
 };

@@ -85,6 +85,7 @@ class ListingRecords::ToldPartReader {
 
  private:
   void read_on(ListingLineReader& reader, std::size_t part);
+  bool follow_line_before(ListingLineReader& reader, const PartText& text);
   void take(const ListingLine& line);
   void mark(BatchMark::Kind kind, std::string_view text = {});
   std::string_view kept(std::string_view text);
@@ -104,21 +105,23 @@ void ListingRecords::ToldPartReader::read(std::size_t index) {
   std::optional<ListingLineReader> own;
   ListingLineReader* reader = records_.paths_reader_.get();
   if (!reader) {
-    own =
-        part.reader ? *part.reader : ListingLineReader(records_.kind_, records_.options_.listed_at);
+    own = part.reader ? *part.reader : records_.told_reader();
     reader = &*own;
   }
-  const std::optional<std::string_view> text =
-      records_.bytes_.view(part.begin, part.end - part.begin, batch_.bytes, batch_.read_error);
+  const std::optional<PartText> text =
+      records_.told_part_text(index, batch_.bytes, batch_.read_error, batch_.ends_listing);
   if (!text) return;
-  part_text_ = *text;
-  TextLines lines(*text);
+  if (part.unsurveyed && follows_lines(records_.kind_) && !follow_line_before(*reader, *text)) {
+    return;
+  }
+  part_text_ = text->text;
+  TextLines lines(text->text);
   while (const std::optional<std::string_view> line = lines.next()) {
     take(reader->read(records_.told_text(*line, decoding_), UTF8));
     ++batch_.lines;
   }
-  if (reader->holds_line()) read_on(*reader, index + 1);
-  if (index + 1 == records_.parts_.size()) {
+  if (reader->holds_line() && !batch_.ends_listing) read_on(*reader, index + 1);
+  if (index + 1 == records_.parts_.size() || batch_.ends_listing) {
     for (std::optional<ListingLine> held;
          (held = reader->finish()) && held->kind != LineKind::other;) {
       take(*held);
@@ -126,20 +129,35 @@ void ListingRecords::ToldPartReader::read(std::size_t index) {
   }
 }
 
+/// Follows the line that ends where the part's lines, `text`, begin: what a
+/// part that was not surveyed needs of the lines before it. False where
+/// reading it failed.
+bool ListingRecords::ToldPartReader::follow_line_before(ListingLineReader& reader,
+                                                        const PartText& text) {
+  if (text.begin == 0) return true;
+  std::string buffer;
+  const std::optional<std::string_view> line =
+      read_line_before(records_.bytes_, text.begin, buffer, batch_.read_error);
+  if (!line) return false;
+  reader.pass_over(records_.told_text(*line, decoding_));
+  return true;
+}
+
 /// Reads the lines from part `from` on up to the first that gives a line,
 /// which is the one the reader holds, or to the listing's end, which gives it.
 void ListingRecords::ToldPartReader::read_on(ListingLineReader& reader, std::size_t from) {
   std::string buffer;
   for (std::size_t part = from; part < records_.parts_.size(); ++part) {
-    const Part& next = records_.parts_[part];
-    const std::optional<std::string_view> text =
-        records_.bytes_.view(next.begin, next.end - next.begin, buffer, batch_.read_error);
+    bool ends_listing = false;
+    const std::optional<PartText> text =
+        records_.told_part_text(part, buffer, batch_.read_error, ends_listing);
     if (!text) return;
-    TextLines lines(*text);
+    TextLines lines(text->text);
     while (const std::optional<std::string_view> line = lines.next()) {
       const ListingLine read = reader.read(records_.told_text(*line, decoding_), UTF8);
       if (read.kind != LineKind::other) return take(read);
     }
+    if (ends_listing) break;
   }
   if (const std::optional<ListingLine> held = reader.finish()) take(*held);
 }
@@ -184,20 +202,34 @@ void ListingRecords::ToldPartReader::take(const ListingLine& line) {
     folder_ = kept(line.folder);
     mark(BatchMark::Kind::folder, folder_);
   }
-  Entry entry;
-  entry.name = kept(line.name);
-  entry.type = line.type;
-  entry.size = line.size;
-  entry.modified = line.modified;
-  entry.target = kept(line.target);
-  batch_.entries.push_back(entry);
+  batch_.entries.push_back(
+      Entry{kept(line.name), line.type, line.size, line.modified, {}, kept(line.target)});
 }
 
 void ListingRecords::read_told_part(std::size_t part, RecordBatch& batch) const {
   ToldPartReader(*this, batch).read(part);
 }
 
-/// Surveys the parts at once and takes them in order, up to the listing's end.
+/// The lines of a part, read into `buffer` where they are not in memory:
+/// where the survey found them, else from the part's own bytes, up to the
+/// listing's first Ctrl-Z, which `ends_listing` tells of.
+std::optional<PartText> ListingRecords::told_part_text(std::size_t index, std::string& buffer,
+                                                       int& error, bool& ends_listing) const {
+  const Part& part = parts_[index];
+  if (part.unsurveyed) {
+    std::optional<PartText> text = read_part_text(index, buffer, error);
+    if (text) ends_listing = cut_at_ctrl_z(*text);
+    return text;
+  }
+  const std::optional<std::string_view> text =
+      bytes_.view(part.begin, part.end - part.begin, buffer, error);
+  if (!text) return std::nullopt;
+  return PartText{part.begin, *text};
+}
+
+/// Surveys the parts at once and takes them in order, up to the listing's end;
+/// of the names only, up to where the lines read them alike, after which
+/// each part is read once, as it is read for its records.
 void ListingRecords::survey_told_parts() {
   kind_ = options_.kind;
   code_page_ = options_.code_page;
@@ -206,16 +238,31 @@ void ListingRecords::survey_told_parts() {
   const std::size_t count = std::max<std::size_t>(1, (bytes_.size() + part_size - 1) / part_size);
   std::vector<ToldSurvey> surveys(std::min(count, helping_threads() + 2));
   std::vector<std::string> buffers(surveys.size());
-  if (kind_ == ListingKind::paths && !options_.names_only) {
+  if (kind_ == ListingKind::paths && !names_only()) {
     paths_reader_ = std::make_unique<ListingLineReader>(kind_, options_.listed_at);
   }
-  ListingLineReader reader(kind_, options_.listed_at);  // as the lines taken leave it
+  ListingLineReader reader = told_reader();  // as the lines taken leave it
   work_in_order(
       count, surveys.size(),
       [&](std::size_t part, std::size_t slot) {
         survey_told_part(part, buffers[slot], surveys[slot]);
       },
-      [&](std::size_t, std::size_t slot) { return take_told_survey(surveys[slot], reader); });
+      [&](std::size_t, std::size_t slot) {
+        if (!take_told_survey(surveys[slot], reader)) return false;
+        if (!names_only() || !reader.reads_names_alike()) return true;
+        add_unsurveyed_parts(reader, count);
+        return false;
+      });
+}
+
+/// The parts after those surveyed, up to `count`, each to begin where
+/// `reader` stands.
+void ListingRecords::add_unsurveyed_parts(const ListingLineReader& reader, std::size_t count) {
+  const std::shared_ptr<const ListingLineReader> from =
+      reader.carries_state() ? std::make_shared<const ListingLineReader>(reader) : nullptr;
+  for (std::size_t part = parts_.size(); part < count; ++part) {
+    parts_.push_back(Part{0, 0, {}, 0, false, from, true});
+  }
 }
 
 /// Reads a part's lines into `buffer` where they are not in memory; of a
@@ -233,7 +280,7 @@ void ListingRecords::survey_told_part(std::size_t part, std::string& buffer,
   found.followed.clear();
   std::string decoding;
   TextLines lines(found.text.text);
-  if (kind_ == ListingKind::paths && !options_.names_only) {
+  if (kind_ == ListingKind::paths && !names_only()) {
     found.folders.emplace(kind_, options_.listed_at);
     while (const std::optional<std::string_view> line = lines.next()) {
       found.folders->survey(told_text(*line, decoding));
@@ -296,10 +343,15 @@ bool ListingRecords::take_told_survey(ToldSurvey& found, ListingLineReader& read
   return !found.ends_listing;
 }
 
+/// A reader of the listing's lines from its first, for the fields taken.
+ListingLineReader ListingRecords::told_reader() const {
+  return ListingLineReader(kind_, options_.listed_at, options_.entry_fields);
+}
+
 /// True for a Windows tree whose entries' names only are taken: the open
 /// folders, which give only their folders, are not followed past its heading.
 bool ListingRecords::names_only_tree() const {
-  return options_.names_only && kind_ == ListingKind::windows_tree;
+  return names_only() && kind_ == ListingKind::windows_tree;
 }
 
 /// The line in UTF-8, in `out` where it is not ASCII.
