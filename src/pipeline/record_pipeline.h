@@ -38,7 +38,7 @@ struct WrittenPart {
 /// read it, so a few parts at work keep it busy; more would only hold memory,
 /// their rows several times their size.
 inline std::size_t parts_held(std::size_t part_size) {
-  constexpr std::size_t MOST_HELD = 192 * 1024;
+  constexpr std::size_t MOST_HELD = 160 * 1024;
   const std::size_t by_bytes = MOST_HELD / std::max<std::size_t>(part_size, 1);
   return std::max<std::size_t>(std::min(helping_threads() + 2, by_bytes), 3);
 }
