@@ -26,6 +26,9 @@
 
 namespace {
 
+/// The page buffer of the records' formats.
+constexpr std::size_t RECORDS_BUFFER_SIZE = 1 << 20;
+
 /// The listing that `argument` names: "-" is standard input.
 FileName listing_name(const std::string& argument) {
   return argument == "-" ? FileName{"standard input", true} : FileName{argument};
@@ -246,7 +249,11 @@ bool commit_page(RecordWriter& writer, PageStream& page, WriteBehind& page_outpu
 bool write_output(const FileNames& names, OpenedListings& listings, const CommandLine& command,
                   PageFile& page_file, WalkProgress& progress, std::size_t& entries_written) {
   WriteBehind page_output(page_file);
-  PageStream page([&](std::string_view block) { return page_output.write(block); });
+  // The records' rows go to the page in larger blocks: fewer hand-overs to
+  // the writing thread, which then keeps up with them.
+  PageStream page([&](std::string_view block) { return page_output.write(block); },
+                  command.format == OutputFormat::classic ? PageStream::DEFAULT_BUFFER_SIZE
+                                                          : RECORDS_BUFFER_SIZE);
   RecordWriter writer = make_writer(command, page, names.listings.size());
   std::visit([](auto& out) { out.begin(); }, writer);
   const std::vector<std::string> arguments = listing_arguments(names, command);

@@ -33,12 +33,13 @@ struct WrittenPart {
 
 /// How many of the listing's parts are held at once, read or being read,
 /// where each holds about `part_size` bytes of it: a part for each thread and
-/// two more, but for no more than about MOST_HELD bytes of the listing. The
-/// run's thread takes a part in a fraction of the time that a helper takes to
-/// read it, so a few parts at work keep it busy; more would only hold memory,
-/// their rows several times their size.
+/// two more, but for no more than about MOST_HELD bytes of the listing, as a
+/// part's rows take several times its bytes. The run's thread takes a part in
+/// a fraction of the time that a helper reads it: with about ten parts held
+/// it seldom waits or wakes a helper (with five, the run took 40 % longer on
+/// 15 processors); more only hold memory.
 inline std::size_t parts_held(std::size_t part_size) {
-  constexpr std::size_t MOST_HELD = 160 * 1024;
+  constexpr std::size_t MOST_HELD = 320 * 1024;
   const std::size_t by_bytes = MOST_HELD / std::max<std::size_t>(part_size, 1);
   return std::max<std::size_t>(std::min(helping_threads() + 2, by_bytes), 3);
 }
