@@ -249,11 +249,15 @@ bool commit_page(RecordWriter& writer, PageStream& page, WriteBehind& page_outpu
 bool write_output(const FileNames& names, OpenedListings& listings, const CommandLine& command,
                   PageFile& page_file, WalkProgress& progress, std::size_t& entries_written) {
   WriteBehind page_output(page_file);
-  // The records' rows go to the page in larger blocks: fewer hand-overs to
-  // the writing thread, which then keeps up with them.
+  // The records' rows go to the page in larger blocks where many helpers
+  // make them: fewer hand-overs to the writing thread, each a wake-up that
+  // the run's thread waits for. On fewer processors, where the rows come
+  // slower, the smaller buffer holds less memory for the same speed.
+  const bool many_helpers = usable_processors() >= 4;
   PageStream page([&](std::string_view block) { return page_output.write(block); },
-                  command.format == OutputFormat::classic ? PageStream::DEFAULT_BUFFER_SIZE
-                                                          : RECORDS_BUFFER_SIZE);
+                  command.format != OutputFormat::classic && many_helpers
+                      ? RECORDS_BUFFER_SIZE
+                      : PageStream::DEFAULT_BUFFER_SIZE);
   RecordWriter writer = make_writer(command, page, names.listings.size());
   std::visit([](auto& out) { out.begin(); }, writer);
   const std::vector<std::string> arguments = listing_arguments(names, command);

@@ -95,7 +95,14 @@ std::uint32_t FolderSet::room_for(std::size_t size) {
   if (arena_.empty() || arena_.back().size() == PIECE || arena_.back().size() + size > PIECE) {
     // Places are 32 bits: an arena that outgrows them is out of memory.
     if (arena_.size() >= (std::uint64_t{1} << 32) / PIECE) throw std::bad_alloc();
-    arena_.emplace_back().reserve(std::max<std::size_t>(PIECE, size));
+    // The first piece grows as names come, as a part's set holds few; those
+    // after it are whole at once.
+    const bool first = arena_.empty();
+    arena_.emplace_back().reserve(first ? size : std::max<std::size_t>(PIECE, size));
+  }
+  std::string& last = arena_.back();
+  if (last.capacity() - last.size() < size) {
+    last.reserve(std::min<std::size_t>(PIECE, std::max(2 * last.capacity(), last.size() + size)));
   }
   const auto piece = static_cast<std::uint32_t>(arena_.size() - 1);
   return piece * PIECE + static_cast<std::uint32_t>(arena_.back().size());

@@ -43,6 +43,26 @@ class FolderSet {
     std::uint32_t name_at;  // where its last name begins: its piece * PIECE + its place in it
   };
 
+  /// The nodes in pieces that stay where they are as more are added: the set
+  /// never copies them all into room twice their size as it grows.
+  class NodeList {
+   public:
+    const Node& operator[](std::uint32_t node) const {
+      return pieces_[node / PIECE_NODES][node % PIECE_NODES];
+    }
+    std::size_t size() const { return size_; }
+    void push_back(const Node& node) {
+      if (size_ % PIECE_NODES == 0) pieces_.emplace_back().reserve(PIECE_NODES);
+      pieces_.back().push_back(node);
+      ++size_;
+    }
+
+   private:
+    static constexpr std::size_t PIECE_NODES = 1024;
+    std::vector<std::vector<Node>> pieces_;
+    std::size_t size_ = 0;
+  };
+
   /// A path, and the node it was found to be.
   struct Remembered {
     std::string path;
@@ -76,7 +96,7 @@ class FolderSet {
   /// Every node's last name, one after the other in pieces of PIECE bytes, none
   /// parted; a longer name has a piece of its own.
   std::vector<std::string> arena_;
-  std::vector<Node> nodes_;           // in the order they were added: a parent before its names
+  NodeList nodes_;                    // in the order they were added: a parent before its names
   std::vector<bool> added_;           // for each node, whether it was added as a folder
   std::vector<std::uint32_t> table_;  // node numbers + 1 by the hash of parent and name, 0 free
   std::size_t folders_ = 0;

@@ -32,8 +32,13 @@ class RowBuffer {
   void clear() { size_ = 0; }
 
  private:
+  /// Room for what is asked, an eighth more and a whole number of pages: the
+  /// buffer is kept for part after part, so it grows only a few times, and
+  /// holds little beyond the longest part's rows.
   void grow(std::size_t more) {
-    const std::size_t capacity = std::max(2 * capacity_, size_ + more);
+    constexpr std::size_t PAGE = 4096;
+    const std::size_t wanted = size_ + more;
+    const std::size_t capacity = (wanted + wanted / 8 + PAGE - 1) / PAGE * PAGE;
     std::unique_ptr<char[]> data(new char[capacity]);
     if (size_ != 0) std::memcpy(data.get(), data_.get(), size_);
     data_ = std::move(data);

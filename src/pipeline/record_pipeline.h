@@ -5,6 +5,7 @@
 #ifndef CDLISTPAGE_PIPELINE_RECORD_PIPELINE_H_
 #define CDLISTPAGE_PIPELINE_RECORD_PIPELINE_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <new>
 #include <optional>
@@ -29,6 +30,19 @@ struct WrittenPart {
   /// thread, into what it holds already.
   bool redo = false;
 };
+
+/// How many of the listing's parts are held at once, read or being read,
+/// where each holds about `part_size` bytes of it: a part for each thread and
+/// two more, but for no more than about MOST_HELD bytes of the listing, as a
+/// part's rows take several times its bytes. The run's thread takes a part in
+/// a fraction of the time that a helper reads it: with about ten parts held
+/// it seldom waits or wakes a helper (with five, the run took 40 % longer on
+/// 15 processors); more only hold memory.
+inline std::size_t parts_held(std::size_t part_size) {
+  constexpr std::size_t MOST_HELD = 320 * 1024;
+  const std::size_t by_bytes = MOST_HELD / std::max<std::size_t>(part_size, 1);
+  return std::max<std::size_t>(std::min(helping_threads() + 2, by_bytes), 3);
+}
 
 /// Writes the rows of the batch's entries, as the writer writes them in each
 /// of its folders; on any thread.
@@ -87,9 +101,7 @@ void write_listing_parts(ListingRecords& records, Writer& writer, const PageStre
   static_assert(is_row_writer<Writer>());
   if (records.failed()) return;
   using pipeline_parts::WrittenPart;
-  // Enough parts held for every thread to have one to work on while those
-  // before are taken, and no more: the memory they take stays small.
-  std::vector<WrittenPart> parts(helping_threads() + 2);
+  std::vector<WrittenPart> parts(pipeline_parts::parts_held(records.part_size()));
   writer.write(records.disc());
   work_in_order(
       records.part_count(), parts.size(),

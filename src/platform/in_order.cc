@@ -26,9 +26,10 @@ void work_on_one_thread(std::size_t parts, std::size_t slots, const PartWork& wo
 }
 
 /// The parts shared by the helpers that work on them and the calling thread
-/// that takes them. The parts' results are handed over through `done_` and
-/// `taken_`; the mutex and the condition variables are only for sleeping and
-/// waking, so that the taking thread seldom waits for the helpers' mutex.
+/// that takes them. A helper claims its next part, and hands over its result,
+/// through atomics (`next_`, `done_`, `taken_`) alone; the mutex and the
+/// condition variables are only for sleeping and waking, so that no thread
+/// waits for another's mutex while there is work to do.
 class PartsInOrder {
  public:
   PartsInOrder(std::size_t parts, std::size_t slots, const PartWork& work)
@@ -37,26 +38,31 @@ class PartsInOrder {
   /// What a helper does: works on the next free part until none is left or
   /// the work stops.
   void help() {
-    std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      while (!stopping_ && next_ < parts_ && free_slots() == 0) {
-        ++helpers_asleep_;
-        slot_free_.wait(lock);
-        --helpers_asleep_;
+      std::size_t part = next_;
+      if (stopping_ || part >= parts_) return;
+      if (!slot_free_for(part)) {
+        sleep_until_a_slot_is_free();
+        continue;
       }
-      if (stopping_ || next_ == parts_) return;
-      const std::size_t part = next_++;
-      lock.unlock();
+      if (!next_.compare_exchange_weak(part, part + 1)) continue;
+      // The taking thread wakes one helper; each wakes the next while a slot
+      // is free, so that the wakes are not all on the taking thread's time.
+      if (helpers_asleep_ != 0 && part + 1 < parts_ && slot_free_for(part + 1)) {
+        slot_free_.notify_one();
+      }
       try {
         work_(part, part % slots_);
       } catch (...) {
-        lock.lock();
+        std::lock_guard<std::mutex> lock(mutex_);
         fail(std::current_exception());
         return;
       }
       done_[part % slots_] = true;
-      lock.lock();
-      if (taker_asleep_) part_done_.notify_one();
+      if (taker_asleep_) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        part_done_.notify_one();
+      }
     }
   }
 
@@ -93,8 +99,27 @@ class PartsInOrder {
   }
 
  private:
-  /// Under the mutex: the slots that no part holds.
-  std::size_t free_slots() const { return taken_ + slots_ - next_; }
+  /// The part, not yet claimed, may be worked on: the part `slots_` before it
+  /// is taken.
+  bool slot_free_for(std::size_t part) const { return part < taken_ + slots_; }
+
+  /// The slots that no part holds.
+  std::size_t free_slots() const {
+    const std::size_t next = next_;  // read first: it is never beyond taken_ + slots_
+    return taken_ + slots_ - next;
+  }
+
+  /// What a helper does while every slot holds a part: sleeps until one is
+  /// free, the parts are all claimed, or the work stops.
+  void sleep_until_a_slot_is_free() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    ++helpers_asleep_;
+    slot_free_.wait(lock, [&] {
+      const std::size_t next = next_;
+      return stopping_ || next >= parts_ || slot_free_for(next);
+    });
+    --helpers_asleep_;
+  }
 
   /// Waits until the part in `slot` is done; false when the work failed.
   bool wait_until_done(std::size_t slot) {
@@ -117,16 +142,15 @@ class PartsInOrder {
   const std::size_t parts_, slots_;
   const PartWork& work_;
   std::vector<std::atomic<bool>> done_;  // the part in each slot is worked on
+  std::atomic<std::size_t> next_{0};     // the next part to work on
   std::atomic<std::size_t> taken_{0};    // the parts taken so far
   std::atomic<std::size_t> helpers_asleep_{0};
+  std::atomic<bool> taker_asleep_{false};
+  std::atomic<bool> stopping_{false};  // set under the mutex
   std::mutex mutex_;
   std::condition_variable slot_free_;  // a helper may take the next part
   std::condition_variable part_done_;  // the part to be taken next may be done
-  // Under the mutex:
-  std::size_t next_ = 0;  // the next part to work on
-  bool stopping_ = false;
-  bool taker_asleep_ = false;
-  std::exception_ptr failure_;  // what a helper's work threw, or null
+  std::exception_ptr failure_;         // under the mutex: what a helper's work threw, or null
 };
 
 /// The helpers that started, stopped and joined however the taking ends.

@@ -1,5 +1,8 @@
 // The file and console layer on POSIX systems: plain descriptors.
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <pthread.h>
 #include <sched.h>
 #include <sys/stat.h>
@@ -406,6 +409,12 @@ void prepare_standard_files() {
     if (null_device >= 0 && null_device != descriptor) ::close(null_device);
   }
   std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void share_memory_pool() {
+#ifdef __GLIBC__
+  mallopt(M_ARENA_MAX, 1);
+#endif
 }
 
 bool standard_error_is_terminal() {

@@ -75,6 +75,8 @@ class ListingRecords {
 
   /// How many parts the listing's lines are read in.
   std::size_t part_count() const { return parts_.size(); }
+  /// About how many bytes of the listing a part holds.
+  std::size_t part_size() const { return options_.part_size; }
 
   /// Reads a part's records into `batch`: on any thread, several parts at once.
   void read_part(std::size_t part, RecordBatch& batch) const;
