@@ -82,8 +82,10 @@ TEST(WorkInOrder, GoesOnWithTheHelpersThatStart) {
     std::vector<std::size_t> expected(100);
     for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = i;
     EXPECT_EQ(taken, expected) << starts << " helpers started";
-    // With no helper the caller does all the work; with some, none of it.
-    EXPECT_EQ(on_caller.load(), starts == 0 ? 100u : 0u) << starts << " helpers started";
+    // With no helper the caller does all the work; with some, none of it. On
+    // one processor no helper is asked for.
+    const bool helped = starts != 0 && helping_threads() > 1;
+    EXPECT_EQ(on_caller.load(), helped ? 0u : 100u) << starts << " helpers started";
   }
 }
 

@@ -49,6 +49,7 @@ class ShortOfMemoryWriter : public RecordLineWriter {
 };
 
 TEST(RecordPipeline, APartWhoseHelperRanShortOfMemoryIsReadAgainAsItIsTaken) {
+  if (helping_threads() < 2) GTEST_SKIP() << "one processor: the parts are read on no helper";
   std::string listing = " Volume in drive D is MP3_CD\r\n\r\n";
   for (int folder = 0; folder < 40; ++folder) {
     listing += " Directory of D:\\F" + std::to_string(folder) + "\r\n\r\n";
