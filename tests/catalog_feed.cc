@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "entry_rows.h"
 #include "output/catalog_page.h"
 
 namespace {
@@ -80,13 +81,16 @@ int main(int argc, char** argv) {
     CatalogWriter writer(page, argc > 3 ? std::optional<std::string>(argv[3]) : std::nullopt,
                          discs);
     writer.begin();
+    std::string folder;  // the path of the folder whose entries come next
     std::ifstream records(argv[1], std::ios::binary);
     while (std::getline(records, line)) {
       const std::vector<std::string> f = fields_of(line);
       if (f[0] == "disc" && f.size() == 5) {
         writer.write(Disc{f[1], f[2], f[3], f[4]});
+        folder.clear();
       } else if (f[0] == "folder" && f.size() == 2) {
-        writer.write(Folder{f[1]});
+        folder = f[1];
+        writer.write(Folder{folder});
       } else if (f[0] == "entry" && f.size() == 6) {
         Entry entry;
         entry.type = f[1] == "folder" ? EntryType::folder
@@ -96,7 +100,7 @@ int main(int argc, char** argv) {
         if (!f[3].empty()) entry.size = std::stoull(f[3]);
         entry.modified = timestamp_of(f[4]);
         entry.target = f[5];
-        writer.write(entry);
+        write_entries(writer, Folder{folder}, &entry, 1);
       } else if (f[0] == "end") {
         writer.write(DiscEnd{});
       } else {

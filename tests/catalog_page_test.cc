@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "entry_rows.h"
 #include "text/html_text.h"
 #include "text/record_text.h"
 
@@ -141,8 +142,9 @@ std::string page_of(const std::vector<TestDisc>& discs,
   for (const TestDisc& disc : discs) {
     writer.write(disc.disc);
     for (const auto& [path, entries] : disc.folders) {
-      if (path != "(none)") writer.write(Folder{path});
-      for (const Entry& entry : entries) writer.write(entry);
+      const Folder folder{path == "(none)" ? std::string_view() : std::string_view(path)};
+      if (path != "(none)") writer.write(folder);
+      write_entries(writer, folder, entries.data(), entries.size());
     }
     writer.write(DiscEnd{});
   }
@@ -374,8 +376,9 @@ TEST(CatalogPage, ADiscOfNothingIsLeftOut) {
     writer.write(DiscEnd{});
     writer.write(c.disc);
     for (const auto& [path, entries] : c.folders) {
-      if (path != "(none)") writer.write(Folder{path});
-      for (const Entry& entry : entries) writer.write(entry);
+      const Folder folder{path == "(none)" ? std::string_view() : std::string_view(path)};
+      if (path != "(none)") writer.write(folder);
+      write_entries(writer, folder, entries.data(), entries.size());
     }
     writer.write(DiscEnd{});
     EXPECT_EQ(writer.left_out_last_disc(), c.left_out) << c.disc.listing;
@@ -496,7 +499,8 @@ TEST(CatalogPage, FailedWriteShows) {
   writer.begin();
   writer.write(DISC);
   writer.write(Folder{"D:\\"});
-  writer.write(file("x", 1));
+  const Entry x = file("x", 1);
+  write_entries(writer, Folder{"D:\\"}, &x, 1);
   writer.write(DiscEnd{});
   writer.end();
   EXPECT_FALSE(page.flush());

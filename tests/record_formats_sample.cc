@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "entry_rows.h"
 #include "output/csv_writer.h"
 #include "output/json_lines_writer.h"
 
@@ -50,9 +51,8 @@ bool write_records(const char* path) {
     PageStream page(writing_to(file));
     Writer writer(page);
     writer.begin();
-    for (const Record& record : RECORDS) {
-      std::visit([&writer](const auto& part) { writer.write(part); }, record);
-    }
+    RecordFeed<Writer> feed(writer);
+    for (const Record& record : RECORDS) feed(record);
     writer.end();
     written = page.flush();
   }

@@ -39,7 +39,6 @@ class RecordLineWriter {
   void begin() {}
   void write(const Disc& disc) { take(disc); }
   void write(const Folder& folder) { take(folder); }
-  void write(const Entry& entry) { take(entry); }
   void write(const DiscEnd& end) { take(end); }
   void end() {}
   Rows rows(const Folder&) const { return {}; }

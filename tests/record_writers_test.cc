@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "entry_rows.h"
 #include "output/csv_writer.h"
 #include "output/json_lines_writer.h"
 #include "records/record_fields.h"
@@ -268,9 +269,8 @@ std::string written(const std::vector<Record>& records, std::size_t buffer_size)
       buffer_size);
   Writer writer(page);
   writer.begin();
-  for (const Record& record : records) {
-    std::visit([&writer](const auto& part) { writer.write(part); }, record);
-  }
+  RecordFeed<Writer> feed(writer);
+  for (const Record& record : records) feed(record);
   writer.end();
   EXPECT_TRUE(page.flush());
   return file;
@@ -345,9 +345,8 @@ TEST(RecordWriters, FailedPageTakesNoMoreRows) {
       64);
   CsvWriter writer(page);
   writer.begin();
-  for (const Record& record : TWO_DISCS) {
-    std::visit([&writer](const auto& part) { writer.write(part); }, record);
-  }
+  RecordFeed<CsvWriter> feed(writer);
+  for (const Record& record : TWO_DISCS) feed(record);
   writer.end();
   EXPECT_FALSE(page.flush());
   EXPECT_TRUE(page.failed());

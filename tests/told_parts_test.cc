@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "entry_rows.h"
 #include "output/catalog_page.h"
 #include "output/classic_page.h"
 #include "output/csv_writer.h"
@@ -187,9 +188,9 @@ TEST(ToldParts, EveryCutIntoPartsGivesTheRecordsOfTheListingReadWhole) {
   }
 }
 
-/// A writer of rows that hands `writer` each record on its own, through its
-/// write(), as a source that yields them one at a time does: no row is made
-/// on the helper threads.
+/// A writer of rows that hands `writer` each record on its own, an entry's
+/// row made as it is taken, as for a source that yields them one at a time:
+/// no row is made on the helper threads.
 template <typename Writer>
 struct OneAtATime {
   static constexpr EntryFields ENTRY_FIELDS = EntryFields::whole;
@@ -200,17 +201,23 @@ struct OneAtATime {
   };
 
   void begin() { writer.begin(); }
-  void write(const Disc& disc) { writer.write(disc); }
-  void write(const Folder& folder) { writer.write(folder); }
-  void write(const Entry& entry) { writer.write(entry); }
+  void write(const Disc& disc) {
+    folder.clear();
+    writer.write(disc);
+  }
+  void write(const Folder& taken) {
+    folder.assign(taken.path);
+    writer.write(taken);
+  }
   void write(const DiscEnd& end) { writer.write(end); }
   void end() { writer.end(); }
   Rows rows(const Folder&) const { return {}; }
   void write_rows(std::string_view, const Entry* entries, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) writer.write(entries[i]);
+    for (std::size_t i = 0; i < count; ++i) write_entries(writer, Folder{folder}, entries + i, 1);
   }
 
   Writer& writer;
+  std::string folder;  // the path of the folder whose entries come next
 };
 
 /// How the pipeline writes a listing: in parts of `part_size`, its rows made
@@ -253,7 +260,7 @@ std::string written(ListingKind kind, const std::string& listing, Writing how,
   if (how.through_rows) {
     write_listing_parts(records, writer, page);
   } else {
-    OneAtATime<Writer> one_at_a_time{writer};
+    OneAtATime<Writer> one_at_a_time{writer, {}};
     write_listing_parts(records, one_at_a_time, page);
   }
   writer.end();

@@ -19,7 +19,6 @@ struct WithoutWriteRows {
   void begin();
   void write(const Disc&);
   void write(const Folder&);
-  void write(const Entry&);
   void end();
   Rows rows(const Folder&) const;
 };

@@ -350,12 +350,6 @@ void CatalogWriter::write(const Folder& folder) {
   if (!folder.path.empty()) ++discs_.back().folders;
 }
 
-void CatalogWriter::write(const Entry& entry) {
-  begin_rows();
-  put_row(page_, Rows(), entry, spill_);
-  count(entry);
-}
-
 void CatalogWriter::write_rows(std::string_view rows, const Entry* entries, std::size_t count) {
   begin_rows();
   page_.write(rows);

@@ -66,7 +66,6 @@ class CatalogWriter {
   void begin();
   void write(const Disc& disc);
   void write(const Folder& folder);
-  void write(const Entry& entry);
   void write(const DiscEnd&);
   /// Writes the disc index and the page's summary, and closes the page.
   void end();
@@ -112,7 +111,6 @@ class CatalogWriter {
   bool disc_begun_ = false;  // its data begun
   std::string label_;        // its label, until its data begins
   bool left_out_last_disc_ = false;
-  std::string spill_;  // a row longer than the page buffer holds
 
   std::vector<DiscTotals> discs_;
 };

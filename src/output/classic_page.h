@@ -39,7 +39,6 @@ class ClassicPage {
   void begin() { write_page_header(page_, title_); }
   void write(const Disc&) {}
   void write(const Folder&) {}
-  void write(const Entry& entry) { put_row(page_, rows_, entry, spill_); }
   void write(const DiscEnd&) {}
   /// Writes the end of the page.
   void end() { write_page_footer(page_); }
@@ -53,7 +52,6 @@ class ClassicPage {
   PageStream& page_;
   std::string title_;
   Rows rows_;
-  std::string spill_;  // a line longer than the page buffer holds
 };
 
 #endif  // CDLISTPAGE_OUTPUT_CLASSIC_PAGE_H_

@@ -1,8 +1,6 @@
-// How the record writers put a row in the page: each writer's Rows writes the
-// rows of one folder's entries, straight into the page buffer, which almost
-// every row fits, else by way of a buffer of its own; or, on any thread, into
-// a RowBuffer of a listing's part, which the writer later puts in the page
-// whole.
+// How the record writers make their rows: each writer's Rows writes the rows
+// of one folder's entries, on any thread, into the RowBuffer of a batch of
+// records, which the writer later puts in the page whole.
 #ifndef CDLISTPAGE_RECORD_ROWS_H_
 #define CDLISTPAGE_RECORD_ROWS_H_
 
@@ -10,7 +8,6 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
-#include <string>
 #include <string_view>
 
 #include "output/page_stream.h"
@@ -50,25 +47,9 @@ class RowBuffer {
   std::size_t capacity_ = 0;
 };
 
-/// Writes the entry's row as `rows` has it (a writer's Rows: `longest_row(entry)`,
+/// Appends the entry's row as `rows` has it (a writer's Rows: `longest_row(entry)`,
 /// the most bytes its row takes, and `write_row(entry, out)`, which writes it
-/// to `out` and yields its end) into the page buffer where it has the room,
-/// else into `spill` (kept by the writer for rows longer than the page buffer)
-/// and from there to the page. Nothing once the page has failed.
-template <typename Rows>
-void put_row(PageStream& page, const Rows& rows, const Entry& entry, std::string& spill) {
-  const std::size_t longest = rows.longest_row(entry);
-  if (char* const out = page.reserve(longest)) {
-    page.commit(static_cast<std::size_t>(rows.write_row(entry, out) - out));
-    return;
-  }
-  if (page.failed()) return;
-  spill.resize(longest + PageStream::BUFFER_SLACK);
-  spill.resize(static_cast<std::size_t>(rows.write_row(entry, &spill[0]) - spill.data()));
-  page.write(spill);
-}
-
-/// Appends the entry's row as `rows` has it to `buffer`.
+/// to `out` and yields its end) to `buffer`.
 template <typename Rows>
 void append_row(const Rows& rows, const Entry& entry, RowBuffer& buffer) {
   char* const out = buffer.reserve(rows.longest_row(entry));

@@ -5,7 +5,6 @@
 #define CDLISTPAGE_OUTPUT_ROW_WRITER_H_
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,18 +50,9 @@ class RowWriter {
   void write(const Disc& disc) {
     disc_head_.clear();
     Format::append_disc(disc, disc_head_);
-    write(Folder{});
   }
-  /// Starts the rows of a folder.
-  void write(const Folder& folder) {
-    folder_.assign(folder.path);
-    rows_.reset();
-  }
-  /// Writes the entry's row.
-  void write(const Entry& entry) {
-    if (!rows_) rows_ = rows(Folder{folder_});
-    put_row(page_, *rows_, entry, spill_);
-  }
+  /// A folder's rows come from rows(folder), on any thread.
+  void write(const Folder&) {}
   void write(const DiscEnd&) {}
   void end() {}
 
@@ -73,10 +63,7 @@ class RowWriter {
 
  private:
   PageStream& page_;
-  std::string disc_head_;     // the disc's fields, from the row's start
-  std::string folder_;        // the current folder's path
-  std::optional<Rows> rows_;  // its rows, once an entry needs them
-  std::string spill_;         // a row longer than the page buffer holds
+  std::string disc_head_;  // the disc's fields, from the row's start
 };
 
 #endif  // CDLISTPAGE_OUTPUT_ROW_WRITER_H_

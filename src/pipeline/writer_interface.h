@@ -72,14 +72,14 @@ struct has_write_row<
 
 }  // namespace writer_members
 
-/// True for a writer of records: begin, write of each kind of record, end.
+/// True for a writer of records: begin, write of a disc, a folder and a
+/// disc's end, and end; its entries come as rows (is_row_writer).
 template <typename Writer>
 constexpr bool is_record_writer() {
   using namespace writer_members;
   static_assert(has_begin<Writer>::value, "a writer has begin()");
   static_assert(writes<Writer, Disc>::value, "a writer has write(const Disc&)");
   static_assert(writes<Writer, Folder>::value, "a writer has write(const Folder&)");
-  static_assert(writes<Writer, Entry>::value, "a writer has write(const Entry&)");
   static_assert(writes<Writer, DiscEnd>::value, "a writer has write(const DiscEnd&)");
   static_assert(has_end<Writer>::value, "a writer has end()");
   return true;
