@@ -200,24 +200,20 @@ struct OneAtATime {
     char* write_row(const Entry&, char* out) const { return out; }
   };
 
+  explicit OneAtATime(Writer& writer) : writer(writer), feed(writer) {}
+
   void begin() { writer.begin(); }
-  void write(const Disc& disc) {
-    folder.clear();
-    writer.write(disc);
-  }
-  void write(const Folder& taken) {
-    folder.assign(taken.path);
-    writer.write(taken);
-  }
-  void write(const DiscEnd& end) { writer.write(end); }
+  void write(const Disc& disc) { feed(disc); }
+  void write(const Folder& folder) { feed(folder); }
+  void write(const DiscEnd& end) { feed(end); }
   void end() { writer.end(); }
   Rows rows(const Folder&) const { return {}; }
   void write_rows(std::string_view, const Entry* entries, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) write_entries(writer, Folder{folder}, entries + i, 1);
+    for (std::size_t i = 0; i < count; ++i) feed(entries[i]);
   }
 
   Writer& writer;
-  std::string folder;  // the path of the folder whose entries come next
+  RecordFeed<Writer> feed;
 };
 
 /// How the pipeline writes a listing: in parts of `part_size`, its rows made
@@ -260,7 +256,7 @@ std::string written(ListingKind kind, const std::string& listing, Writing how,
   if (how.through_rows) {
     write_listing_parts(records, writer, page);
   } else {
-    OneAtATime<Writer> one_at_a_time{writer, {}};
+    OneAtATime<Writer> one_at_a_time(writer);
     write_listing_parts(records, one_at_a_time, page);
   }
   writer.end();
