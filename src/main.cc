@@ -8,6 +8,6 @@
 
 int main(int argc, char* argv[]) {
   prepare_standard_files();
-  share_memory_pool();
+  share_memory_pools();
   return run(parse_command_line(command_line_arguments(argc, argv)));
 }

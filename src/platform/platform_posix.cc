@@ -411,9 +411,10 @@ void prepare_standard_files() {
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
-void share_memory_pool() {
+void share_memory_pools() {
 #ifdef __GLIBC__
-  mallopt(M_ARENA_MAX, 1);
+  constexpr int SHARED_POOLS = 4;
+  mallopt(M_ARENA_MAX, SHARED_POOLS);
 #endif
 }
 

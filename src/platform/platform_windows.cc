@@ -503,7 +503,7 @@ bool console_window_is_own() {
   return GetConsoleProcessList(processes, 2) == 1;
 }
 
-void share_memory_pool() {}  // one heap for every thread already
+void share_memory_pools() {}  // one heap for every thread already
 
 std::size_t usable_processors() {
   DWORD_PTR process = 0, system = 0;
