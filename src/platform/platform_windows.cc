@@ -8,7 +8,6 @@
 #include <winternl.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <thread>
 
@@ -99,20 +98,68 @@ constexpr DWORD CONSOLE_READ_SIZE = 4096;
 /// The console's end-of-input character.
 constexpr char CTRL_Z = '\x1a';
 
-/// The temporary page that an interrupt removes, or null. This is the
+/// How long the end of a pipe or a console waits for a console event that
+/// may be on its way (wait_for_console_event).
+constexpr DWORD CONSOLE_EVENT_WAIT_MS = 50;
+
+/// The temporary page that an interrupt removes: its name and its open
+/// handle, or null; read and changed only under `lock`. This is the
 /// program's one static: the console's control handler runs on a thread of
-/// its own and can reach nothing else.
-std::atomic<const char*> temporary_page{nullptr};
+/// its own and can reach nothing else. The lock is held while the page is
+/// made, put in the page's place or removed, and by the handler from its
+/// start to the end of the program: an interrupt finds the page not yet
+/// begun, aside and known, or whole in its place, never between.
+struct {
+  SRWLOCK lock = SRWLOCK_INIT;
+  const char* name = nullptr;
+  HANDLE handle = nullptr;
+} temporary_page;
+
+/// Holds the lock of `temporary_page` for its lifetime.
+class TemporaryPageHeld {
+ public:
+  TemporaryPageHeld() { AcquireSRWLockExclusive(&temporary_page.lock); }
+  ~TemporaryPageHeld() { ReleaseSRWLockExclusive(&temporary_page.lock); }
+  TemporaryPageHeld(const TemporaryPageHeld&) = delete;
+  TemporaryPageHeld& operator=(const TemporaryPageHeld&) = delete;
+};
 
 /// Removes the temporary page and ends the program with the status of an
 /// interrupted one, whatever console event came (Ctrl-C, Ctrl-Break, the
 /// window closed): the system's own handler, left to itself, may end it with
-/// 0, as Wine's does, and the run was not complete.
+/// 0, as Wine's does, and the run was not complete. The lock is never let go:
+/// the run's own thread, at its next step with the page, waits for the end.
 BOOL WINAPI end_on_console_event(DWORD) {
-  // The page was opened with FILE_SHARE_DELETE, so it goes even while open.
-  if (const char* name = temporary_page.load()) DeleteFileW(to_utf16(name).c_str());
+  AcquireSRWLockExclusive(&temporary_page.lock);
+  if (temporary_page.name) {
+    // Closed first, the file goes at once: a file still open when the
+    // program ends goes only once the system has closed it, which Wine does
+    // after the program has been seen to end. (Once the run's thread has
+    // closed it on its way to the commit, the handle is no longer valid and
+    // this does nothing.)
+    CloseHandle(temporary_page.handle);
+    DeleteFileW(to_utf16(temporary_page.name).c_str());
+  }
   TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
   return TRUE;
+}
+
+/// Where the console's control handler has begun, waits for it to end the
+/// program: a read or write that failed because it closed the page is no
+/// failure of the run's.
+void end_with_console_event() {
+  AcquireSRWLockShared(&temporary_page.lock);
+  ReleaseSRWLockShared(&temporary_page.lock);
+}
+
+/// At the end of a pipe or a console, or a failed read, gives a console
+/// event on its way the time to end the program: that end may be the
+/// interrupt's own doing (the program that wrote into the pipe ended by the
+/// same Ctrl-C, the read of the console broken off), and the system starts
+/// the handler's thread a little later.
+void wait_for_console_event() {
+  Sleep(CONSOLE_EVENT_WAIT_MS);
+  end_with_console_event();
 }
 
 bool is_folder(const std::string& name) {
@@ -289,7 +336,9 @@ std::ptrdiff_t File::read(char* buffer, std::size_t size) {
   _doserrno = 0;
   const int count =
       _read(descriptor_, buffer, static_cast<unsigned>(std::min<std::size_t>(size, MAX_TRANSFER)));
-  if (count >= 0) return count;
+  if (count > 0 || size == 0 || (count == 0 && is_disk_file())) return count;
+  wait_for_console_event();  // an interrupt's end is never the listing's
+  if (count == 0) return 0;
   // The C runtime's errno for most failures of the system's read is EINVAL;
   // the system's own error tells what failed, as read_at's does.
   const auto system_error = static_cast<DWORD>(_doserrno);
@@ -302,6 +351,7 @@ bool File::write(std::string_view bytes) {
     const int count =
         _write(descriptor_, bytes.data(),
                static_cast<unsigned>(std::min<std::size_t>(bytes.size(), MAX_TRANSFER)));
+    if (count <= 0) end_with_console_event();
     if (count < 0) return fail(errno);
     if (count == 0) return fail(ENOSPC);
     bytes.remove_prefix(static_cast<std::size_t>(count));
@@ -377,11 +427,14 @@ bool PageFile::open(const std::string& name) {
 }
 
 bool PageFile::create_temporary(std::string name) {
+  // An interrupt comes before the file is made or once its name is known.
+  TemporaryPageHeld held;
   const int descriptor = create_new_file(name, GENERIC_WRITE, FILE_ATTRIBUTE_NORMAL, error_);
   if (descriptor < 0) return false;
   file_.adopt(descriptor);
   temporary_ = std::move(name);
-  remove_on_interrupt(temporary_.c_str());
+  temporary_page.name = temporary_.c_str();
+  temporary_page.handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
   return true;
 }
 
@@ -404,14 +457,18 @@ bool TemporaryFile::open() {
 }
 
 bool PageFile::rename_temporary() {
+  TemporaryPageHeld held;  // an interrupt finds the page aside or in its place
   const std::wstring temporary = to_utf16(temporary_), page = to_utf16(page_);
   const DWORD attributes = GetFileAttributesW(page.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & KEPT_ATTRIBUTES)) {
     SetFileAttributesW(temporary.c_str(), attributes & KEPT_ATTRIBUTES);
   }
-  return MoveFileExW(temporary.c_str(), page.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
-         fail(errno_of(GetLastError()));
+  if (!MoveFileExW(temporary.c_str(), page.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return fail(errno_of(GetLastError()));
+  }
+  temporary_page.name = nullptr;  // the page is in its place: an interrupt leaves it
+  return true;
 }
 
 bool PageFile::set_aside(std::uint64_t, std::uint64_t) {
@@ -421,12 +478,15 @@ bool PageFile::set_aside(std::uint64_t, std::uint64_t) {
 void PageFile::give_back_room() {}
 
 void PageFile::remove_temporary() {
+  TemporaryPageHeld held;
   DeleteFileW(to_utf16(temporary_).c_str());
+  temporary_page.name = nullptr;
 }
 
 // The console's events are taken from the start (prepare_standard_files).
 void PageFile::remove_on_interrupt(const char* name) {
-  temporary_page.store(name);
+  TemporaryPageHeld held;
+  temporary_page.name = name;
 }
 
 AnswerInput::AnswerInput() : file_(File::standard_input()), console_(console_of(0) != nullptr) {}
@@ -447,9 +507,11 @@ std::ptrdiff_t AnswerInput::read(char& byte) {
     high_surrogate_ = 0;
     if (!ReadConsoleW(console_of(0), typed + held, CONSOLE_READ_SIZE, &count, nullptr)) {
       error_ = errno_of(GetLastError());
+      wait_for_console_event();
       return -1;
     }
     if (count == 0) {
+      wait_for_console_event();
       typed_ = to_utf8(typed, held);
       next_ = 0;
       break;
