@@ -8,6 +8,5 @@
 
 int main(int argc, char* argv[]) {
   prepare_standard_files();
-  share_memory_pools();
   return run(parse_command_line(command_line_arguments(argc, argv)));
 }

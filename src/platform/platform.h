@@ -285,14 +285,6 @@ std::optional<FileIdentity> identity_of(const std::string& name);
 /// temporary page is removed.
 void prepare_standard_files();
 
-/// Has the threads take their memory from a few shared pools: where the
-/// system's allocator gives each thread a pool of its own (glibc's arenas),
-/// each keeps what it freed, and the helpers of a big listing hold several
-/// megabytes more between them. Not one pool: the folder walk's helpers,
-/// which allocate for every entry, then wait on its lock (2.7 times as long
-/// on 15 processors).
-void share_memory_pools();
-
 /// True when the program's console window is its own, and closes as the
 /// program ends: on Windows, one that it was started in from Explorer (a
 /// double-click, or files dropped onto it), with standard input and output on

@@ -1,8 +1,5 @@
 // The file and console layer on POSIX systems: plain descriptors.
 #include <fcntl.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <pthread.h>
 #include <sched.h>
 #include <sys/stat.h>
@@ -409,13 +406,6 @@ void prepare_standard_files() {
     if (null_device >= 0 && null_device != descriptor) ::close(null_device);
   }
   std::signal(SIGXFSZ, SIG_IGN);
-}
-
-void share_memory_pools() {
-#ifdef __GLIBC__
-  constexpr int SHARED_POOLS = 4;
-  mallopt(M_ARENA_MAX, SHARED_POOLS);
-#endif
 }
 
 bool standard_error_is_terminal() {

@@ -565,8 +565,6 @@ bool console_window_is_own() {
   return GetConsoleProcessList(processes, 2) == 1;
 }
 
-void share_memory_pools() {}  // one heap for every thread already
-
 std::size_t usable_processors() {
   DWORD_PTR process = 0, system = 0;
   if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
