@@ -298,6 +298,31 @@ TEST(AppendDecoded, DoubleByteNamesInUtf8AsInThePage) {
   EXPECT_EQ(utf8, "\xE3\x82\xBD\xE8\xA1\xA8 & \xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
+// Text of any length, its plain runs short and long (beyond what is gathered
+// at once), NULs, high bytes and a sequence cut short at its end, is the
+// text of its characters taken one by one, after what `out` held.
+TEST(AppendDecoded, AnyTextIsItsCharactersOneByOne) {
+  std::string text;
+  for (std::size_t run : {0, 1, 3, 7, 8, 9, 300, 1023, 1024, 1025, 3000}) {
+    text += std::string(run, 'a') + "\x82\xB3" + std::string(1, '\0') + "\xC3\xA9\x83\x5C";
+  }
+  for (const char* code_page : {"437", "utf-8", "932"}) {
+    for (std::size_t size = 0; size <= text.size(); size += size < 40 ? 1 : 97) {
+      const std::string bytes = text.substr(0, size) + "\xE2";
+      std::string expected = "held ";
+      CharacterDecoder decoder(*find_code_page(code_page));
+      for (const char byte : bytes) {
+        const DecodedCharacters decoded = decoder.take(static_cast<unsigned char>(byte));
+        for (int i = 0; i < decoded.count; ++i) append_utf8(decoded.characters[i], expected);
+      }
+      if (const std::optional<char32_t> left = decoder.finish()) append_utf8(*left, expected);
+      std::string utf8 = "held ";
+      append_decoded(*find_code_page(code_page), bytes, utf8);
+      ASSERT_EQ(utf8, expected) << code_page << " " << size;
+    }
+  }
+}
+
 TEST(TitlePageText, Utf8WithReferencesOnOneLine) {
   const std::pair<std::string, std::string> cases[] = {
       {"MP3s on this CD", "MP3s on this CD"},

@@ -130,6 +130,36 @@ TEST(IndexPage, AsciiPieceWrittenAsByWriteOrNotAtAll) {
   }
 }
 
+// A whole name's line, written at once into no more room than it is given,
+// is the line that its decoder writes: an ASCII name, escapes and NULs at
+// every place, and one with a byte from 0x80 on anywhere, a UTF-8 sequence
+// cut short at its end too.
+TEST(IndexPage, WholeLineIsTheDecodedLine) {
+  std::vector<std::string> names;
+  for (std::size_t size = 0; size <= 40; ++size) {
+    for (std::size_t at = 0; at <= size; ++at) {
+      std::string name(size, 'n');
+      if (at < size) name[at] = "&<>\0"[at % 4];
+      if (at + 3 < size) name[at + 3] = '&';
+      names.push_back(name);
+      if (at < size) names.push_back(name.substr(0, at) + "\xc3\xa9" + name.substr(at));
+    }
+  }
+  names.push_back(std::string(5000, '&') + "\xe2\x82");
+  for (const char* page_name : {"utf-8", "437"}) {
+    NameDecoder decoder(*find_code_page(page_name));
+    for (const std::string& name : names) {
+      std::string decoded;
+      PageStream page(appending_to(decoded));
+      write_entry_line(page, name, &decoder);
+      EXPECT_TRUE(page.flush());
+      std::vector<char> room(EntryLine::most_bytes(name.size()) + NameDecoder::TEXT_SLACK);
+      char* const end = EntryLine::write_whole(name, decoder, room.data());
+      EXPECT_EQ(std::string(room.data(), end), decoded) << page_name << " " << name;
+    }
+  }
+}
+
 TEST(IndexPage, SameBytesWhateverTheBufferSize) {
   const std::vector<std::string> names = {"a & b", std::string(100, 'n'), "", "<x>"};
   const std::string expected = page_of(names);

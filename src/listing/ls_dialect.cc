@@ -12,6 +12,11 @@ namespace {
 
 constexpr std::string_view MONTHS[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+/// The length of a month's name, of an ISO day (2004-03-14) and of a recent
+/// file's day in --time-style=iso (03-14): what each date's first word is.
+constexpr std::size_t MONTH_NAME_SIZE = 3;
+constexpr std::size_t ISO_DAY_SIZE = 10;
+constexpr std::size_t RECENT_ISO_DAY_SIZE = 5;
 
 /// The value of a word of at most 9 digits.
 int number(std::string_view digits) {
@@ -85,7 +90,7 @@ std::optional<Timestamp> in_latest_year(Timestamp stamp, const Timestamp& listed
 /// The day of an ISO date, 2004-03-14, as --time-style=iso writes an old
 /// file's date; none of its time.
 std::optional<Timestamp> read_iso_day(std::string_view date) {
-  if (date.size() != 10) return std::nullopt;
+  if (date.size() != ISO_DAY_SIZE) return std::nullopt;
   const std::optional<DateFields> fields = read_date_token(date);
   Timestamp stamp;
   if (!fields || fields->first_digits != 4 || fields->separator != '-' ||
@@ -108,7 +113,7 @@ std::optional<Timestamp> read_iso_date(std::string_view date, std::string_view t
 /// year that puts it no later than `listed_at`.
 std::optional<Timestamp> read_recent_iso_date(std::string_view date, std::string_view time,
                                               const Timestamp& listed_at) {
-  if (date.size() != 5 || date[2] != '-' || !is_digits(date.substr(0, 2)) ||
+  if (date.size() != RECENT_ISO_DAY_SIZE || date[2] != '-' || !is_digits(date.substr(0, 2)) ||
       !is_digits(date.substr(3, 2))) {
     return std::nullopt;
   }
@@ -133,18 +138,24 @@ struct FoundDate {
 /// English words or ISO date and time, with a word after it; else an ISO day,
 /// else a date in other words. Only the words up to the first date are split.
 std::optional<FoundDate> find_date(SplitWords& split, const Timestamp& listed_at) {
+  // Each kind of date begins with a word of its own length (a month's name,
+  // 2004-03-14, 03-14), so a word is tried as the one kind it may begin.
   for (std::size_t i = 1; split.has(i + 2); ++i) {
-    if (const std::optional<Timestamp> stamp =
-            read_month_date(split[i], split[i + 1], split[i + 2], listed_at)) {
-      return FoundDate{i, i + 2, stamp};
-    }
-    if (const std::optional<Timestamp> stamp = read_iso_date(split[i], split[i + 1])) {
-      const bool zoned = split[i + 1].size() > 5 && is_time_zone(split[i + 2]);
-      return FoundDate{i, zoned ? i + 2 : i + 1, stamp};
-    }
-    if (const std::optional<Timestamp> stamp =
-            read_recent_iso_date(split[i], split[i + 1], listed_at)) {
-      return FoundDate{i, i + 1, stamp};
+    if (split[i].size() == MONTH_NAME_SIZE) {
+      if (const std::optional<Timestamp> stamp =
+              read_month_date(split[i], split[i + 1], split[i + 2], listed_at)) {
+        return FoundDate{i, i + 2, stamp};
+      }
+    } else if (split[i].size() == ISO_DAY_SIZE) {
+      if (const std::optional<Timestamp> stamp = read_iso_date(split[i], split[i + 1])) {
+        const bool zoned = split[i + 1].size() > 5 && is_time_zone(split[i + 2]);
+        return FoundDate{i, zoned ? i + 2 : i + 1, stamp};
+      }
+    } else if (split[i].size() == RECENT_ISO_DAY_SIZE) {
+      if (const std::optional<Timestamp> stamp =
+              read_recent_iso_date(split[i], split[i + 1], listed_at)) {
+        return FoundDate{i, i + 1, stamp};
+      }
     }
   }
   const std::vector<std::string_view>& words = split.all();
@@ -193,7 +204,7 @@ std::optional<Timestamp> read_month_date(std::string_view month, std::string_vie
                                          std::string_view year_or_time,
                                          const Timestamp& listed_at) {
   int month_number = 0;
-  for (int i = 0; i < 12 && month.size() == 3; ++i) {
+  for (int i = 0; i < 12 && month.size() == MONTH_NAME_SIZE; ++i) {
     if (MONTHS[i] == month) month_number = i + 1;
   }
   if (month_number == 0 || day.size() > 2 || !is_digits(day)) return std::nullopt;

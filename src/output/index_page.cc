@@ -186,7 +186,16 @@ void EntryLine::end_decoded_name() {
 
 char* EntryLine::write_whole(std::string_view name, NameDecoder& decoder, char* out) {
   out = std::copy(PREFIX.begin(), PREFIX.end(), out);
-  out = decoder.decode(name.data(), name.data() + name.size(), out);
+  static_assert(
+      NameDecoder::MOST_TEXT_PER_BYTE >= 8 && NameDecoder::TEXT_SLACK + REPLACEMENT_SIZE >= 16,
+      "the room of a decoded name holds its escaped copy");
+  // Most names are ASCII, escaped and told ASCII in one pass as the pieces
+  // of write_ascii are (its room, 8 bytes a byte and 16 more, is within the
+  // decoder's); a name with a byte from 0x80 on is written again through
+  // the decoder.
+  const char* const end = name.data() + name.size();
+  if (char* const ascii_end = copy_escaped(name.data(), end, out, true)) return ascii_end;
+  out = decoder.decode(name.data(), end, out);
   const std::string_view rest = decoder.finish();
   return std::copy(rest.begin(), rest.end(), out);
 }

@@ -211,6 +211,20 @@ inline bool is_ascii_without_nul(const char* begin, const char* end) {
   return !fails(end - 8);
 }
 
+/// How many bytes of [begin, end) come before the first that is NUL or from
+/// 0x80 on: the run that every code page reads as it is. Tested 8 at a time.
+inline std::size_t plain_ascii_run(const char* begin, const char* end) {
+  using byte_search::HIGH_BITS;
+  using byte_search::zero_bytes;
+  const char* p = begin;
+  for (std::uint64_t word; end - p >= 8; p += 8) {
+    std::memcpy(&word, p, sizeof word);
+    if (((word & HIGH_BITS) | zero_bytes(word)) != 0) break;
+  }
+  while (p != end && *p != '\0' && static_cast<unsigned char>(*p) < 0x80) ++p;
+  return static_cast<std::size_t>(p - begin);
+}
+
 /// How many of the 8 bytes at `p` come before the first that is &, <, >, NUL
 /// or from 0x80 on; 8 where none is. The bytes are tested as one word.
 inline int bytes_before_markup_nul_or_high(const char* p) {

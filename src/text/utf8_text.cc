@@ -29,22 +29,41 @@ void append_utf8(char32_t character, std::string& out) {
 }
 
 void append_decoded(const CodePage& code_page, std::string_view bytes, std::string& out) {
+  // The text is gathered in a block here and appended a block at a time: a
+  // line of a tree's branches and names is many short runs of characters.
+  constexpr std::size_t MOST_PER_BYTE = sizeof DecodedCharacters::characters / sizeof(char32_t) * 4;
+  char block[1024];
+  char* at = block;
+  const auto room_for = [&](std::size_t size) {
+    if (static_cast<std::size_t>(block + sizeof block - at) < size) {
+      out.append(block, static_cast<std::size_t>(at - block));
+      at = block;
+    }
+  };
   CharacterDecoder characters(code_page);
   while (!bytes.empty()) {
     // Most names are ASCII, which every code page keeps as it is, but for a
     // NUL, which no name holds (U+FFFD).
-    const std::size_t ascii = ascii_run(bytes);
-    const std::size_t plain = std::min(ascii, bytes.substr(0, ascii).find('\0'));
+    const std::size_t plain = plain_ascii_run(bytes.data(), bytes.data() + bytes.size());
     if (plain != 0 && !characters.in_sequence()) {
-      out.append(bytes.data(), plain);
+      if (plain > sizeof block) {
+        room_for(sizeof block);
+        out.append(bytes.data(), plain);
+      } else {
+        room_for(plain);
+        at = std::copy_n(bytes.data(), plain, at);
+      }
       bytes.remove_prefix(plain);
       continue;
     }
     const DecodedCharacters decoded = characters.take(static_cast<unsigned char>(bytes.front()));
     bytes.remove_prefix(1);
-    for (int i = 0; i < decoded.count; ++i) append_utf8(decoded.characters[i], out);
+    room_for(MOST_PER_BYTE);
+    for (int i = 0; i < decoded.count; ++i) at = write_utf8(decoded.characters[i], at);
   }
-  if (const std::optional<char32_t> left = characters.finish()) append_utf8(*left, out);
+  room_for(4);
+  if (const std::optional<char32_t> left = characters.finish()) at = write_utf8(*left, at);
+  out.append(block, static_cast<std::size_t>(at - block));
 }
 
 bool is_ascii(std::string_view bytes) {
