@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -29,6 +30,22 @@ std::string page_of(const std::vector<std::string>& names,
   write_page_footer(page);
   EXPECT_TRUE(page.flush());
   return file;
+}
+
+/// Names of every length up to `most` bytes, of plain letters with a byte of
+/// `specials` at each place in turn and an '&' `gap` bytes after it, each
+/// given to `take` with that place (its length where there is none).
+template <typename Take>
+void for_names_with_specials(std::size_t most, std::string_view specials, std::size_t gap,
+                             Take take) {
+  for (std::size_t size = 0; size <= most; ++size) {
+    for (std::size_t at = 0; at <= size; ++at) {
+      std::string name(size, 'n');
+      if (at < size) name[at] = specials[at % specials.size()];
+      if (at + gap < size) name[at + gap] = '&';
+      take(name, at);
+    }
+  }
 }
 
 TEST(IndexPage, PageWithoutEntries) {
@@ -83,14 +100,8 @@ TEST(IndexPage, NamesAreEscapedAndOtherwiseUnchanged) {
 // special byte at every place of a name of every length up to a few blocks.
 TEST(IndexPage, EscapedCopyAgreesWithPlainRuns) {
   std::vector<std::string> names;
-  for (std::size_t size = 0; size <= 50; ++size) {
-    for (std::size_t at = 0; at <= size; ++at) {
-      std::string name(size, 'n');
-      if (at < size) name[at] = "&<>"[at % 3];
-      if (at + 5 < size) name[at + 5] = '&';
-      names.push_back(name);
-    }
-  }
+  for_names_with_specials(50, "&<>", 5,
+                          [&](const std::string& name, std::size_t) { names.push_back(name); });
   names.push_back(std::string(10000, '&'));  // more than one slice of the copy
   EXPECT_EQ(page_of(names), page_of(names, 64));
 }
@@ -108,14 +119,8 @@ TEST(IndexPage, AsciiPieceWrittenAsByWriteOrNotAtAll) {
     return file;
   };
   std::vector<std::string> names = {std::string(5000, 'n'), std::string(5000, '&')};
-  for (std::size_t size = 0; size <= 40; ++size) {
-    for (std::size_t at = 0; at <= size; ++at) {
-      std::string name(size, 'n');
-      if (at < size) name[at] = "&<>\0"[at % 4];
-      if (at + 3 < size) name[at + 3] = '&';
-      names.push_back(name);
-    }
-  }
+  for_names_with_specials(40, std::string_view("&<>\0", 4), 3,
+                          [&](const std::string& name, std::size_t) { names.push_back(name); });
   for (const std::string& name : names) {
     bool taken = false;
     EXPECT_EQ(line_of(name, true, taken), line_of(name, false, taken)) << name;
@@ -136,15 +141,13 @@ TEST(IndexPage, AsciiPieceWrittenAsByWriteOrNotAtAll) {
 // cut short at its end too.
 TEST(IndexPage, WholeLineIsTheDecodedLine) {
   std::vector<std::string> names;
-  for (std::size_t size = 0; size <= 40; ++size) {
-    for (std::size_t at = 0; at <= size; ++at) {
-      std::string name(size, 'n');
-      if (at < size) name[at] = "&<>\0"[at % 4];
-      if (at + 3 < size) name[at + 3] = '&';
-      names.push_back(name);
-      if (at < size) names.push_back(name.substr(0, at) + "\xc3\xa9" + name.substr(at));
-    }
-  }
+  for_names_with_specials(40, std::string_view("&<>\0", 4), 3,
+                          [&](const std::string& name, std::size_t at) {
+                            names.push_back(name);
+                            if (at < name.size()) {
+                              names.push_back(name.substr(0, at) + "\xc3\xa9" + name.substr(at));
+                            }
+                          });
   names.push_back(std::string(5000, '&') + "\xe2\x82");
   for (const char* page_name : {"utf-8", "437"}) {
     NameDecoder decoder(*find_code_page(page_name));
