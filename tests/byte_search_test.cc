@@ -29,7 +29,8 @@ TEST(ByteSearch, FindsTheFirstOfThreeBytesAnywhere) {
 
 // A NUL or a byte from 0x80 on, at every place of every range length up to
 // a few words, or nowhere: the words, the overlapping last word and the
-// bytes of a short range must all find it, and the plain run end at it.
+// bytes of a short range must all find it, and the plain run end at it (the
+// ASCII run only at a byte from 0x80 on).
 TEST(ByteSearch, TellsAsciiWithoutNulAtEveryLength) {
   for (std::size_t size = 0; size <= 40; ++size) {
     for (std::size_t at = 0; at <= size; ++at) {
@@ -39,6 +40,8 @@ TEST(ByteSearch, TellsAsciiWithoutNulAtEveryLength) {
         ASSERT_EQ(is_ascii_without_nul(range.data(), range.data() + size), at == size)
             << size << " " << at << " " << static_cast<int>(odd);
         ASSERT_EQ(plain_ascii_run(range.data(), range.data() + size), at)
+            << size << " " << at << " " << static_cast<int>(odd);
+        ASSERT_EQ(ascii_run(range.data(), range.data() + size), odd == '\0' ? size : at)
             << size << " " << at << " " << static_cast<int>(odd);
       }
     }

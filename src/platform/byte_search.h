@@ -211,18 +211,40 @@ inline bool is_ascii_without_nul(const char* begin, const char* end) {
   return !fails(end - 8);
 }
 
+namespace byte_search {
+
+/// How many bytes of [begin, end) come before the first that `stops` finds:
+/// words of 8 bytes that `word_stops` passes are skipped whole, then the
+/// bytes one by one.
+template <typename WordStops, typename Stops>
+std::size_t run_before(const char* begin, const char* end, WordStops word_stops, Stops stops) {
+  const char* p = begin;
+  for (std::uint64_t word; end - p >= 8; p += 8) {
+    std::memcpy(&word, p, sizeof word);
+    if (word_stops(word)) break;
+  }
+  while (p != end && !stops(static_cast<unsigned char>(*p))) ++p;
+  return static_cast<std::size_t>(p - begin);
+}
+
+}  // namespace byte_search
+
+/// How many bytes of [begin, end) come before the first from 0x80 on.
+/// Tested 8 at a time.
+inline std::size_t ascii_run(const char* begin, const char* end) {
+  return byte_search::run_before(
+      begin, end, [](std::uint64_t word) { return (word & byte_search::HIGH_BITS) != 0; },
+      [](unsigned char c) { return c >= 0x80; });
+}
+
 /// How many bytes of [begin, end) come before the first that is NUL or from
 /// 0x80 on: the run that every code page reads as it is. Tested 8 at a time.
 inline std::size_t plain_ascii_run(const char* begin, const char* end) {
   using byte_search::HIGH_BITS;
   using byte_search::zero_bytes;
-  const char* p = begin;
-  for (std::uint64_t word; end - p >= 8; p += 8) {
-    std::memcpy(&word, p, sizeof word);
-    if (((word & HIGH_BITS) | zero_bytes(word)) != 0) break;
-  }
-  while (p != end && *p != '\0' && static_cast<unsigned char>(*p) < 0x80) ++p;
-  return static_cast<std::size_t>(p - begin);
+  return byte_search::run_before(
+      begin, end, [](std::uint64_t word) { return ((word & HIGH_BITS) | zero_bytes(word)) != 0; },
+      [](unsigned char c) { return c == 0 || c >= 0x80; });
 }
 
 /// How many of the 8 bytes at `p` come before the first that is &, <, >, NUL

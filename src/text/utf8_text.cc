@@ -2,26 +2,7 @@
 
 #include <algorithm>
 
-#include <cstdint>
-#include <cstring>
-
 #include "platform/byte_search.h"
-
-namespace {
-
-/// The length of the run of ASCII bytes at the start of `bytes`, told eight
-/// bytes at a time.
-std::size_t ascii_run(std::string_view bytes) {
-  std::size_t n = 0;
-  for (std::uint64_t word; n + 8 <= bytes.size(); n += 8) {
-    std::memcpy(&word, bytes.data() + n, 8);
-    if (word & 0x8080808080808080u) break;
-  }
-  while (n < bytes.size() && static_cast<unsigned char>(bytes[n]) < 0x80) ++n;
-  return n;
-}
-
-}  // namespace
 
 void append_utf8(char32_t character, std::string& out) {
   char text[4];
@@ -67,7 +48,7 @@ void append_decoded(const CodePage& code_page, std::string_view bytes, std::stri
 }
 
 bool is_ascii(std::string_view bytes) {
-  return ascii_run(bytes) == bytes.size();
+  return ascii_run(bytes.data(), bytes.data() + bytes.size()) == bytes.size();
 }
 
 bool is_plain_ascii(std::string_view bytes) {
