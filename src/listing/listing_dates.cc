@@ -10,13 +10,6 @@ bool is_date_separator(char c) {
   return c == '-' || c == '.' || c == '/';
 }
 
-/// The value of the group of digits from `begin` to `end`.
-int group_value(const char* begin, const char* end) {
-  int value = 0;
-  for (const char* c = begin; c != end; ++c) value = value * 10 + (*c - '0');
-  return value;
-}
-
 /// The value of two digits.
 int two_digit_value(std::string_view digits) {
   return (digits[0] - '0') * 10 + (digits[1] - '0');
@@ -109,10 +102,12 @@ inline std::optional<ClockTime> clock_of_token(std::string_view token) {
 std::optional<DateFields> read_date_token(std::string_view token) {
   std::size_t group_end[3];
   if (!find_date_groups(token, group_end)) return std::nullopt;
-  const char* const digits = token.data();
-  return DateFields{group_value(digits, digits + group_end[0]),
-                    group_value(digits + group_end[0] + 1, digits + group_end[1]),
-                    group_value(digits + group_end[1] + 1, digits + token.size()),
+  const auto group_value = [token](std::size_t begin, std::size_t end) {
+    return digits_value(token.substr(begin, end - begin));
+  };
+  return DateFields{group_value(0, group_end[0]),
+                    group_value(group_end[0] + 1, group_end[1]),
+                    group_value(group_end[1] + 1, token.size()),
                     static_cast<std::uint8_t>(group_end[0]),
                     static_cast<std::uint8_t>(token.size() - group_end[1] - 1),
                     token[group_end[0]]};
@@ -141,6 +136,12 @@ bool date_in_order(const DateFields& fields, DateOrder order, Timestamp& date) {
 bool fits_order(const DateFields& fields, DateOrder order) {
   Timestamp date;
   return date_in_order(fields, order, date);
+}
+
+int digits_value(std::string_view digits) {
+  int value = 0;
+  for (const char c : digits) value = value * 10 + (c - '0');
+  return value;
 }
 
 bool is_valid_day(int year, int month, int day) {

@@ -38,6 +38,9 @@ bool date_in_order(const DateFields& fields, DateOrder order, Timestamp& date);
 /// True where the fields make a valid day in the order of day and month.
 bool fits_order(const DateFields& fields, DateOrder order);
 
+/// The value of a run of at most 9 digits.
+int digits_value(std::string_view digits);
+
 /// True where `day` is a day of `month` (1 to 12) of `year` in the
 /// Gregorian calendar.
 bool is_valid_day(int year, int month, int day);

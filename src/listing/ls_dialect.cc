@@ -18,13 +18,6 @@ constexpr std::size_t MONTH_NAME_SIZE = 3;
 constexpr std::size_t ISO_DAY_SIZE = 10;
 constexpr std::size_t RECENT_ISO_DAY_SIZE = 5;
 
-/// The value of a word of at most 9 digits.
-int number(std::string_view digits) {
-  int value = 0;
-  for (const char c : digits) value = value * 10 + (c - '0');
-  return value;
-}
-
 /// The words of a line, each a view into it, split into `words` as far as
 /// they are asked for: most lines tell what they are by their first words.
 class SplitWords {
@@ -117,7 +110,7 @@ std::optional<Timestamp> read_recent_iso_date(std::string_view date, std::string
       !is_digits(date.substr(3, 2))) {
     return std::nullopt;
   }
-  Timestamp stamp{0, number(date.substr(0, 2)), number(date.substr(3, 2)), 0, 0};
+  Timestamp stamp{0, digits_value(date.substr(0, 2)), digits_value(date.substr(3, 2)), 0, 0};
   if (time.size() != 5 || !read_clock(time, stamp)) return std::nullopt;
   return in_latest_year(stamp, listed_at);
 }
@@ -208,9 +201,9 @@ std::optional<Timestamp> read_month_date(std::string_view month, std::string_vie
     if (MONTHS[i] == month) month_number = i + 1;
   }
   if (month_number == 0 || day.size() > 2 || !is_digits(day)) return std::nullopt;
-  Timestamp stamp{0, month_number, number(day), 0, 0};
+  Timestamp stamp{0, month_number, digits_value(day), 0, 0};
   if (year_or_time.size() == 4 && is_digits(year_or_time)) {
-    stamp.year = number(year_or_time);
+    stamp.year = digits_value(year_or_time);
     stamp.has_time = false;
   } else if (year_or_time.size() == 5 && read_clock(year_or_time, stamp)) {
     return in_latest_year(stamp, listed_at);
