@@ -225,6 +225,62 @@ TEST_F(ListingTest, LongUtf16Listing) {
 #endif
 }
 
+// The warnings of a PowerShell table's unread lines name the heading above the
+// table where the scan's chunk holds it, and the chunks of a UTF-16 listing's
+// text end where those of the same text in 8 bits do, on every path: read in
+// parts on four processors or more, decoded front to back on one. The scan
+// reads a listing's first 16 KiB, then 128 KiB at a time; one table's heading
+// ends right where the third chunk begins, above its column header.
+TEST_F(ListingTest, UnreadTableWarningsAreTheSameInUtf16OnEveryPath) {
+  std::string rows;
+  for (int i = 0; i < 30; ++i) {
+    rows +=
+        "-a----         3/14/2004  10:30 PM        4523008 Song " + std::to_string(i) + ".mp3\r\n";
+  }
+  const auto table = [&rows](const std::string& folder) {
+    return "    Directory: C:\\Music\\" + folder +
+           "\r\n\r\n\r\n"
+           "Mode                 LastWriteTime         Length Name\r\n"
+           "----                 -------------         ------ ----\r\n"
+           "-a----         3/14/2004  not a time      4523008 Odd.mp3\r\n" +
+           rows + "\r\n\r\n";
+  };
+  const std::size_t third_chunk = 16 * 1024 + 128 * 1024;
+  const std::string edge_heading = "    Directory: C:\\Music\\Edge\r\n";
+  std::string text = "\r\n";
+  for (int i = 0;
+       text.size() + table("F" + std::to_string(i)).size() + edge_heading.size() + 8 < third_chunk;
+       ++i) {
+    text += table("F" + std::to_string(i));
+  }
+  text += std::string(third_chunk - text.size() - edge_heading.size() - 4, 'x') + "\r\n\r\n";
+  text += table("Edge");
+  ASSERT_EQ(text.find(edge_heading) + edge_heading.size(), third_chunk);
+  for (int i = 0; i < 20; ++i) text += table("G" + std::to_string(i));
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : text) (utf16 += c) += '\0';
+
+  const auto warnings_on_both_paths = [this](const std::string& listing) {
+    write_file("listing.txt", listing);
+    std::vector<std::string> warnings{run("", {"listing.txt", "page.htm"}).err};
+#ifndef _WIN32
+    std::thread([&] {
+      ASSERT_TRUE(allow_one_processor());
+      warnings.push_back(run("", {"listing.txt", "one.htm"}).err);
+    }).join();
+#endif
+    return warnings;
+  };
+  const std::vector<std::string> eight_bit = warnings_on_both_paths(text);
+  // The edge table's heading is not in the chunk of its column header.
+  EXPECT_NE(eight_bit[0].find("1 line of a table could not"), std::string::npos) << eight_bit[0];
+  EXPECT_NE(eight_bit[0].find("under C:\\Music\\G19 could not"), std::string::npos);
+  for (const std::string& warnings : warnings_on_both_paths(utf16)) {
+    EXPECT_EQ(warnings, eight_bit[0]);
+  }
+  for (const std::string& warnings : eight_bit) EXPECT_EQ(warnings, eight_bit[0]);
+}
+
 // Listings whose names are in a double-byte code page, each beside its page:
 // second bytes that are \, [ or ] (ソ, 表, 予 and ゾ in 932; 功, 許, 蓋 and 包
 // in 950) stay part of their characters, and the link targets are cut at the

@@ -104,10 +104,18 @@ std::ptrdiff_t DecodedListing::read_head_or_utf16(char* buffer, std::size_t size
 }
 
 std::ptrdiff_t DecodedListing::read_utf16(char* buffer, std::size_t size) {
-  for (;;) {
-    if (pending_from_ < pending_.size()) return hand_out_pending(buffer, size);
+  // The chunk is filled, but at the listing's end: so the text's chunks end
+  // where those of the same text in 8 bits do, and where the parts' do, as
+  // the scan's look back for a table's heading sees no further than a chunk.
+  std::size_t filled = 0;
+  while (filled < size) {
+    if (pending_from_ < pending_.size()) {
+      filled += hand_out_pending(buffer + filled, size - filled);
+      continue;
+    }
     if (raw_ != raw_end_) {
-      char* const end = decoder_->decode(raw_, raw_end_, buffer, buffer + size);
+      filled = static_cast<std::size_t>(
+          decoder_->decode(raw_, raw_end_, buffer + filled, buffer + size) - buffer);
       if (raw_ != raw_end_) {  // the rest of the bytes read, which the chunk has no room for
         pending_.resize(Utf16Decoder::most_text(static_cast<std::size_t>(raw_end_ - raw_)));
         pending_.resize(static_cast<std::size_t>(
@@ -115,11 +123,10 @@ std::ptrdiff_t DecodedListing::read_utf16(char* buffer, std::size_t size) {
             pending_.data()));
         pending_from_ = 0;
       }
-      if (end != buffer) return end - buffer;
       continue;
     }
     if (source_ended_) {
-      if (finished_) return end_result_;
+      if (finished_) break;
       finished_ = true;
       pending_.resize(Utf16Decoder::most_text(0));
       pending_.resize(
@@ -136,27 +143,32 @@ std::ptrdiff_t DecodedListing::read_utf16(char* buffer, std::size_t size) {
     // Each read begins as far past a page's start in the buffer as it is in
     // the listing, where the system copies a file's pages several times
     // quicker than to any other place; ASCII text, the most of any listing,
-    // fills the chunk but for a page. The raw bytes are not read ahead: a
-    // listing file is read ahead as it is decoded, above this source.
-    const std::size_t pages = std::max<std::size_t>(2 * size / FILE_PAGE_SIZE, 2) - 1;
+    // fills what is left of the chunk but for a page. The raw bytes are not
+    // read ahead: a listing file is read ahead as it is decoded, above this
+    // source.
+    const std::size_t pages = std::max<std::size_t>(2 * (size - filled) / FILE_PAGE_SIZE, 2) - 1;
     const std::size_t wanted = std::min(pages * FILE_PAGE_SIZE, MOST_RAW_READ);
     char* const raw = raw_pages_ + raw_read_ % FILE_PAGE_SIZE;
     const std::ptrdiff_t count = source_(raw, wanted, nullptr, no_preparing_);
     if (count <= 0) {
       source_ended_ = true;
       end_result_ = count;
-      if (count < 0) return count;
-      continue;
+      if (count == 0) continue;
+      // A read that failed ends the text: what was decoded before it goes
+      // out first, then the failure.
+      finished_ = true;
+      return filled > 0 ? static_cast<std::ptrdiff_t>(filled) : count;
     }
     raw_read_ += static_cast<std::size_t>(count);
     raw_ = raw;
     raw_end_ = raw + count;
   }
+  return filled > 0 ? static_cast<std::ptrdiff_t>(filled) : end_result_;
 }
 
-std::ptrdiff_t DecodedListing::hand_out_pending(char* buffer, std::size_t size) {
+std::size_t DecodedListing::hand_out_pending(char* buffer, std::size_t size) {
   const std::size_t count = std::min(size, pending_.size() - pending_from_);
   std::memcpy(buffer, pending_.data() + pending_from_, count);
   pending_from_ += count;
-  return static_cast<std::ptrdiff_t>(count);
+  return count;
 }

@@ -36,7 +36,8 @@ std::size_t byte_order_mark_size(ListingEncoding encoding, std::string_view head
 
 /// A listing source over another one that yields the listing's text: as it
 /// is for an 8-bit listing, without its mark for a UTF-8 one, and decoded to
-/// UTF-8 for a UTF-16 one. The raw bytes of a UTF-16 listing are read as
+/// UTF-8 for a UTF-16 one, each read of it filled but at its end, as a
+/// listing file's reads are. The raw bytes of a UTF-16 listing are read as
 /// they are decoded (a listing file is read ahead above this source, as it is
 /// decoded); an 8-bit listing goes through untouched once its first bytes are
 /// handed on.
@@ -64,7 +65,7 @@ class DecodedListing {
   std::ptrdiff_t read_head_or_utf16(char* buffer, std::size_t size, char* next,
                                     const ChunkPreparer& prepare);
   std::ptrdiff_t read_utf16(char* buffer, std::size_t size);
-  std::ptrdiff_t hand_out_pending(char* buffer, std::size_t size);
+  std::size_t hand_out_pending(char* buffer, std::size_t size);
 
   ListingSource source_;
   std::optional<ListingEncoding> encoding_;
