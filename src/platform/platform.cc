@@ -104,7 +104,7 @@ bool PageFile::commit() {
 bool PageFile::copy_temporary_in_place() {
   if (error_ != EACCES && error_ != EPERM) return false;
   File aside, page;
-  if (!aside.open_for_reading(temporary_)) return fail(aside.error());
+  if (!open_temporary_to_copy(aside)) return fail(aside.error());
   if (!page.open_in_place(page_)) return fail(page.error());
   std::vector<char> block(COPY_BLOCK_SIZE);
   for (;;) {

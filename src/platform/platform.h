@@ -191,6 +191,9 @@ class PageFile {
   /// Where the rename was refused, copies the temporary file into the page
   /// in place; false, with the error kept, when that failed too.
   bool copy_temporary_in_place();
+  /// Opens the temporary file into `aside` for its copy, a handle that an
+  /// interrupt closes before it removes the file; false where it cannot.
+  bool open_temporary_to_copy(File& aside);
   /// True when `name` leads to the file that is standard output.
   static bool is_standard_output(const std::string& name);
   void remove_temporary();

@@ -275,6 +275,10 @@ bool PageFile::rename_temporary() {
   return rename(temporary_.c_str(), page_.c_str()) == 0 || fail(errno);
 }
 
+bool PageFile::open_temporary_to_copy(File& aside) {
+  return aside.open_for_reading(temporary_);  // a signal removes it open or not
+}
+
 bool PageFile::set_aside(std::uint64_t from, std::uint64_t size) {
 #if defined(FALLOC_FL_KEEP_SIZE)
   return fallocate(file_.descriptor_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(from),

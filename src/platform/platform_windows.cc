@@ -102,17 +102,27 @@ constexpr char CTRL_Z = '\x1a';
 /// may be on its way (wait_for_console_event).
 constexpr DWORD CONSOLE_EVENT_WAIT_MS = 50;
 
-/// The temporary page that an interrupt removes: its name and its open
-/// handle, or null; read and changed only under `lock`. This is the
+std::optional<FileIdentity> identity_by_handle(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info)) return std::nullopt;
+  return FileIdentity{info.dwVolumeSerialNumber,
+                      (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+
+/// The temporary page that an interrupt removes: its name, or null; the
+/// handle last opened on it (its own, or the one its copy into the page in
+/// place reads), and the file's identity, which that handle shows for as
+/// long as it is open. Read and changed only under `lock`. This is the
 /// program's one static: the console's control handler runs on a thread of
 /// its own and can reach nothing else. The lock is held while the page is
-/// made, put in the page's place or removed, and by the handler from its
-/// start to the end of the program: an interrupt finds the page not yet
-/// begun, aside and known, or whole in its place, never between.
+/// made, put in the page's place, opened for its copy or removed, and by the
+/// handler from its start to the end of the program: an interrupt finds the
+/// page not yet begun, aside and known, or whole in its place, never between.
 struct {
   SRWLOCK lock = SRWLOCK_INIT;
   const char* name = nullptr;
   HANDLE handle = nullptr;
+  std::optional<FileIdentity> identity;
 } temporary_page;
 
 /// Holds the lock of `temporary_page` for its lifetime.
@@ -134,10 +144,12 @@ BOOL WINAPI end_on_console_event(DWORD) {
   if (temporary_page.name) {
     // Closed first, the file goes at once: a file still open when the
     // program ends goes only once the system has closed it, which Wine does
-    // after the program has been seen to end. (Once the run's thread has
-    // closed it on its way to the commit, the handle is no longer valid and
-    // this does nothing.)
-    CloseHandle(temporary_page.handle);
+    // after the program has been seen to end, and one open for reading
+    // without FILE_SHARE_DELETE, as the copy's is, does not go at all. Once
+    // the run's thread has closed the handle (on its way to the commit, or at
+    // the copy's end), its value may be another file's, which is left open.
+    const std::optional<FileIdentity> open_on = identity_by_handle(temporary_page.handle);
+    if (open_on && open_on == temporary_page.identity) CloseHandle(temporary_page.handle);
     DeleteFileW(to_utf16(temporary_page.name).c_str());
   }
   TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
@@ -223,13 +235,6 @@ int create_new_file(std::string& name, DWORD access, DWORD attributes, int& erro
   }
   error = EEXIST;
   return -1;
-}
-
-std::optional<FileIdentity> identity_by_handle(HANDLE handle) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(handle, &info)) return std::nullopt;
-  return FileIdentity{info.dwVolumeSerialNumber,
-                      (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
 }
 
 /// Opens the existing file `name` with the system's `access` rights, shared
@@ -429,12 +434,24 @@ bool PageFile::open(const std::string& name) {
 bool PageFile::create_temporary(std::string name) {
   // An interrupt comes before the file is made or once its name is known.
   TemporaryPageHeld held;
-  const int descriptor = create_new_file(name, GENERIC_WRITE, FILE_ATTRIBUTE_NORMAL, error_);
+  // Its attributes read, its handle shows its identity to the interrupt.
+  const int descriptor =
+      create_new_file(name, GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_ATTRIBUTE_NORMAL, error_);
   if (descriptor < 0) return false;
   file_.adopt(descriptor);
   temporary_ = std::move(name);
   temporary_page.name = temporary_.c_str();
   temporary_page.handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+  temporary_page.identity = identity_by_handle(temporary_page.handle);
+  return true;
+}
+
+bool PageFile::open_temporary_to_copy(File& aside) {
+  // An interrupt finds the copy's handle known, and closes it before it
+  // removes the file.
+  TemporaryPageHeld held;
+  if (!aside.open_for_reading(temporary_)) return false;
+  temporary_page.handle = reinterpret_cast<HANDLE>(_get_osfhandle(aside.descriptor_));
   return true;
 }
 
