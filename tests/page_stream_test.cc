@@ -67,6 +67,37 @@ TEST(PageStream, BlockWrittenAsItIsAfterTheBufferedText) {
   EXPECT_EQ(blocks.size(), 3u);
 }
 
+// With a block sink, write_block's blocks go there, in their place after
+// the buffered text, which goes on to the sink; the block sink's failure is
+// the stream's.
+TEST(PageStream, BlocksGoToTheBlockSinkInTheirPlace) {
+  std::vector<std::string> written;  // each block, "sink: " or "block: " before it
+  bool block_fails = false;
+  PageStream page(
+      [&](std::string_view block) {
+        if (!block.empty()) written.push_back("sink: " + std::string(block));
+        return true;
+      },
+      64,
+      [&](std::string_view block) {
+        written.push_back("block: " + std::string(block));
+        return !block_fails;
+      });
+  page.write("<p>");
+  EXPECT_TRUE(page.write_block("one"));
+  EXPECT_TRUE(page.write_block("two"));
+  page.write("<br>");
+  EXPECT_TRUE(page.flush());
+  EXPECT_EQ(written,
+            (std::vector<std::string>{"sink: <p>", "block: one", "block: two", "sink: <br>"}));
+  block_fails = true;
+  EXPECT_FALSE(page.write_block("three"));
+  EXPECT_TRUE(page.failed());
+  page.write("x");
+  EXPECT_FALSE(page.flush());
+  EXPECT_EQ(written.size(), 5u);
+}
+
 TEST(PageStream, SinkFailureIsKeptAndLaterTextDropped) {
   std::vector<std::string> blocks;
   PageStream page(

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-PageStream::PageStream(PageSink sink, std::size_t buffer_size)
+PageStream::PageStream(PageSink sink, std::size_t buffer_size, PageSink block_sink)
     : sink_(std::move(sink)),
+      block_sink_(std::move(block_sink)),
       buffer_size_(std::max<std::size_t>(buffer_size, 1)),
       buffers_(new char[2 * (buffer_size_ + BUFFER_SLACK)]),
       buffer_(buffers_.get()) {}
@@ -39,7 +40,7 @@ void PageStream::hand_over() {
 
 bool PageStream::write_block(std::string_view block) {
   hand_over();
-  if (!failed_ && !block.empty()) failed_ = !sink_(block);
+  if (!failed_ && !block.empty()) failed_ = !(block_sink_ ? block_sink_ : sink_)(block);
   return !failed_;
 }
 

@@ -21,7 +21,9 @@ class PageStream {
  public:
   static constexpr std::size_t DEFAULT_BUFFER_SIZE = 256 * 1024;
 
-  explicit PageStream(PageSink sink, std::size_t buffer_size = DEFAULT_BUFFER_SIZE);
+  /// Blocks handed by write_block go to `block_sink` where one is given.
+  explicit PageStream(PageSink sink, std::size_t buffer_size = DEFAULT_BUFFER_SIZE,
+                      PageSink block_sink = nullptr);
   PageStream(const PageStream&) = delete;
   PageStream& operator=(const PageStream&) = delete;
   /// Makes the sink be done with the buffers before they go.
@@ -50,9 +52,10 @@ class PageStream {
   static constexpr std::size_t BUFFER_SLACK = 16;
 
   /// Hands the buffered text to the sink, then `block`, a text gathered
-  /// elsewhere, as a block of its own rather than a copy, which the sink may
-  /// go on reading until it is called again. False, with `block` not handed,
-  /// once the sink has failed.
+  /// elsewhere, as a block of its own rather than a copy, to the block sink
+  /// where there is one, else to the sink, which may go on reading it until
+  /// it is called again. False, with `block` not handed, once either has
+  /// failed.
   bool write_block(std::string_view block);
 
   /// Hands the buffered text to the sink and waits until the sink is done
@@ -69,6 +72,7 @@ class PageStream {
   void hand_over();
 
   PageSink sink_;
+  PageSink block_sink_;  // where write_block's blocks go; empty for the sink
   std::size_t buffer_size_;
   std::unique_ptr<char[]> buffers_;  // two of buffer_size_ + BUFFER_SLACK bytes
   char* buffer_;                     // the one being filled
