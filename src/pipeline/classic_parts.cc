@@ -26,6 +26,15 @@ constexpr std::size_t PART_PAGE_BUFFER_SIZE = 16 * 1024;
 /// place when it is swapped.
 constexpr std::size_t HANDED_TEXT_LEAST = 4096;
 
+/// The parts held at once for each helper: a helper that finds every slot
+/// held sleeps, and wakes later than the run's thread takes and writes a
+/// part, so one part each leaves them waiting for slots in turn.
+constexpr std::size_t PARTS_HELD_EACH = 2;
+
+/// The smallest part that held_most makes: each part takes a write of its
+/// own to the page, and a positioned read of its start.
+constexpr std::size_t LEAST_FITTED_PART_SIZE = 64 * 1024;
+
 /// True for a byte that a line may begin with where a part begins: no
 /// blank, no line end, and not the 'M' of a PowerShell table's column
 /// header, so that a part never begins in a table, nor between a table and
@@ -314,8 +323,12 @@ void add_findings(const PartPage& taken, std::uint64_t& line_feeds, ClassicScan&
 
 void write_classic_parts(const PositionedRead& read, std::uint64_t size, PageStream& page,
                          const ClassicNames& names, const ClassicParts& parts, ClassicScan& scan) {
-  const PartScans scans(read, size, names, parts);
-  std::vector<PartPage> slots(std::min(scans.count(), helping_threads() + 2));
+  const std::size_t held = PARTS_HELD_EACH * helping_threads() + 2;
+  ClassicParts fitted = parts;
+  fitted.part_size =
+      std::min(parts.part_size, std::max(parts.held_most / held, LEAST_FITTED_PART_SIZE));
+  const PartScans scans(read, size, names, fitted);
+  std::vector<PartPage> slots(std::min(scans.count(), held));
   std::uint64_t line_feeds = 0;  // of the parts taken
   // Each part's text goes to the page's sink as it is, which may read it until
   // its next block: it is kept here until then, and its slot takes the text
