@@ -254,8 +254,8 @@ bool write_output(const FileNames& names, OpenedListings& listings, const Comman
   // the run's thread waits for. On fewer processors, where the rows come
   // slower, the smaller buffer holds less memory for the same speed.
   const bool many_helpers = usable_processors() >= 4;
-  // The classic page's part texts are written on the run's thread, which
-  // only takes them in order and would wait for each write anyway.
+  // The classic page's parts, which the run's thread only takes in order,
+  // are written on that thread (PageStream::write_here).
   PageStream page([&](std::string_view block) { return page_output.write(block); },
                   command.format != OutputFormat::classic && many_helpers
                       ? RECORDS_BUFFER_SIZE

@@ -20,12 +20,6 @@ constexpr std::size_t HELD_NAME_LIMIT = 4096;
 /// The page text that a part's lines gather in before it goes to the page.
 constexpr std::size_t PART_PAGE_BUFFER_SIZE = 16 * 1024;
 
-/// A part's text of this size or more goes to the page's sink as it is, as a
-/// block of its own; a shorter one is copied into the page's buffer, where it
-/// takes no write of its own, nor is its string one that keeps its bytes in
-/// place when it is swapped.
-constexpr std::size_t HANDED_TEXT_LEAST = 4096;
-
 /// The parts held at once for each helper: a helper that finds every slot
 /// held sleeps, and wakes later than the run's thread takes and writes a
 /// part, so one part each leaves them waiting for slots in turn.
@@ -330,10 +324,6 @@ void write_classic_parts(const PositionedRead& read, std::uint64_t size, PageStr
   const PartScans scans(read, size, names, fitted);
   std::vector<PartPage> slots(std::min(scans.count(), held));
   std::uint64_t line_feeds = 0;  // of the parts taken
-  // Each part's text goes to the page's sink as it is, which may read it until
-  // its next block: it is kept here until then, and its slot takes the text
-  // handed before it, which the sink is done with.
-  std::string handed;
   work_in_order(
       scans.count(), slots.size(),
       [&](std::size_t part, std::size_t slot) {
@@ -356,13 +346,11 @@ void write_classic_parts(const PositionedRead& read, std::uint64_t size, PageStr
           scan.error = taken.scan.error;
           return false;
         }
-        if (taken.text.size() < HANDED_TEXT_LEAST) {
-          page.write(taken.text);
-        } else if (page.write_block(taken.text)) {
-          handed.swap(taken.text);
-        }
+        // The run's thread only takes the parts: it writes the page itself,
+        // in whole buffers, where a hand-over to a writing thread would have
+        // it wait for each write all the same, and wake twice for it.
+        page.write_here(taken.text);
         add_findings(taken, line_feeds, scan);
         return !taken.ended && !page.failed();
       });
-  page.flush();  // the sink is done with the text handed last
 }
