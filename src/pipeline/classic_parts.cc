@@ -145,9 +145,10 @@ class PartSource {
 /// where no place in between may begin one, or with `error` set where a read
 /// failed.
 std::optional<std::uint64_t> part_begin(const PositionedRead& read, std::uint64_t from,
-                                        std::uint64_t to, std::string& buffer, int& error) {
+                                        std::uint64_t to, int& error) {
   constexpr std::size_t STEP = 16 * 1024;
-  buffer.resize(STEP);
+  // Held only while the search goes on: a slot holds no more than its part's text.
+  std::string buffer(STEP, '\0');
   PartStartSearch search;
   // The three bytes ahead of `from`, which tell whether a line ends there.
   const std::uint64_t ahead = std::min<std::uint64_t>(from, 3);
@@ -176,7 +177,6 @@ struct PartPage {
   ClassicScan scan;
   std::uint64_t line_feeds = 0;
   bool ended = false;  // the listing ends in the part
-  std::string buffer;  // for the search of where the part begins
 };
 
 /// Writes the line of the entry that `listing` found, its name read in the
@@ -228,9 +228,8 @@ class PartScans {
     const std::uint64_t next_from = (part + 1) * part_size_;
     int error = 0;
     const std::optional<std::uint64_t> begin =
-        part == 0
-            ? std::optional<std::uint64_t>(0)
-            : part_begin(read_, part * part_size_, std::min(size_, next_from), taken.buffer, error);
+        part == 0 ? std::optional<std::uint64_t>(0)
+                  : part_begin(read_, part * part_size_, std::min(size_, next_from), error);
     if (!begin) {
       taken.scan.failed = error != 0;
       taken.scan.error = error;
