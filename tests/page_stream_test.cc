@@ -42,29 +42,54 @@ TEST(PageStream, SinkKeepsEachBlockUntilItsNextCall) {
   EXPECT_EQ(file, TEXT);
 }
 
-// A text gathered elsewhere goes to the sink itself, not a copy, after the
-// text buffered ahead of it; once the sink has failed, it is not handed.
-TEST(PageStream, BlockWrittenAsItIsAfterTheBufferedText) {
-  std::vector<std::string_view> blocks;
-  bool fails = false;
+// What write_here writes goes through the buffer as any text does, in its
+// place; each full buffer that it goes on beyond goes to the sink given for
+// it, whole, and the one it leaves to the sink with the text after it. That
+// sink's failure is the stream's.
+TEST(PageStream, BuffersThatWriteHereFillsGoToItsSink) {
+  std::vector<std::string> written;  // each block, "sink: " or "here: " before it
+  bool here_fails = false;
   PageStream page(
       [&](std::string_view block) {
-        blocks.push_back(block);
-        return !fails;
+        if (!block.empty()) written.push_back("sink: " + std::string(block));
+        return true;
       },
-      64);
-  const std::string gathered = TEXT;
+      8,
+      [&](std::string_view block) {
+        written.push_back("here: " + std::string(block));
+        return !here_fails;
+      });
   page.write("<p>");
-  EXPECT_TRUE(page.write_block(gathered));
-  ASSERT_EQ(blocks.size(), 2u);
-  EXPECT_EQ(blocks[0], "<p>");
-  EXPECT_EQ(blocks[1].data(), gathered.data());
-  EXPECT_EQ(blocks[1].size(), gathered.size());
-  fails = true;
+  page.write_here("one");
+  page.write_here("two, three");
+  page.write("<br>");
+  EXPECT_TRUE(page.flush());
+  EXPECT_EQ(written, (std::vector<std::string>{"here: <p>onetw", "sink: o, three", "sink: <br>"}));
+  page.write_here("0123456");
+  here_fails = true;
+  page.write_here("789");
+  EXPECT_TRUE(page.failed());
   page.write("x");
-  EXPECT_FALSE(page.write_block(gathered));  // the "x" fails
-  EXPECT_FALSE(page.write_block(gathered));
-  EXPECT_EQ(blocks.size(), 3u);
+  EXPECT_FALSE(page.flush());
+  EXPECT_EQ(written.size(), 4u);
+}
+
+// Without a sink of its own, write_here writes as write does.
+TEST(PageStream, WriteHereWithoutItsSinkGoesToTheSink) {
+  std::string file;
+  std::size_t blocks = 0;
+  PageStream page(
+      [&](std::string_view block) {
+        file.append(block);
+        blocks += !block.empty();
+        return true;
+      },
+      8);
+  page.write("<p>");
+  page.write_here(TEXT);
+  EXPECT_TRUE(page.flush());
+  EXPECT_EQ(file, "<p>" + TEXT);
+  EXPECT_EQ(blocks, (3 + TEXT.size() + 7) / 8);
 }
 
 TEST(PageStream, SinkFailureIsKeptAndLaterTextDropped) {

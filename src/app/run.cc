@@ -254,10 +254,13 @@ bool write_output(const FileNames& names, OpenedListings& listings, const Comman
   // the run's thread waits for. On fewer processors, where the rows come
   // slower, the smaller buffer holds less memory for the same speed.
   const bool many_helpers = usable_processors() >= 4;
+  // The classic page's parts, which the run's thread only takes in order,
+  // are written on that thread (PageStream::write_here).
   PageStream page([&](std::string_view block) { return page_output.write(block); },
                   command.format != OutputFormat::classic && many_helpers
                       ? RECORDS_BUFFER_SIZE
-                      : PageStream::DEFAULT_BUFFER_SIZE);
+                      : PageStream::DEFAULT_BUFFER_SIZE,
+                  [&](std::string_view block) { return page_output.write_here(block); });
   RecordWriter writer = make_writer(command, page, names.listings.size());
   std::visit([](auto& out) { out.begin(); }, writer);
   const std::vector<std::string> arguments = listing_arguments(names, command);

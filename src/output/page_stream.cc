@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-PageStream::PageStream(PageSink sink, std::size_t buffer_size)
+PageStream::PageStream(PageSink sink, std::size_t buffer_size, PageSink sink_here)
     : sink_(std::move(sink)),
+      sink_here_(std::move(sink_here)),
       buffer_size_(std::max<std::size_t>(buffer_size, 1)),
       buffers_(new char[2 * (buffer_size_ + BUFFER_SLACK)]),
       buffer_(buffers_.get()) {}
@@ -15,14 +16,13 @@ PageStream::~PageStream() {
 
 char* PageStream::room_after_flush(std::size_t size) {
   if (size > buffer_size_) return nullptr;
-  hand_over();
+  hand_over(sink_);
   return failed_ ? nullptr : buffer_;
 }
 
-/// Writes text that does not fit in what is left of the buffer, a buffer at a time.
-void PageStream::write_beyond_buffer(std::string_view text) {
+void PageStream::write_beyond_buffer(std::string_view text, const PageSink& sink) {
   while (!text.empty() && !failed_) {
-    if (buffered_ == buffer_size_) hand_over();
+    if (buffered_ == buffer_size_) hand_over(sink);
     const std::size_t count = std::min(text.size(), buffer_size_ - buffered_);
     std::memcpy(buffer_ + buffered_, text.data(), count);
     buffered_ += count;
@@ -30,21 +30,15 @@ void PageStream::write_beyond_buffer(std::string_view text) {
   }
 }
 
-void PageStream::hand_over() {
-  if (!failed_ && buffered_ > 0) failed_ = !sink_({buffer_, buffered_});
+void PageStream::hand_over(const PageSink& sink) {
+  if (!failed_ && buffered_ > 0) failed_ = !sink({buffer_, buffered_});
   char* const first = buffers_.get();
   buffer_ = buffer_ == first ? first + buffer_size_ + BUFFER_SLACK : first;
   buffered_ = 0;
 }
 
-bool PageStream::write_block(std::string_view block) {
-  hand_over();
-  if (!failed_ && !block.empty()) failed_ = !sink_(block);
-  return !failed_;
-}
-
 bool PageStream::flush() {
-  hand_over();
+  hand_over(sink_);
   if (!failed_) failed_ = !sink_({});
   return !failed_;
 }

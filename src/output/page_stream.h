@@ -21,7 +21,9 @@ class PageStream {
  public:
   static constexpr std::size_t DEFAULT_BUFFER_SIZE = 256 * 1024;
 
-  explicit PageStream(PageSink sink, std::size_t buffer_size = DEFAULT_BUFFER_SIZE);
+  /// The buffers that write_here fills go to `sink_here` where one is given.
+  explicit PageStream(PageSink sink, std::size_t buffer_size = DEFAULT_BUFFER_SIZE,
+                      PageSink sink_here = nullptr);
   PageStream(const PageStream&) = delete;
   PageStream& operator=(const PageStream&) = delete;
   /// Makes the sink be done with the buffers before they go.
@@ -33,7 +35,7 @@ class PageStream {
       std::memcpy(buffer_ + buffered_, text.data(), text.size());
       buffered_ += text.size();
     } else {
-      write_beyond_buffer(text);
+      write_beyond_buffer(text, sink_);
     }
   }
 
@@ -49,11 +51,14 @@ class PageStream {
   void commit(std::size_t size) { buffered_ += size; }
   static constexpr std::size_t BUFFER_SLACK = 16;
 
-  /// Hands the buffered text to the sink, then `block`, a text gathered
-  /// elsewhere, as a block of its own rather than a copy, which the sink may
-  /// go on reading until it is called again. False, with `block` not handed,
-  /// once the sink has failed.
-  bool write_block(std::string_view block);
+  /// Writes `text` as write does, but hands each full buffer that it goes on
+  /// beyond to the sink given for that, where there is one: the page written on the
+  /// calling thread, for a caller that would only wait for the writes, in
+  /// whole buffers, as the system writes a file quickest (where they begin
+  /// at multiples of their size, as they do when no flush came before).
+  void write_here(std::string_view text) {
+    write_beyond_buffer(text, sink_here_ ? sink_here_ : sink_);
+  }
 
   /// Hands the buffered text to the sink and waits until the sink is done
   /// with it; false when any write has failed.
@@ -63,12 +68,15 @@ class PageStream {
   bool failed() const { return failed_; }
 
  private:
-  void write_beyond_buffer(std::string_view text);
+  /// Writes text that does not fit in what is left of the buffer, a buffer
+  /// at a time, each buffer that fills handed to `sink`.
+  void write_beyond_buffer(std::string_view text, const PageSink& sink);
   char* room_after_flush(std::size_t size);
-  /// Hands the buffered text to the sink, and fills the other buffer next.
-  void hand_over();
+  /// Hands the buffered text to `sink`, and fills the other buffer next.
+  void hand_over(const PageSink& sink);
 
   PageSink sink_;
+  PageSink sink_here_;  // where write_here's buffers go; empty for the sink
   std::size_t buffer_size_;
   std::unique_ptr<char[]> buffers_;  // two of buffer_size_ + BUFFER_SLACK bytes
   char* buffer_;                     // the one being filled

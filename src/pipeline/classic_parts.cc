@@ -20,11 +20,14 @@ constexpr std::size_t HELD_NAME_LIMIT = 4096;
 /// The page text that a part's lines gather in before it goes to the page.
 constexpr std::size_t PART_PAGE_BUFFER_SIZE = 16 * 1024;
 
-/// A part's text of this size or more goes to the page's sink as it is, as a
-/// block of its own; a shorter one is copied into the page's buffer, where it
-/// takes no write of its own, nor is its string one that keeps its bytes in
-/// place when it is swapped.
-constexpr std::size_t HANDED_TEXT_LEAST = 4096;
+/// The parts held at once for each helper: a helper that finds every slot
+/// held sleeps, and wakes later than the run's thread takes and writes a
+/// part, so one part each leaves them waiting for slots in turn.
+constexpr std::size_t PARTS_HELD_EACH = 2;
+
+/// The smallest part that held_most makes: each part takes a write of its
+/// own to the page, and a positioned read of its start.
+constexpr std::size_t LEAST_FITTED_PART_SIZE = 64 * 1024;
 
 /// True for a byte that a line may begin with where a part begins: no
 /// blank, no line end, and not the 'M' of a PowerShell table's column
@@ -142,9 +145,10 @@ class PartSource {
 /// where no place in between may begin one, or with `error` set where a read
 /// failed.
 std::optional<std::uint64_t> part_begin(const PositionedRead& read, std::uint64_t from,
-                                        std::uint64_t to, std::string& buffer, int& error) {
+                                        std::uint64_t to, int& error) {
   constexpr std::size_t STEP = 16 * 1024;
-  buffer.resize(STEP);
+  // Held only while the search goes on: a slot holds no more than its part's text.
+  std::string buffer(STEP, '\0');
   PartStartSearch search;
   // The three bytes ahead of `from`, which tell whether a line ends there.
   const std::uint64_t ahead = std::min<std::uint64_t>(from, 3);
@@ -173,7 +177,6 @@ struct PartPage {
   ClassicScan scan;
   std::uint64_t line_feeds = 0;
   bool ended = false;  // the listing ends in the part
-  std::string buffer;  // for the search of where the part begins
 };
 
 /// Writes the line of the entry that `listing` found, its name read in the
@@ -225,9 +228,8 @@ class PartScans {
     const std::uint64_t next_from = (part + 1) * part_size_;
     int error = 0;
     const std::optional<std::uint64_t> begin =
-        part == 0
-            ? std::optional<std::uint64_t>(0)
-            : part_begin(read_, part * part_size_, std::min(size_, next_from), taken.buffer, error);
+        part == 0 ? std::optional<std::uint64_t>(0)
+                  : part_begin(read_, part * part_size_, std::min(size_, next_from), error);
     if (!begin) {
       taken.scan.failed = error != 0;
       taken.scan.error = error;
@@ -314,13 +316,13 @@ void add_findings(const PartPage& taken, std::uint64_t& line_feeds, ClassicScan&
 
 void write_classic_parts(const PositionedRead& read, std::uint64_t size, PageStream& page,
                          const ClassicNames& names, const ClassicParts& parts, ClassicScan& scan) {
-  const PartScans scans(read, size, names, parts);
-  std::vector<PartPage> slots(std::min(scans.count(), helping_threads() + 2));
+  const std::size_t held = PARTS_HELD_EACH * helping_threads() + 2;
+  ClassicParts fitted = parts;
+  fitted.part_size =
+      std::min(parts.part_size, std::max(parts.held_most / held, LEAST_FITTED_PART_SIZE));
+  const PartScans scans(read, size, names, fitted);
+  std::vector<PartPage> slots(std::min(scans.count(), held));
   std::uint64_t line_feeds = 0;  // of the parts taken
-  // Each part's text goes to the page's sink as it is, which may read it until
-  // its next block: it is kept here until then, and its slot takes the text
-  // handed before it, which the sink is done with.
-  std::string handed;
   work_in_order(
       scans.count(), slots.size(),
       [&](std::size_t part, std::size_t slot) {
@@ -343,13 +345,11 @@ void write_classic_parts(const PositionedRead& read, std::uint64_t size, PageStr
           scan.error = taken.scan.error;
           return false;
         }
-        if (taken.text.size() < HANDED_TEXT_LEAST) {
-          page.write(taken.text);
-        } else if (page.write_block(taken.text)) {
-          handed.swap(taken.text);
-        }
+        // The run's thread only takes the parts: it writes the page itself,
+        // in whole buffers, where a hand-over to a writing thread would have
+        // it wait for each write all the same, and wake twice for it.
+        page.write_here(taken.text);
         add_findings(taken, line_feeds, scan);
         return !taken.ended && !page.failed();
       });
-  page.flush();  // the sink is done with the text handed last
 }

@@ -49,6 +49,9 @@ struct ClassicParts {
   static constexpr std::size_t DEFAULT_PART_SIZE = 256 * 1024;
 
   std::size_t part_size = DEFAULT_PART_SIZE;  // where a part begins: at or after a multiple of it
+  /// The most listing text that the parts held at once are cut for: where
+  /// more parts are held than this holds of part_size, they are smaller.
+  std::size_t held_most = 5 * 1024 * 1024;
   /// The bytes of the listing's first chunk, and of every chunk after it, as
   /// the scan on the run's thread reads them: each part's chunks end where
   /// those do, so that a look back in a chunk sees what it sees there.

@@ -100,6 +100,14 @@ bool WriteBehind::write(std::string_view block) {
   return true;
 }
 
+bool WriteBehind::write_here(std::string_view block) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return pending_.empty(); });
+  // The thread, with no block pending, leaves the file alone.
+  if (!failed_ && !block.empty()) failed_ = !file_.write(block);
+  return !failed_;
+}
+
 void WriteBehind::write_blocks() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {

@@ -78,6 +78,11 @@ class WriteBehind {
   /// until every block is written. False once a write has failed.
   bool write(std::string_view block);
 
+  /// Writes `block` on the calling thread once the block before it is
+  /// written: for a caller that would only wait for the write, where a hand
+  /// over to the thread costs it two wake-ups. False once a write has failed.
+  bool write_here(std::string_view block);
+
   /// Waits until every block is written and stops writing behind; false when
   /// a write failed, whose errno value the page file keeps.
   bool finish();
