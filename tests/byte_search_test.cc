@@ -48,4 +48,22 @@ TEST(ByteSearch, TellsAsciiWithoutNulAtEveryLength) {
   }
 }
 
+// Every byte value at every place of a block: the blanks are tab, VT, FF and
+// space, and no line end, whichever bytes stand beside them.
+TEST(ByteSearch, TellsTheBlanksOfABlock) {
+  for (int value = 0; value < 256; ++value) {
+    const char byte = static_cast<char>(value);
+    const bool blank = byte == '\t' || byte == '\v' || byte == '\f' || byte == ' ';
+    for (std::size_t at = 0; at < 16; ++at) {
+      for (const char beside : {'x', '\n', ' '}) {
+        std::string block(16, beside);
+        block[at] = byte;
+        const unsigned others = beside == ' ' ? 0xFFFFu & ~(1u << at) : 0;
+        ASSERT_EQ(blank_bits(block.data()), (blank ? 1u << at : 0) | others)
+            << value << " " << at << " " << static_cast<int>(beside);
+      }
+    }
+  }
+}
+
 }  // namespace

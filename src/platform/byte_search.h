@@ -137,6 +137,21 @@ inline unsigned white_space_bits(const char* p) {
 #endif
 }
 
+/// Blanks: tab, VT, FF and space.
+inline unsigned blank_bits(const char* p) {
+#if defined(__SSE2__)
+  const __m128i block = byte_search::load_block(p);
+  const __m128i tab_to_ff = _mm_sub_epi8(block, _mm_set1_epi8('\t'));
+  const __m128i lf = _mm_cmpeq_epi8(block, _mm_set1_epi8('\n'));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+      _mm_andnot_si128(lf, _mm_cmpeq_epi8(_mm_min_epu8(tab_to_ff, _mm_set1_epi8(3)), tab_to_ff)),
+      _mm_cmpeq_epi8(block, _mm_set1_epi8(' ')))));
+#else
+  return byte_search::bits_one_by_one(
+      p, [](unsigned char c) { return c == '\t' || c == '\v' || c == '\f' || c == ' '; });
+#endif
+}
+
 /// NUL.
 inline unsigned nul_bits(const char* p) {
 #if defined(__SSE2__)
