@@ -702,7 +702,11 @@ TEST(TokenTests, SizeAndKindTokens) {
       {"4\xe2\x80\xaf"
        "523",
        true},
+      {"1'2.3,4", true},
       {"4,,523", false},
+      {"4.,523", false},
+      {"12345678901234567", true},
+      {"1234567890123456,", false},
       {",523", false},
       {"523,", false},
       {"4\xc2"

@@ -152,6 +152,29 @@ inline unsigned blank_bits(const char* p) {
 #endif
 }
 
+/// ASCII digits.
+inline unsigned digit_bits(const char* p) {
+#if defined(__SSE2__)
+  const __m128i from_zero = _mm_sub_epi8(byte_search::load_block(p), _mm_set1_epi8('0'));
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(from_zero, _mm_set1_epi8(9)), from_zero)));
+#else
+  return byte_search::bits_one_by_one(p, [](unsigned char c) { return c >= '0' && c <= '9'; });
+#endif
+}
+
+/// Each byte that is `a`, `b` or `c`.
+inline unsigned bits_of(const char* p, char a, char b, char c) {
+#if defined(__SSE2__)
+  return byte_search::matches(p, _mm_set1_epi8(a), _mm_set1_epi8(b), _mm_set1_epi8(c));
+#else
+  return byte_search::bits_one_by_one(p, [a, b, c](unsigned char byte) {
+    return byte == static_cast<unsigned char>(a) || byte == static_cast<unsigned char>(b) ||
+           byte == static_cast<unsigned char>(c);
+  });
+#endif
+}
+
 /// NUL.
 inline unsigned nul_bits(const char* p) {
 #if defined(__SSE2__)
