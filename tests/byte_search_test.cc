@@ -48,4 +48,44 @@ TEST(ByteSearch, TellsAsciiWithoutNulAtEveryLength) {
   }
 }
 
+// Every byte value at every place of a block, whichever bytes stand beside
+// it: each class of bytes has its bit for exactly its own bytes.
+TEST(ByteSearch, TellsEachClassOfBytesInABlock) {
+  struct ByteClass {
+    const char* what;
+    unsigned (*bits)(const char*);
+    bool (*holds)(unsigned char);
+  };
+  const ByteClass classes[] = {
+      {"blanks", blank_bits,
+       [](unsigned char c) { return c == '\t' || c == '\v' || c == '\f' || c == ' '; }},
+      {"digits", digit_bits, [](unsigned char c) { return c >= '0' && c <= '9'; }},
+      {"separators", [](const char* p) { return bits_of(p, ',', '.', '\''); },
+       [](unsigned char c) { return c == ',' || c == '.' || c == '\''; }},
+      {"markup and NUL", markup_or_nul_bits,
+       [](unsigned char c) { return c == '&' || c == '<' || c == '>' || c == 0; }},
+      {"markup, NUL and high bytes", markup_nul_or_high_bits,
+       [](unsigned char c) { return c == '&' || c == '<' || c == '>' || c == 0 || c >= 0x80; }},
+      {"markup, control and high bytes", markup_control_or_high_bits,
+       [](unsigned char c) { return c == '&' || c == '<' || c == '>' || c < 0x20 || c >= 0x7F; }},
+  };
+  for (const ByteClass& byte_class : classes) {
+    for (int value = 0; value < 256; ++value) {
+      const unsigned char byte = static_cast<unsigned char>(value);
+      for (std::size_t at = 0; at < 16; ++at) {
+        for (const char beside : {'x', '\n', ' ', '5', ',', '<', '\x80'}) {
+          std::string block(16, beside);
+          block[at] = static_cast<char>(byte);
+          unsigned expected = 0;
+          for (std::size_t i = 0; i < 16; ++i) {
+            if (byte_class.holds(static_cast<unsigned char>(block[i]))) expected |= 1u << i;
+          }
+          ASSERT_EQ(byte_class.bits(block.data()), expected)
+              << byte_class.what << " " << value << " " << at << " " << static_cast<int>(beside);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -533,6 +533,34 @@ TEST(ListingScanner, LongNameComesInPiecesOfAtMostAChunk) {
   EXPECT_EQ(read_entry_name(reader), "B");
 }
 
+// An NT line is read alike wherever its markers, size or kind and name
+// begin and end, within the bytes after its time that the scan looks at at
+// once or beyond them, in a chunk or across chunks.
+TEST(ListingScanner, ReadsAnNtLineAlikeWhereverItsColumnsEnd) {
+  std::string listing;
+  Entries expected;
+  for (std::size_t shift = 0; shift <= 34; ++shift) {
+    const std::string blanks(shift, ' '), n = std::to_string(shift);
+    listing += "03/14/2004  10:30 PM" + blanks + " 4,523,008 Size " + n + "\r\n";
+    expected.push_back("Size " + n);
+    listing += "03/14/2004  10:30" + blanks + " <JUNCTION>\tLink " + n + " [x]\r\n";
+    expected.push_back("Link " + n);
+    listing += "03/14/2004  10:30 PM" + blanks + " 4,52\0"s + "3 Nul " + n + "\r\n";
+    expected.push_back("Nul " + n);
+    listing += "03/14/2004  10:30 PM" + blanks + " 12\0,3 512 Cut "s + n + "\r\n";
+    expected.push_back("512 Cut " + n);
+    listing += "03/14/2004  10:30 PM 512" + blanks + " Far " + n + "\r\n";
+    expected.push_back("Far " + n);
+    listing += "03/14/2004  10:30 PM" + blanks + " 512\r\n";
+    expected.push_back("");
+    listing += "03/14/2004  10:30 PM" + blanks + " a b Three markers\r\n";
+    listing += "03/14/2004  10:30 PM" + blanks + " PM\r\n";
+  }
+  for (const std::size_t chunk_size : {std::size_t{61}, ListingReader::DEFAULT_CHUNK_SIZE}) {
+    EXPECT_EQ(entries_of(listing, chunk_size), expected) << chunk_size;
+  }
+}
+
 // A name left unread, or read in part, is skipped by the next scan.
 TEST(ListingScanner, NextScanSkipsWhatIsLeftOfAName) {
   ListingReader reader(MemorySource{"a 10:30p One 9:05a x\nb 9:06a Two 9:07a y\nc 9:08a C\n"}, 2);
@@ -674,7 +702,11 @@ TEST(TokenTests, SizeAndKindTokens) {
       {"4\xe2\x80\xaf"
        "523",
        true},
+      {"1'2.3,4", true},
       {"4,,523", false},
+      {"4.,523", false},
+      {"12345678901234567", true},
+      {"1234567890123456,", false},
       {",523", false},
       {"523,", false},
       {"4\xc2"

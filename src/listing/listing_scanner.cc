@@ -120,6 +120,43 @@ bool find_usual_time_token(char* colon, char* line_begin, char* chunk_end, char*
   return true;
 }
 
+/// Where the name begins on an NT line, whose date and time end at `from`,
+/// found in one look at the 32 bytes from there, where they hold all that
+/// `begin_nt_name` reads token by token: up to two markers such as PM, then
+/// the size or kind, then blanks and the name's first byte, each token a
+/// plain one without a NUL, on a line that goes on. Tells a link's kind in
+/// `link`. Nullptr, with nothing read, otherwise.
+char* nt_name_in_window(char* from, char* chunk_end, bool& link) {
+  constexpr unsigned WINDOW = 32;
+  if (chunk_end - from < static_cast<std::ptrdiff_t>(WINDOW)) return nullptr;
+  // A bit past the window in each, so that every search ends.
+  constexpr std::uint64_t PAST = std::uint64_t{1} << WINDOW;
+  const std::uint64_t blank = blank_bits(from) | std::uint64_t{blank_bits(from + 16)} << 16;
+  const std::uint64_t white = white_space_bits(from) | std::uint64_t{white_space_bits(from + 16)}
+                                                           << 16;
+  const std::uint64_t nul = nul_bits(from) | std::uint64_t{nul_bits(from + 16)} << 16;
+  const std::uint64_t not_blank = (~blank & (PAST - 1)) | PAST;
+  const std::uint64_t not_token = white | nul | PAST;
+  // The byte at `at`, after blanks, begins a token; false at a line end, a
+  // NUL or the window's end, and so after a token that one of them cut.
+  const auto token_after_blanks = [&](unsigned& at) {
+    at += static_cast<unsigned>(__builtin_ctzll(not_blank >> at));
+    return (not_token >> at & 1) == 0;
+  };
+  unsigned at = 0;
+  for (int tokens = 0; tokens != 3; ++tokens) {
+    if (!token_after_blanks(at)) return nullptr;
+    const unsigned begin = at;
+    at += static_cast<unsigned>(__builtin_ctzll(not_token >> at));
+    const std::string_view token(from + begin, at - begin);
+    if (is_size_token(token) || is_kind_token(token)) {
+      link = is_link_kind(token);
+      return token_after_blanks(at) ? from + at : nullptr;
+    }
+  }
+  return nullptr;
+}
+
 /// The room for one chunk and its padding, a whole number of pages, so that
 /// both chunks begin on a page boundary.
 std::size_t chunk_room(std::size_t chunk_size, std::size_t padding, std::size_t alignment) {
@@ -722,18 +759,22 @@ void ListingReader::begin_name() {
 /// the rest of the line is the name. False when no size or kind follows.
 bool ListingReader::begin_nt_name() {
   bool link = false;
-  for (int markers = 0;; ++markers) {
-    const std::optional<std::string_view> token = read_token(true);
-    if (!token) return false;
-    if (is_size_token(*token)) break;
-    if (is_kind_token(*token)) {
-      link = is_link_kind(*token);
-      break;
+  if (char* const name = nt_name_in_window(pos_, end_, link)) {
+    pos_ = name;
+  } else {
+    for (int markers = 0;; ++markers) {
+      const std::optional<std::string_view> token = read_token(true);
+      if (!token) return false;
+      if (is_size_token(*token)) break;
+      if (is_kind_token(*token)) {
+        link = is_link_kind(*token);
+        break;
+      }
+      if (markers == 2) return false;
     }
-    if (markers == 2) return false;
+    // NT pads its columns with spaces, so the name's own leading blanks are dropped too.
+    for (pos_ = skip_blanks(pos_, end_); pos_ == end_ && fill();) pos_ = skip_blanks(pos_, end_);
   }
-  // NT pads its columns with spaces, so the name's own leading blanks are dropped too.
-  for (pos_ = skip_blanks(pos_, end_); pos_ == end_ && fill();) pos_ = skip_blanks(pos_, end_);
   in_name_ = true;
   name_cut_ = nul_noted_ = false;
   pending_piece_.reset();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/byte_search.h"
 #include "text/code_page.h"
 
 namespace {
@@ -56,6 +57,19 @@ bool is_size_token(std::string_view token) {
   const std::size_t size = token.size();
   if (size >= TOKEN_HEAD_SIZE || size == 0 || !is_digit(token[0]) || !is_digit(token.back())) {
     return false;
+  }
+  // Mostly digits and separators of one byte, none beside another, in at
+  // most 16 bytes (4,523,008): told from their bits all at once. Any other
+  // token is read by its groups.
+  if (size <= 16) {
+    char block[16] = {};
+    std::memcpy(block, token.data(), size);
+    const unsigned separators = bits_of(block, ',', '.', '\'');
+    const unsigned in_token = (1u << size) - 1;
+    if (((digit_bits(block) | separators) & in_token) == in_token &&
+        (separators & separators >> 1) == 0) {
+      return true;
+    }
   }
   // Groups of digits, one separator between each two; the last byte is a
   // digit, so a separator is always followed by a byte.

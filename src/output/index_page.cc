@@ -67,7 +67,7 @@ char* write_escape(char special, char* out) {
 /// in the block that ends with them.
 inline char* copy_escaped(const char* in, const char* const end, char* out, bool ascii_only) {
   const auto special_bits = [ascii_only](const char* p) {
-    return markup_or_nul_bits(p) | (ascii_only ? high_bits(p) : 0);
+    return ascii_only ? markup_nul_or_high_bits(p) : markup_or_nul_bits(p);
   };
   // Where `special` is the markup's byte, writes it; else there is none.
   const auto escape = [ascii_only](char special, char*& out) {

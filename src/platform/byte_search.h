@@ -85,25 +85,41 @@ unsigned bits_one_by_one(const char* p, OfClass of_class) {
 
 }  // namespace byte_search
 
+#if defined(__SSE2__)
+namespace byte_search {
+
+/// &, < and > in `block`: '<' and '>' are the two bytes that are '>' with
+/// its bit 1 set.
+inline __m128i markup_in_block(__m128i block) {
+  return _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('&')),
+                      _mm_cmpeq_epi8(_mm_or_si128(block, _mm_set1_epi8(2)), _mm_set1_epi8('>')));
+}
+
+}  // namespace byte_search
+#endif
+
 /// &, <, > and NUL.
 inline unsigned markup_or_nul_bits(const char* p) {
 #if defined(__SSE2__)
   const __m128i block = byte_search::load_block(p);
-  return byte_search::matches_in_block(block, _mm_set1_epi8('&'), _mm_set1_epi8('<'),
-                                       _mm_set1_epi8('>')) |
-         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128())));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+      byte_search::markup_in_block(block), _mm_cmpeq_epi8(block, _mm_setzero_si128()))));
 #else
   return byte_search::bits_one_by_one(
       p, [](unsigned char c) { return c == '&' || c == '<' || c == '>' || c == 0; });
 #endif
 }
 
-/// Every byte from 0x80.
-inline unsigned high_bits(const char* p) {
+/// &, <, >, NUL and every byte from 0x80.
+inline unsigned markup_nul_or_high_bits(const char* p) {
 #if defined(__SSE2__)
-  return static_cast<unsigned>(_mm_movemask_epi8(byte_search::load_block(p)));
+  // NUL and the bytes from 0x80 on are those below 1 as signed bytes.
+  const __m128i block = byte_search::load_block(p);
+  return static_cast<unsigned>(_mm_movemask_epi8(
+      _mm_or_si128(byte_search::markup_in_block(block), _mm_cmplt_epi8(block, _mm_set1_epi8(1)))));
 #else
-  return byte_search::bits_one_by_one(p, [](unsigned char c) { return c >= 0x80; });
+  return byte_search::bits_one_by_one(
+      p, [](unsigned char c) { return c == '&' || c == '<' || c == '>' || c == 0 || c >= 0x80; });
 #endif
 }
 
@@ -113,10 +129,9 @@ inline unsigned markup_control_or_high_bits(const char* p) {
   const __m128i block = byte_search::load_block(p);
   const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(0x1F)), block);
   const __m128i del = _mm_cmpeq_epi8(block, _mm_set1_epi8(0x7F));
-  const unsigned markup = byte_search::matches_in_block(block, _mm_set1_epi8('&'),
-                                                        _mm_set1_epi8('<'), _mm_set1_epi8('>'));
-  return markup | static_cast<unsigned>(_mm_movemask_epi8(block)) |
-         static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, del)));
+  return static_cast<unsigned>(_mm_movemask_epi8(block)) |
+         static_cast<unsigned>(_mm_movemask_epi8(
+             _mm_or_si128(byte_search::markup_in_block(block), _mm_or_si128(control, del))));
 #else
   return byte_search::bits_one_by_one(
       p, [](unsigned char c) { return c == '&' || c == '<' || c == '>' || c < 0x20 || c >= 0x7F; });
@@ -134,6 +149,44 @@ inline unsigned white_space_bits(const char* p) {
 #else
   return byte_search::bits_one_by_one(
       p, [](unsigned char c) { return (c >= '\t' && c <= '\r') || c == ' '; });
+#endif
+}
+
+/// Blanks: tab, VT, FF and space.
+inline unsigned blank_bits(const char* p) {
+#if defined(__SSE2__)
+  const __m128i block = byte_search::load_block(p);
+  const __m128i tab_to_ff = _mm_sub_epi8(block, _mm_set1_epi8('\t'));
+  const __m128i lf = _mm_cmpeq_epi8(block, _mm_set1_epi8('\n'));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+      _mm_andnot_si128(lf, _mm_cmpeq_epi8(_mm_min_epu8(tab_to_ff, _mm_set1_epi8(3)), tab_to_ff)),
+      _mm_cmpeq_epi8(block, _mm_set1_epi8(' ')))));
+#else
+  return byte_search::bits_one_by_one(
+      p, [](unsigned char c) { return c == '\t' || c == '\v' || c == '\f' || c == ' '; });
+#endif
+}
+
+/// ASCII digits.
+inline unsigned digit_bits(const char* p) {
+#if defined(__SSE2__)
+  const __m128i from_zero = _mm_sub_epi8(byte_search::load_block(p), _mm_set1_epi8('0'));
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(from_zero, _mm_set1_epi8(9)), from_zero)));
+#else
+  return byte_search::bits_one_by_one(p, [](unsigned char c) { return c >= '0' && c <= '9'; });
+#endif
+}
+
+/// Each byte that is `a`, `b` or `c`.
+inline unsigned bits_of(const char* p, char a, char b, char c) {
+#if defined(__SSE2__)
+  return byte_search::matches(p, _mm_set1_epi8(a), _mm_set1_epi8(b), _mm_set1_epi8(c));
+#else
+  return byte_search::bits_one_by_one(p, [a, b, c](unsigned char byte) {
+    return byte == static_cast<unsigned char>(a) || byte == static_cast<unsigned char>(b) ||
+           byte == static_cast<unsigned char>(c);
+  });
 #endif
 }
 
