@@ -102,6 +102,11 @@ TEST(ClassicParts, WhatRunsAcrossPartsIsTakenInOrder) {
   for (int i = 0; i < 6; ++i) ended += folder;
   ended += "\x1a" + folder + folder;
   expect_parts_give_the_whole_page(ended, "the folders to a Ctrl-Z");
+
+  // An empty first line, in LF and CR LF text: the line after it may begin a
+  // part for the part before it and for the part itself alike.
+  expect_parts_give_the_whole_page("\r\nb 9:0aa Two\r\n", "an empty first line in CR LF");
+  expect_parts_give_the_whole_page("\nb 9:0aa Two\n", "an empty first line in LF");
 }
 
 TEST(ClassicParts, TheListingsFirstEntryIsReadBeforeTheCodePageItTellsWhereverItIs) {

@@ -78,7 +78,9 @@ class PartStartSearch {
     return i >= back ? p[i - back] : last_[3 - (back - i)];
   }
 
-  char last_[3] = {};  // the last three bytes passed over, the last at [2]; 0 for none
+  /// The last three bytes passed over, the last at [2]; before the first,
+  /// those of an empty line, as the listing's first line follows one.
+  char last_[3] = {0, '\n', '\n'};
 };
 
 /// The bytes of one part by positioned reads, as the scan reads a listing
@@ -88,11 +90,7 @@ class PartSource {
  public:
   PartSource(const PositionedRead& read, std::uint64_t begin, std::uint64_t size,
              std::uint64_t next_from, const ClassicParts& parts)
-      : read_(read), parts_(parts), at_(begin), end_(size), next_from_(next_from) {
-    // The bytes before a part's first are those of the empty line it follows.
-    const char empty_line[] = "\n\n";
-    search_.pass(empty_line, 2);
-  }
+      : read_(read), parts_(parts), at_(begin), end_(size), next_from_(next_from) {}
 
   std::ptrdiff_t operator()(char* buffer, std::size_t size, char*, const ChunkPreparer&) {
     if (buffer == nullptr || at_ >= end_) return 0;
@@ -137,7 +135,7 @@ class PartSource {
   std::uint64_t end_;        // where the part ends, once found; else the text's end
   std::uint64_t next_from_;  // where the next part may begin at the earliest
   bool next_found_ = false;
-  PartStartSearch search_;
+  PartStartSearch search_;  // as after an empty line: the one the part follows
   int error_ = 0;
 };
 
