@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "scratch_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -15,7 +17,7 @@ namespace fs = std::filesystem;
 // Blocks handed to the writing thread and blocks written on the caller's own
 // thread reach the page in the order they were given, each whole.
 TEST(WriteBehind, BlocksWrittenHereKeepTheirPlaceAmongThoseWrittenBehind) {
-  const fs::path folder = fs::temp_directory_path() / "background_io_test";
+  const fs::path folder = scratch_folder_path("background_io_");
   fs::remove_all(folder);
   fs::create_directories(folder);
   const std::string name = (folder / "page.htm").string();

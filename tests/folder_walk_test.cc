@@ -21,6 +21,7 @@
 #include "output/page_stream.h"
 #include "pipeline/record_pipeline.h"
 #include "record_lines.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -112,10 +113,7 @@ WalkLines walk_lines(const std::string& folder, const std::vector<FileIdentity>&
 class FolderWalkTest : public testing::Test {
  protected:
   void SetUp() override {
-    const std::string name = std::string("cdlistpage-walk-") +
-                             testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
-                             std::to_string(std::rand());
-    root_ = fs::temp_directory_path() / name / "Disc One";
+    root_ = scratch_folder_path("cdlistpage-walk-") / "Disc One";
     fs::create_directories(root_);
   }
   void TearDown() override {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "memory_source.h"
+#include "scratch_folder.h"
 #include "temporary_folder.h"
 
 namespace {
@@ -17,9 +18,7 @@ namespace fs = std::filesystem;
 
 /// A folder of the test's own, empty, removed once the test ends.
 struct ScratchFolder {
-  fs::path path =
-      fs::temp_directory_path() / (std::string("listing_spool_") +
-                                   testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::path path = scratch_folder_path("listing_spool_");
   ScratchFolder() {
     fs::remove_all(path);
     fs::create_directories(path);

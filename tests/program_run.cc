@@ -3,13 +3,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <random>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <sys/wait.h>
 #endif
+
+#include "scratch_folder.h"
 
 #ifdef _WIN32
 // cmd.exe keeps what stands between the first and the last quote. The
@@ -68,9 +69,7 @@ void write_file(const fs::path& path, const std::string& bytes) {
 }
 
 void ProgramTest::SetUp() {
-  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-  root_ = fs::temp_directory_path() / ("cdlistpage_test_" + std::string(test->name()) + "_" +
-                                       std::to_string(std::random_device{}()));
+  root_ = scratch_folder_path("cdlistpage_test_");
   fs::remove_all(root_);
   fs::create_directories(root_ / "work");
   fs::create_directories(root_ / "io");
