@@ -1,106 +1,77 @@
-// The folders of a listing of full paths, held compactly: each folder once,
-// as its parent folder's number and the bytes of its last name in an arena
-// of pieces that stay where they are as it grows, found through an
-// open-addressing table of numbers. Names are compared byte for byte, never
-// by their hash alone, so a file is never taken for a folder. A path is split
-// at the separator it is given, every name kept, empty ones too (D:\ is "D:"
-// and ""), and hangs from a root of its separator, so that D:\x and D:/x are
-// two folders.
+// The folders of a listing of full paths, held by where the listing names
+// them: each folder once, as the place of a line whose folder it is, in an
+// open-addressing table by the hash of its path, beside the top bits of that
+// hash. The names stay in the listing: a lookup that meets a folder of its
+// path's hash reads that line back and compares the folder it names byte for
+// byte, so a file is never taken for a folder however the hashes fall.
+//
+// The folders are noted as the listing's parts name them, in order, and the
+// table is made once they all are, at its size: a table that grew would need
+// every hash again, which only the lines could tell.
 #ifndef CDLISTPAGE_LISTING_FOLDER_SET_H_
 #define CDLISTPAGE_LISTING_FOLDER_SET_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-/// A set of folder paths, each split at its separator.
+/// A set of folder paths, each held by a line of the listing that names it.
 class FolderSet {
  public:
-  /// Adds the folder `path`, whose names `separator` parts. The folder of the
-  /// last path added is remembered, as paths come folder by folder.
-  void add(std::string_view path, char separator);
+  /// Reads back into `folder` the folder that the listing's line at
+  /// `line_at` names; false where it cannot be read. On several threads at once.
+  using FolderOfLine = std::function<bool(std::uint64_t line_at, std::string& folder)>;
 
-  /// True where `path`, parted by `separator`, was added; on several threads
-  /// at once, while nothing is added.
-  bool contains(std::string_view path, char separator) const;
+  /// A folder as a part of the listing names it: the hash of its path, and a line that names it.
+  struct Noted {
+    std::uint64_t hash;
+    std::uint64_t line_at;
+  };
 
-  /// Adds every folder of `other`, a set of another part of the listing.
-  void merge(const FolderSet& other);
+  explicit FolderSet(FolderOfLine folder_of_line) : folder_of_line_(std::move(folder_of_line)) {}
 
-  /// How many folders were added, each once.
+  /// The hash of `path` that a folder is noted and looked up by.
+  static std::uint64_t hash_of(std::string_view path);
+
+  /// Notes a folder, to be held once the set is settled; one noted more than
+  /// once is held once.
+  void note(const Noted& folder);
+
+  /// Makes the table of the folders noted, each once, reading back those of
+  /// one hash to tell whether they are one; no more are noted after it.
+  /// False where reading one back failed.
+  bool settle();
+
+  /// True where `path` is a folder of the set, once settled; false too where
+  /// reading back a line of its hash failed. On several threads at once.
+  bool contains(std::string_view path) const;
+
+  /// How many folders the set holds once settled, each once.
   std::size_t size() const { return folders_; }
-  bool empty() const { return folders_ == 0; }
 
  private:
-  static constexpr std::uint32_t NONE = 0xffffffff;  // no folder: a root's parent, a name not held
-  static constexpr std::uint32_t PIECE = 1 << 16;    // the bytes of a piece of the arena
+  static constexpr int PLACE_BITS = 40;  // a line's place + 1: listings up to 1 TiB
+  static constexpr std::uint64_t PLACES = (std::uint64_t{1} << PLACE_BITS) - 1;
+  /// The folders noted in a piece: 1 MiB, which goes back to the system once freed.
+  static constexpr std::size_t PIECE = 65536;
 
-  /// A folder or one of the folders on its path.
-  struct Node {
-    std::uint32_t parent;   // the node of the path before its last name, NONE for a root
-    std::uint32_t name_at;  // where its last name begins: its piece * PIECE + its place in it
-  };
+  /// The slot where the lookup of `hash` begins.
+  std::size_t first_slot(std::uint64_t hash) const;
+  /// True where the line that `slot` holds names the folder `path`; `failed`
+  /// set where reading it back failed.
+  bool names(std::uint64_t slot, std::string_view path, bool& failed) const;
 
-  /// The nodes in pieces that stay where they are as more are added: the set
-  /// never copies them all into room twice their size as it grows.
-  class NodeList {
-   public:
-    const Node& operator[](std::uint32_t node) const {
-      return pieces_[node / PIECE_NODES][node % PIECE_NODES];
-    }
-    std::size_t size() const { return size_; }
-    void push_back(const Node& node) {
-      if (size_ % PIECE_NODES == 0) pieces_.emplace_back().reserve(PIECE_NODES);
-      pieces_.back().push_back(node);
-      ++size_;
-    }
-
-   private:
-    static constexpr std::size_t PIECE_NODES = 1024;
-    std::vector<std::vector<Node>> pieces_;
-    std::size_t size_ = 0;
-  };
-
-  /// A path, and the node it was found to be.
-  struct Remembered {
-    std::string path;
-    char separator = 0;
-    std::uint32_t node = NONE;
-    bool valid = false;  // false before the first, and once a node added may change it
-  };
-
-  /// The node that `path`'s names, parted by `separator`, lead to from
-  /// `node`, each found by `child_of(parent, name)`; NONE once one yields it.
-  template <typename ChildOf>
-  static std::uint32_t node_of_names(std::string_view path, char separator, std::uint32_t node,
-                                     ChildOf child_of);
-  /// The node of `path` from its separator's root, each of its folders added.
-  std::uint32_t walk(std::string_view path, char separator);
-  /// The root that the paths parted by `separator` hang from, added.
-  std::uint32_t root(char separator);
-  /// The node of `name` in `parent`, added where it is not held.
-  std::uint32_t child(std::uint32_t parent, std::string_view name);
-  /// The node of `name` in `parent`; NONE where it is not held.
-  std::uint32_t held_child(std::uint32_t parent, std::string_view name) const;
-  std::string_view name_of(std::uint32_t node) const;
-  /// Where `size` bytes of a name go in the arena, a new piece made where the last lacks them.
-  std::uint32_t room_for(std::size_t size);
-  /// The first slot of the table from the hash of `parent` and `name`.
-  std::size_t slot_of(std::uint32_t parent, std::string_view name) const;
-  /// The slot that holds `name` in `parent`, else the free slot where it would go.
-  std::size_t slot_for(std::uint32_t parent, std::string_view name) const;
-  void grow_table();
-
-  /// Every node's last name, one after the other in pieces of PIECE bytes, none
-  /// parted; a longer name has a piece of its own.
-  std::vector<std::string> arena_;
-  NodeList nodes_;                    // in the order they were added: a parent before its names
-  std::vector<bool> added_;           // for each node, whether it was added as a folder
-  std::vector<std::uint32_t> table_;  // node numbers + 1 by the hash of parent and name, 0 free
+  FolderOfLine folder_of_line_;
+  /// The folders noted, in pieces that stay where they are as more are
+  /// noted, until the table is made.
+  std::vector<std::vector<Noted>> noted_;
+  /// The top bits of a folder's hash above its line's place + 1; 0 for a free slot.
+  std::vector<std::uint64_t> slots_;
   std::size_t folders_ = 0;
-  Remembered added_into_;
 };
 
 #endif  // CDLISTPAGE_LISTING_FOLDER_SET_H_
