@@ -1,6 +1,6 @@
 // The folder set of a listing of full paths: exact paths only, each held
-// once however many lines name it, read back from the lines that name them
-// only where a lookup meets a folder of its hash.
+// once however many lines name it, through the table's growth, read back from
+// the lines that name them only where a lookup meets a folder of its hash.
 #include "listing/folder_set.h"
 
 #include <gtest/gtest.h>
@@ -18,26 +18,26 @@ struct FolderLines {
   std::vector<std::string> lines;
   std::size_t reads = 0;
   FolderSet set{[this](std::uint64_t line_at, std::string& folder) {
-    ++reads;
-    if (line_at >= lines.size() || lines[line_at] == "unreadable") return false;
-    folder = lines[line_at];
-    return true;
-  }};
+                  ++reads;
+                  if (line_at >= lines.size() || lines[line_at] == "unreadable") return false;
+                  folder = lines[line_at];
+                  return true;
+                },
+                1 << 20};
 
-  /// Notes the folder `path` at a line of its own.
-  void note(const std::string& path) {
-    set.note({FolderSet::hash_of(path), lines.size()});
+  /// Adds the folder `path` at a line of its own; false where reading back failed.
+  bool add(const std::string& path) {
     lines.push_back(path);
+    return set.add(path, FolderSet::hash_of(path), lines.size() - 1);
   }
 };
 
 TEST(FolderSet, HoldsEachPathByteForByteOnceAndNoneBesides) {
   FolderLines folders;
-  EXPECT_FALSE(folders.set.contains("D:\\Music")) << "a set not settled holds none";
+  EXPECT_FALSE(folders.set.contains("D:\\Music"));
   for (const char* path : {"D:\\Music", "D:\\", "/", "\\", "Jazz", "D:\\Music", "D:\\"}) {
-    folders.note(path);
+    ASSERT_TRUE(folders.add(path));
   }
-  ASSERT_TRUE(folders.set.settle());
   EXPECT_EQ(folders.set.size(), 5u);
   for (const char* path : {"D:\\Music", "D:\\", "/", "\\", "Jazz"}) {
     EXPECT_TRUE(folders.set.contains(path)) << path;
@@ -48,13 +48,12 @@ TEST(FolderSet, HoldsEachPathByteForByteOnceAndNoneBesides) {
   }
 }
 
-TEST(FolderSet, AFolderNamedByManyLinesInManyPiecesIsHeldOnce) {
-  // More notes than a piece holds, of a few folders, each noted again and
-  // again as the parts of a listing name it.
+TEST(FolderSet, AFolderNamedByManyLinesApartIsHeldOnce) {
+  // A few folders, each added again and again, never twice in a row, as
+  // lines far apart name it.
   FolderLines folders;
   const std::string names[] = {"D:\\A", "D:\\A\\B", "D:\\C"};
-  for (int i = 0; i < 70000; ++i) folders.note(names[i % 3]);
-  ASSERT_TRUE(folders.set.settle());
+  for (int i = 0; i < 3000; ++i) ASSERT_TRUE(folders.add(names[i % 3]));
   EXPECT_EQ(folders.set.size(), 3u);
   for (const std::string& name : names) {
     EXPECT_TRUE(folders.set.contains(name));
@@ -78,9 +77,8 @@ TEST(FolderSet, AgreesWithASetOfWholePathsAndReadsBackOnlyWhereAHashMeetsOne) {
   for (int i = 0; i < 30000; ++i) {
     const std::string path = random_path(random);
     whole.insert(path);
-    folders.note(path);
+    ASSERT_TRUE(folders.add(path));
   }
-  ASSERT_TRUE(folders.set.settle());
   EXPECT_EQ(folders.set.size(), whole.size());
   std::size_t held = 0;
   folders.reads = 0;
@@ -95,19 +93,15 @@ TEST(FolderSet, AgreesWithASetOfWholePathsAndReadsBackOnlyWhereAHashMeetsOne) {
   EXPECT_LT(folders.reads, held + 30);
 }
 
-TEST(FolderSet, ALineThatCannotBeReadBackFailsTheSettlingOrTheLookup) {
-  // Where two notes may be one folder, the set must read them back to tell.
-  FolderLines twice;
-  twice.note("D:\\A");
-  twice.set.note({FolderSet::hash_of("D:\\A"), twice.lines.size()});
-  twice.lines.push_back("unreadable");
-  EXPECT_FALSE(twice.set.settle());
-
-  FolderLines once;
-  once.note("D:\\A");
-  once.lines[0] = "unreadable";
-  ASSERT_TRUE(once.set.settle());
-  EXPECT_FALSE(once.set.contains("D:\\A"));
+TEST(FolderSet, ALineThatCannotBeReadBackFailsTheAddingOrTheLookup) {
+  // Added again after another, a folder is read back to tell it is one.
+  FolderLines folders;
+  ASSERT_TRUE(folders.add("D:\\A"));
+  ASSERT_TRUE(folders.add("D:\\B"));
+  folders.lines[0] = "unreadable";
+  EXPECT_FALSE(folders.add("D:\\A"));
+  EXPECT_FALSE(folders.set.contains("D:\\A"));
+  EXPECT_TRUE(folders.set.contains("D:\\B"));
 }
 
 }  // namespace

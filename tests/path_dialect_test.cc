@@ -18,18 +18,21 @@ using Told = std::vector<std::string>;
 /// What the lines of a listing of full paths tell, its folders those that
 /// its lines name, read back from the listing as the records read them.
 Told told_paths(std::string_view listing) {
-  FolderSet folders([listing](std::uint64_t line_at, std::string& folder) {
-    folder.assign(path_folder(TextLines(listing, line_at).next().value_or("")));
-    return true;
-  });
+  FolderSet folders(
+      [listing](std::uint64_t line_at, std::string& folder) {
+        folder.assign(path_folder(TextLines(listing, line_at).next().value_or("")));
+        return true;
+      },
+      listing.size());
   for (TextLines lines(listing);;) {
     const std::size_t line_at = lines.at();
     const std::optional<std::string_view> line = lines.next();
     if (!line) break;
     const std::string_view folder = path_folder(*line);
-    if (!folder.empty()) folders.note({FolderSet::hash_of(folder), line_at});
+    if (!folder.empty()) {
+      EXPECT_TRUE(folders.add(folder, FolderSet::hash_of(folder), line_at));
+    }
   }
-  EXPECT_TRUE(folders.settle());
   const PathDialect dialect(EntryFields::whole, &folders);
   Told told;
   for (TextLines lines(listing); const std::optional<std::string_view> line = lines.next();) {

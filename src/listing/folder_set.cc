@@ -4,12 +4,22 @@
 
 namespace {
 
-/// The top bits of `hash`, which a slot keeps above its line's place.
-std::uint64_t hash_bits(std::uint64_t hash, int place_bits) {
-  return hash >> place_bits << place_bits;
+constexpr int FIRST_SLOT_BITS = 4;
+
+/// How many bits the places of a listing of `size` bytes take, plus one.
+int place_bits_of(std::uint64_t size) {
+  int bits = 1;
+  while (bits < 63 && (size >> bits) != 0) ++bits;
+  return bits;
 }
 
 }  // namespace
+
+FolderSet::FolderSet(FolderOfLine folder_of_line, std::uint64_t listing_size)
+    : folder_of_line_(std::move(folder_of_line)),
+      place_bits_(place_bits_of(listing_size)),
+      slot_bits_(FIRST_SLOT_BITS),
+      slots_(std::size_t{1} << FIRST_SLOT_BITS, 0) {}
 
 std::uint64_t FolderSet::hash_of(std::string_view path) {
   std::uint64_t hash = std::hash<std::string_view>()(path);
@@ -20,66 +30,65 @@ std::uint64_t FolderSet::hash_of(std::string_view path) {
   return hash ^ (hash >> 33);
 }
 
-void FolderSet::note(const Noted& folder) {
-  // A place is 40 bits: a listing that outgrows them is out of memory.
-  if (folder.line_at >= PLACES) throw std::bad_alloc();
-  if (noted_.empty() || noted_.back().size() == PIECE) noted_.emplace_back().reserve(PIECE);
-  noted_.back().push_back(folder);
-}
-
-bool FolderSet::settle() {
-  std::size_t count = 0;
-  for (const std::vector<Noted>& piece : noted_) count += piece.size();
-  slots_.assign(count + count / 3 + 1, 0);
-  std::string path;
+bool FolderSet::add(std::string_view path, std::uint64_t hash, std::uint64_t line_at) {
+  if (folders_ != 0 && path == added_last_) return true;
+  added_last_.assign(path);
+  // Past 4 in 5 slots held, a lookup of a path not held goes far.
+  if ((folders_ + 1) * 5 > slots_.size() * 4) grow();
+  const std::uint64_t bits = hash >> place_bits_ << place_bits_;
+  std::size_t slot = home_slot(bits);
   bool failed = false;
-  for (std::vector<Noted>& piece : noted_) {
-    for (const Noted& folder : piece) {
-      const std::uint64_t bits = hash_bits(folder.hash, PLACE_BITS);
-      bool path_read = false;
-      std::size_t slot = first_slot(folder.hash);
-      for (; slots_[slot] != 0; slot = slot + 1 == slots_.size() ? 0 : slot + 1) {
-        if (hash_bits(slots_[slot], PLACE_BITS) != bits) continue;
-        if (!path_read && !folder_of_line_(folder.line_at, path)) return false;
-        path_read = true;
-        if (names(slots_[slot], path, failed)) break;  // noted before
-        if (failed) return false;
-      }
-      if (slots_[slot] == 0) {
-        slots_[slot] = bits | (folder.line_at + 1);
-        ++folders_;
-      }
-    }
-    std::vector<Noted>().swap(piece);
+  for (; slots_[slot] != 0; slot = next_slot(slot)) {
+    if (slots_[slot] >> place_bits_ << place_bits_ != bits) continue;
+    if (names(slots_[slot], path, failed)) return true;
+    if (failed) return false;
   }
-  noted_.clear();
+  slots_[slot] = bits | (line_at + 1);
+  ++folders_;
   return true;
 }
 
 bool FolderSet::contains(std::string_view path) const {
-  if (slots_.empty()) return false;
-  const std::uint64_t hash = hash_of(path);
-  const std::uint64_t bits = hash_bits(hash, PLACE_BITS);
+  const std::uint64_t bits = hash_of(path) >> place_bits_ << place_bits_;
   bool failed = false;
-  for (std::size_t slot = first_slot(hash); slots_[slot] != 0;
-       slot = slot + 1 == slots_.size() ? 0 : slot + 1) {
-    if (hash_bits(slots_[slot], PLACE_BITS) == bits && names(slots_[slot], path, failed)) {
+  for (std::size_t slot = home_slot(bits); slots_[slot] != 0; slot = next_slot(slot)) {
+    if (slots_[slot] >> place_bits_ << place_bits_ == bits && names(slots_[slot], path, failed)) {
       return true;
     }
   }
   return false;
 }
 
-std::size_t FolderSet::first_slot(std::uint64_t hash) const {
-  // The low 32 bits of the hash, scaled to the table: the top ones are kept in the slot.
-  return static_cast<std::size_t>(((hash & 0xffffffffULL) * slots_.size()) >> 32);
+std::size_t FolderSet::home_slot(std::uint64_t bits) const {
+  // The top bits of the hash, which the slot keeps, so that the table grows
+  // without the paths.
+  return static_cast<std::size_t>(bits >> (64 - slot_bits_));
+}
+
+std::size_t FolderSet::next_slot(std::size_t slot) const {
+  return (slot + 1) & (slots_.size() - 1);
 }
 
 bool FolderSet::names(std::uint64_t slot, std::string_view path, bool& failed) const {
   std::string folder;
-  if (!folder_of_line_((slot & PLACES) - 1, folder)) {
+  const std::uint64_t place = slot & ((std::uint64_t{1} << place_bits_) - 1);
+  if (!folder_of_line_(place - 1, folder)) {
     failed = true;
     return false;
   }
   return folder == path;
+}
+
+void FolderSet::grow() {
+  // The slot's hash bits must place it: a table that outgrows them is out of memory.
+  if (slot_bits_ + 1 > 64 - place_bits_) throw std::bad_alloc();
+  std::vector<std::uint64_t> old(slots_.size() * 2, 0);
+  old.swap(slots_);
+  ++slot_bits_;
+  for (const std::uint64_t slot : old) {
+    if (slot == 0) continue;
+    std::size_t free = home_slot(slot);
+    while (slots_[free] != 0) free = next_slot(free);
+    slots_[free] = slot;
+  }
 }

@@ -58,6 +58,13 @@ bool cut_at_ctrl_z(PartText& part) {
   return true;
 }
 
+/// A folder that a line of a listing of full paths names, as its part's survey found it.
+struct NotedFolder {
+  std::string path;
+  std::uint64_t hash;
+  std::uint64_t line_at;
+};
+
 }  // namespace
 
 /// What a part of the listing tells before any part is read.
@@ -74,7 +81,7 @@ struct ListingRecords::ToldSurvey {
   std::vector<std::string_view> followed;
   /// Of a listing of full paths: the folders of the part's lines, each noted
   /// at a line that names it after one that names another.
-  std::vector<FolderSet::Noted> folders;
+  std::vector<NotedFolder> folders;
 };
 
 /// Reads one part of the listing's lines as records into a batch.
@@ -253,9 +260,12 @@ void ListingRecords::survey_told_parts() {
   std::vector<ToldSurvey> surveys(std::min(count, helping_threads() + 2));
   std::vector<std::string> buffers(surveys.size());
   if (kind_ == ListingKind::paths && !names_only()) {
-    path_folders_ = std::make_unique<FolderSet>([this](std::uint64_t line_at, std::string& folder) {
-      return folder_of_line(line_at, folder);
-    });
+    path_folders_ = std::make_unique<FolderSet>(
+        [this](std::uint64_t line_at, std::string& folder) {
+          return folder_of_line(line_at, folder);
+        },
+        bytes_.size());
+    path_dialect_ = std::make_unique<PathDialect>(EntryFields::whole, path_folders_.get());
   }
   ListingLineReader reader = told_reader();  // as the lines taken leave it
   work_in_order(
@@ -269,13 +279,6 @@ void ListingRecords::survey_told_parts() {
         add_unsurveyed_parts(reader, count);
         return false;
       });
-  if (!path_folders_ || failed_) return;
-  if (!path_folders_->settle()) {
-    failed_ = true;
-    error_ = folder_error_;
-    return;
-  }
-  path_dialect_ = std::make_unique<PathDialect>(EntryFields::whole, path_folders_.get());
 }
 
 /// The parts after those surveyed, up to `count`, each to begin where
@@ -312,7 +315,8 @@ void ListingRecords::survey_told_part(std::size_t part, std::string& buffer,
       if (folder.empty() || folder == last_folder) continue;
       last_folder.assign(folder);
       const std::size_t line_at = static_cast<std::size_t>(line->data() - found.text.text.data());
-      found.folders.push_back({FolderSet::hash_of(folder), found.text.begin + line_at});
+      found.folders.push_back(
+          {last_folder, FolderSet::hash_of(folder), found.text.begin + line_at});
     }
   } else if (follows_lines(kind_) && !names_only_tree()) {
     // Decoded, and the lines to follow picked out, here on any thread, so
@@ -345,7 +349,12 @@ bool ListingRecords::take_told_survey(ToldSurvey& found, ListingLineReader& read
   }
   Part part{found.text.begin, found.text.begin + found.text.text.size(), {}, 0, false, nullptr};
   if (path_folders_) {
-    for (const FolderSet::Noted& folder : found.folders) path_folders_->note(folder);
+    for (const NotedFolder& folder : found.folders) {
+      if (path_folders_->add(folder.path, folder.hash, folder.line_at)) continue;
+      failed_ = true;
+      error_ = folder_error_;
+      return false;
+    }
   }
   if (follows_lines(kind_)) {
     if (reader.carries_state()) part.reader = std::make_shared<const ListingLineReader>(reader);
