@@ -5,13 +5,13 @@
 //
 // The parts are surveyed at once; then, in order, the dialect follows each
 // part's lines, cheaply, to the state that the next part begins in (a tree's
-// open folders, ls's heading), and a listing of full paths notes the folders
-// that each part's survey found, whose set is made before any part is read
-// (by the lines that name them, read back where a lookup needs them). A part whose last
-// line leaves the dialect holding a line (a Linux tree's last entry, whose
-// type the next line tells) reads on into the lines after it until that line
-// is given; the part after begins with nothing held, and the last part gives
-// what its dialect holds at the listing's end.
+// open folders, ls's heading), and a listing of full paths adds the folders
+// that each part's survey found to its set (held by the lines that name
+// them, read back where a lookup needs them), before any part is read. A
+// part whose last line leaves the dialect holding a line (a Linux tree's
+// last entry, whose type the next line tells) reads on into the lines after
+// it until that line is given; the part after begins with nothing held, and
+// the last part gives what its dialect holds at the listing's end.
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -116,8 +116,8 @@ void ListingRecords::ToldPartReader::read(std::size_t index) {
       records_.told_part_text(index, batch_.bytes, batch_.read_error, batch_.ends_listing);
   if (!text) return;
   if (records_.path_dialect_) return read_paths(*text);
-  std::optional<ListingLineReader> own = part.reader ? *part.reader : records_.told_reader();
-  ListingLineReader* const reader = &*own;
+  ListingLineReader own = part.reader ? *part.reader : records_.told_reader();
+  ListingLineReader* const reader = &own;
   if (part.unsurveyed && follows_lines(records_.kind_) && !follow_line_before(*reader, *text)) {
     return;
   }
