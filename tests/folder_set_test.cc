@@ -17,34 +17,35 @@ namespace {
 struct FolderLines {
   std::vector<std::string> lines;
   std::size_t reads = 0;
-  FolderSet set{[this](std::uint64_t line_at, std::string& folder) {
-                  ++reads;
-                  if (line_at >= lines.size() || lines[line_at] == "unreadable") return false;
-                  folder = lines[line_at];
-                  return true;
-                },
-                1 << 20};
+  FolderSet set{1 << 20};
+  const FolderSet::FolderOfLine read_back = [this](std::uint64_t line_at, std::string& folder) {
+    ++reads;
+    if (line_at >= lines.size() || lines[line_at] == "unreadable") return false;
+    folder = lines[line_at];
+    return true;
+  };
 
   /// Adds the folder `path` at a line of its own; false where reading back failed.
   bool add(const std::string& path) {
     lines.push_back(path);
-    return set.add(path, FolderSet::hash_of(path), lines.size() - 1);
+    return set.add(path, FolderSet::hash_of(path), lines.size() - 1, read_back);
   }
+  bool contains(const std::string& path) const { return set.contains(path, read_back); }
 };
 
 TEST(FolderSet, HoldsEachPathByteForByteOnceAndNoneBesides) {
   FolderLines folders;
-  EXPECT_FALSE(folders.set.contains("D:\\Music"));
+  EXPECT_FALSE(folders.contains("D:\\Music"));
   for (const char* path : {"D:\\Music", "D:\\", "/", "\\", "Jazz", "D:\\Music", "D:\\"}) {
     ASSERT_TRUE(folders.add(path));
   }
   EXPECT_EQ(folders.set.size(), 5u);
   for (const char* path : {"D:\\Music", "D:\\", "/", "\\", "Jazz"}) {
-    EXPECT_TRUE(folders.set.contains(path)) << path;
+    EXPECT_TRUE(folders.contains(path)) << path;
   }
   for (const char* path : {"D:\\music", "D:\\Musi", "D:\\Music\\", "D:\\\\Music",
                            "D:", "D:\\Music\\Jazz", "D:/Music", "", "Jazz/", "Jazz\\"}) {
-    EXPECT_FALSE(folders.set.contains(path)) << path;
+    EXPECT_FALSE(folders.contains(path)) << path;
   }
 }
 
@@ -56,8 +57,8 @@ TEST(FolderSet, AFolderNamedByManyLinesApartIsHeldOnce) {
   for (int i = 0; i < 3000; ++i) ASSERT_TRUE(folders.add(names[i % 3]));
   EXPECT_EQ(folders.set.size(), 3u);
   for (const std::string& name : names) {
-    EXPECT_TRUE(folders.set.contains(name));
-    EXPECT_FALSE(folders.set.contains(name + "\\x.mp3"));
+    EXPECT_TRUE(folders.contains(name));
+    EXPECT_FALSE(folders.contains(name + "\\x.mp3"));
   }
 }
 
@@ -86,7 +87,7 @@ TEST(FolderSet, AgreesWithASetOfWholePathsAndReadsBackOnlyWhereAHashMeetsOne) {
     const std::string path = random_path(random);
     const bool is_held = whole.count(path) != 0;
     held += is_held;
-    ASSERT_EQ(folders.set.contains(path), is_held) << path;
+    ASSERT_EQ(folders.contains(path), is_held) << path;
   }
   // A path held is read back once; one not held, all but never.
   EXPECT_GE(folders.reads, held);
@@ -100,8 +101,8 @@ TEST(FolderSet, ALineThatCannotBeReadBackFailsTheAddingOrTheLookup) {
   ASSERT_TRUE(folders.add("D:\\B"));
   folders.lines[0] = "unreadable";
   EXPECT_FALSE(folders.add("D:\\A"));
-  EXPECT_FALSE(folders.set.contains("D:\\A"));
-  EXPECT_TRUE(folders.set.contains("D:\\B"));
+  EXPECT_FALSE(folders.contains("D:\\A"));
+  EXPECT_TRUE(folders.contains("D:\\B"));
 }
 
 }  // namespace

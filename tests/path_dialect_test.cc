@@ -18,26 +18,28 @@ using Told = std::vector<std::string>;
 /// What the lines of a listing of full paths tell, its folders those that
 /// its lines name, read back from the listing as the records read them.
 Told told_paths(std::string_view listing) {
-  FolderSet folders(
-      [listing](std::uint64_t line_at, std::string& folder) {
-        folder.assign(path_folder(TextLines(listing, line_at).next().value_or("")));
-        return true;
-      },
-      listing.size());
+  const FolderSet::FolderOfLine read_back = [listing](std::uint64_t line_at, std::string& folder) {
+    folder.assign(path_folder(TextLines(listing, line_at).next().value_or("")));
+    return true;
+  };
+  FolderSet folders(listing.size());
   for (TextLines lines(listing);;) {
     const std::size_t line_at = lines.at();
     const std::optional<std::string_view> line = lines.next();
     if (!line) break;
     const std::string_view folder = path_folder(*line);
     if (!folder.empty()) {
-      EXPECT_TRUE(folders.add(folder, FolderSet::hash_of(folder), line_at));
+      EXPECT_TRUE(folders.add(folder, FolderSet::hash_of(folder), line_at, read_back));
     }
   }
-  const PathDialect dialect(EntryFields::whole, &folders);
+  const PathDialect dialect;
+  const PathDialect::IsFolder is_folder = [&](std::string_view path) {
+    return folders.contains(path, read_back);
+  };
   Told told;
   for (TextLines lines(listing); const std::optional<std::string_view> line = lines.next();) {
     ListingLine read;
-    dialect.read_path(*line, read);
+    dialect.read_path(*line, is_folder, read);
     if (read.kind == LineKind::entry) told.push_back(told_text(read));
   }
   return told;

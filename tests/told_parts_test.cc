@@ -380,3 +380,25 @@ TEST(ToldParts, AFolderWhoseLineCannotBeReadBackFailsTheRecords) {
   EXPECT_TRUE(records.failed());
   EXPECT_EQ(records.error(), EIO);
 }
+
+// The lines that tell folders are read back in blocks of the listing: one
+// that a block cuts, and one longer than a block, are read whole all the same.
+TEST(ToldParts, FoldersOfLongNamesAreToldByTheirLinesReadBackWhole) {
+  std::vector<std::string> names;
+  for (const std::size_t size : {3000u, 3000u, 3000u, 20000u, 5u}) {
+    names.emplace_back(size, static_cast<char>('a' + names.size()));
+  }
+  std::string listing;
+  for (const std::string& name : names) listing += "D:\\" + name + "\r\n";
+  for (const std::string& name : names) listing += "D:\\" + name + "\\x.mp3\r\n";
+  for (const Reading reading : {Reading::from_memory, Reading::by_positioned_reads}) {
+    Reader reader{ListingKind::paths};
+    reader.reading = reading;
+    const Lines lines = reader.records_of(listing);
+    for (const std::string& name : names) {
+      EXPECT_EQ(std::count(lines.begin(), lines.end(), "entry " + name + " 1 -  "), 1)
+          << name.size() << (reading == Reading::from_memory ? " from memory" : "");
+      EXPECT_EQ(std::count(lines.begin(), lines.end(), "folder D:\\" + name), 1) << name.size();
+    }
+  }
+}

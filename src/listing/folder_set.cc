@@ -15,9 +15,8 @@ int place_bits_of(std::uint64_t size) {
 
 }  // namespace
 
-FolderSet::FolderSet(FolderOfLine folder_of_line, std::uint64_t listing_size)
-    : folder_of_line_(std::move(folder_of_line)),
-      place_bits_(place_bits_of(listing_size)),
+FolderSet::FolderSet(std::uint64_t listing_size)
+    : place_bits_(place_bits_of(listing_size)),
       slot_bits_(FIRST_SLOT_BITS),
       slots_(std::size_t{1} << FIRST_SLOT_BITS, 0) {}
 
@@ -30,7 +29,8 @@ std::uint64_t FolderSet::hash_of(std::string_view path) {
   return hash ^ (hash >> 33);
 }
 
-bool FolderSet::add(std::string_view path, std::uint64_t hash, std::uint64_t line_at) {
+bool FolderSet::add(std::string_view path, std::uint64_t hash, std::uint64_t line_at,
+                    const FolderOfLine& folder_of_line) {
   if (folders_ != 0 && path == added_last_) return true;
   added_last_.assign(path);
   // Past 4 in 5 slots held, a lookup of a path not held goes far.
@@ -40,7 +40,7 @@ bool FolderSet::add(std::string_view path, std::uint64_t hash, std::uint64_t lin
   bool failed = false;
   for (; slots_[slot] != 0; slot = next_slot(slot)) {
     if (slots_[slot] >> place_bits_ << place_bits_ != bits) continue;
-    if (names(slots_[slot], path, failed)) return true;
+    if (names(slots_[slot], path, folder_of_line, failed)) return true;
     if (failed) return false;
   }
   slots_[slot] = bits | (line_at + 1);
@@ -48,11 +48,12 @@ bool FolderSet::add(std::string_view path, std::uint64_t hash, std::uint64_t lin
   return true;
 }
 
-bool FolderSet::contains(std::string_view path) const {
+bool FolderSet::contains(std::string_view path, const FolderOfLine& folder_of_line) const {
   const std::uint64_t bits = hash_of(path) >> place_bits_ << place_bits_;
   bool failed = false;
   for (std::size_t slot = home_slot(bits); slots_[slot] != 0; slot = next_slot(slot)) {
-    if (slots_[slot] >> place_bits_ << place_bits_ == bits && names(slots_[slot], path, failed)) {
+    if (slots_[slot] >> place_bits_ << place_bits_ == bits &&
+        names(slots_[slot], path, folder_of_line, failed)) {
       return true;
     }
   }
@@ -69,10 +70,11 @@ std::size_t FolderSet::next_slot(std::size_t slot) const {
   return (slot + 1) & (slots_.size() - 1);
 }
 
-bool FolderSet::names(std::uint64_t slot, std::string_view path, bool& failed) const {
+bool FolderSet::names(std::uint64_t slot, std::string_view path, const FolderOfLine& folder_of_line,
+                      bool& failed) const {
   std::string folder;
   const std::uint64_t place = slot & ((std::uint64_t{1} << place_bits_) - 1);
-  if (!folder_of_line_(place - 1, folder)) {
+  if (!folder_of_line(place - 1, folder)) {
     failed = true;
     return false;
   }

@@ -23,22 +23,23 @@ class FolderSet {
   /// `line_at` names; false where it cannot be read. On several threads at once.
   using FolderOfLine = std::function<bool(std::uint64_t line_at, std::string& folder)>;
 
-  /// Of a listing of `listing_size` bytes, whose lines `folder_of_line` reads back.
-  FolderSet(FolderOfLine folder_of_line, std::uint64_t listing_size);
+  /// Of a listing of `listing_size` bytes.
+  explicit FolderSet(std::uint64_t listing_size);
 
   /// The hash of `path` that a folder is added and looked up by.
   static std::uint64_t hash_of(std::string_view path);
 
   /// Adds the folder `path`, of hash `hash`, that the line at `line_at`
   /// names, unless it is held: the lines of folders of its hash bits are read
-  /// back to tell, but for the folder added last. False where reading one
-  /// back failed.
-  bool add(std::string_view path, std::uint64_t hash, std::uint64_t line_at);
+  /// back through `folder_of_line` to tell, but for the folder added last.
+  /// False where reading one back failed.
+  bool add(std::string_view path, std::uint64_t hash, std::uint64_t line_at,
+           const FolderOfLine& folder_of_line);
 
-  /// True where `path` is a folder of the set; false too where reading back
-  /// a line of its hash bits failed. On several threads at once, while
-  /// nothing is added.
-  bool contains(std::string_view path) const;
+  /// True where `path` is a folder of the set, the lines of folders of its
+  /// hash bits read back through `folder_of_line`; false too where that
+  /// failed. On several threads at once, while nothing is added.
+  bool contains(std::string_view path, const FolderOfLine& folder_of_line) const;
 
   /// How many folders the set holds, each once.
   std::size_t size() const { return folders_; }
@@ -48,13 +49,13 @@ class FolderSet {
   std::size_t home_slot(std::uint64_t bits) const;
   /// The slot after `slot`, the first after the last.
   std::size_t next_slot(std::size_t slot) const;
-  /// True where the line that the slot value `slot` holds names the folder
-  /// `path`; `failed` set where reading it back failed.
-  bool names(std::uint64_t slot, std::string_view path, bool& failed) const;
+  /// True where the line that the slot value `slot` holds, read back through
+  /// `folder_of_line`, names the folder `path`; `failed` set where that failed.
+  bool names(std::uint64_t slot, std::string_view path, const FolderOfLine& folder_of_line,
+             bool& failed) const;
   /// Doubles the table, each folder placed again by its hash bits.
   void grow();
 
-  FolderOfLine folder_of_line_;
   int place_bits_;  // the low bits of a slot: its line's place + 1
   int slot_bits_;   // the table has 2^slot_bits_ slots
   /// Hash bits above a line's place + 1; 0 for a free slot.

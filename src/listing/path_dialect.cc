@@ -50,11 +50,12 @@ std::string_view path_folder(std::string_view line) {
 }
 
 bool PathDialect::read(std::string_view line, const CodePage&, ListingLine& read) {
-  read_path(line, read);
+  read_path(line, nullptr, read);
   return true;
 }
 
-void PathDialect::read_path(std::string_view line, ListingLine& read) const {
+void PathDialect::read_path(std::string_view line, const IsFolder& is_folder,
+                            ListingLine& read) const {
   if (is_blank_line(line)) return;
   const PathParts parts = split_path(line);
   if (parts.name.empty()) return;
@@ -64,7 +65,6 @@ void PathDialect::read_path(std::string_view line, ListingLine& read) const {
           ? parts.name
           : line.substr(
                 0, static_cast<std::size_t>(parts.name.data() - line.data()) + parts.name.size());
-  const bool is_folder = folders_ && folders_->contains(path);
-  tell_entry(read, parts.folder, parts.name,
-             is_folder ? EntryType::folder : type_by_name(parts.name));
+  const bool folder = is_folder && is_folder(path);
+  tell_entry(read, parts.folder, parts.name, folder ? EntryType::folder : type_by_name(parts.name));
 }

@@ -228,7 +228,13 @@ class ListingRecords {
                                          bool& ends_listing) const;
   void read_told_part(std::size_t part, RecordBatch& batch) const;
   std::string_view told_text(std::string_view line, std::string& out) const;
-  bool folder_of_line(std::uint64_t line_at, std::string& folder) const;
+  /// The bytes of the listing last read where its lines are read back, from `at` on.
+  struct LineBlock {
+    std::string buffer;
+    std::uint64_t at = 0;
+    std::string_view text;  // in `buffer`, or in the listing's text in memory
+  };
+  bool folder_of_line(std::uint64_t line_at, std::string& folder, LineBlock& block) const;
   bool names_only() const { return options_.entry_fields == EntryFields::names; }
   bool names_only_tree() const;
   ListingLineReader told_reader() const;

@@ -102,6 +102,7 @@ class ListingRecords::ToldPartReader {
 
   const ListingRecords& records_;
   RecordBatch& batch_;
+  LineBlock read_back_;         // of the lines that the folders looked up are held by
   std::string_view part_text_;  // the part's lines, which live as long as the batch
   std::string_view folder_;     // of the entries last taken
   bool in_folder_ = false;
@@ -140,10 +141,16 @@ void ListingRecords::ToldPartReader::read(std::size_t index) {
 /// survey told the listing's folders.
 void ListingRecords::ToldPartReader::read_paths(const PartText& text) {
   part_text_ = text.text;
+  const FolderSet::FolderOfLine read_back = [this](std::uint64_t line_at, std::string& folder) {
+    return records_.folder_of_line(line_at, folder, read_back_);
+  };
+  const PathDialect::IsFolder is_folder = [&](std::string_view path) {
+    return records_.path_folders_->contains(path, read_back);
+  };
   TextLines lines(text.text);
   while (const std::optional<std::string_view> line = lines.next()) {
     ListingLine read;
-    records_.path_dialect_->read_path(records_.told_text(*line, decoding_), read);
+    records_.path_dialect_->read_path(records_.told_text(*line, decoding_), is_folder, read);
     take(read);
     ++batch_.lines;
   }
@@ -260,12 +267,8 @@ void ListingRecords::survey_told_parts() {
   std::vector<ToldSurvey> surveys(std::min(count, helping_threads() + 2));
   std::vector<std::string> buffers(surveys.size());
   if (kind_ == ListingKind::paths && !names_only()) {
-    path_folders_ = std::make_unique<FolderSet>(
-        [this](std::uint64_t line_at, std::string& folder) {
-          return folder_of_line(line_at, folder);
-        },
-        bytes_.size());
-    path_dialect_ = std::make_unique<PathDialect>(EntryFields::whole, path_folders_.get());
+    path_folders_ = std::make_unique<FolderSet>(bytes_.size());
+    path_dialect_ = std::make_unique<PathDialect>();
   }
   ListingLineReader reader = told_reader();  // as the lines taken leave it
   work_in_order(
@@ -349,8 +352,13 @@ bool ListingRecords::take_told_survey(ToldSurvey& found, ListingLineReader& read
   }
   Part part{found.text.begin, found.text.begin + found.text.text.size(), {}, 0, false, nullptr};
   if (path_folders_) {
+    LineBlock block;
+    const FolderSet::FolderOfLine read_back = [this, &block](std::uint64_t line_at,
+                                                             std::string& folder) {
+      return folder_of_line(line_at, folder, block);
+    };
     for (const NotedFolder& folder : found.folders) {
-      if (path_folders_->add(folder.path, folder.hash, folder.line_at)) continue;
+      if (path_folders_->add(folder.path, folder.hash, folder.line_at, read_back)) continue;
       failed_ = true;
       error_ = folder_error_;
       return false;
@@ -384,25 +392,40 @@ bool ListingRecords::take_told_survey(ToldSurvey& found, ListingLineReader& read
 }
 
 /// Reads back the folder that the path on the listing's line at `line_at` is
-/// in, as the survey read it; on any thread. False where reading it failed,
+/// in, as the survey read it; on any thread. The line is read from `block`
+/// where it is there, else `block` is read from it: the folders that a part
+/// looks up are held by lines near each other. False where reading it failed,
 /// whose errno value `folder_error_` keeps.
-bool ListingRecords::folder_of_line(std::uint64_t line_at, std::string& folder) const {
-  std::string buffer;
-  std::string decoding;
-  for (std::size_t size = 256;; size *= 2) {
-    int error = 0;
-    const std::optional<std::string_view> text = bytes_.view(line_at, size, buffer, error);
-    if (!text) {
-      folder_error_ = error;
-      return false;
+bool ListingRecords::folder_of_line(std::uint64_t line_at, std::string& folder,
+                                    LineBlock& block) const {
+  constexpr std::size_t BLOCK_SIZE = 8 * 1024;
+  std::size_t size = BLOCK_SIZE;
+  bool in_block = line_at >= block.at && line_at - block.at < block.text.size();
+  for (;;) {
+    if (!in_block) {
+      int error = 0;
+      const std::optional<std::string_view> text = bytes_.view(line_at, size, block.buffer, error);
+      if (!text) {
+        block.text = {};
+        folder_error_ = error;
+        return false;
+      }
+      block.at = line_at;
+      block.text = *text;
     }
-    // The line ends as the survey's lines do, and the listing at its first Ctrl-Z.
-    const std::size_t end = text->find_first_of("\r\n\x1a");
-    if (end == std::string_view::npos && text->size() == size && line_at + size < bytes_.size()) {
-      continue;
+    // The line ends as the survey's lines do, and the listing at its first
+    // Ctrl-Z; one that runs on past the block is read again from its start.
+    const std::string_view line = block.text.substr(line_at - block.at);
+    const std::size_t end = line.find_first_of("\r\n\x1a");
+    const bool runs_on = end == std::string_view::npos && (in_block || block.text.size() == size) &&
+                         block.at + block.text.size() < bytes_.size();
+    if (!runs_on) {
+      std::string decoding;
+      folder.assign(path_folder(told_text(line.substr(0, end), decoding)));
+      return true;
     }
-    folder.assign(path_folder(told_text(text->substr(0, end), decoding)));
-    return true;
+    if (!in_block) size *= 2;
+    in_block = false;
   }
 }
 
