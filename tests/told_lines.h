@@ -39,12 +39,10 @@ inline std::string told_text(const ListingLine& line) {
 }
 
 /// What the lines of `listing`, in UTF-8, tell through the dialect of `kind`,
-/// the survey first; lines that tell nothing left out.
+/// lines that tell nothing left out.
 inline std::vector<std::string> told_lines(ListingKind kind, std::string_view listing,
                                            const Timestamp& listed_at = {2004, 12, 1, 12, 0}) {
   ListingLineReader reader(kind, listed_at);
-  TextLines survey(listing);
-  while (const std::optional<std::string_view> line = survey.next()) reader.survey(*line);
   std::vector<std::string> told;
   TextLines lines(listing);
   const CodePage utf8{CodePage::Kind::utf8, nullptr};

@@ -355,3 +355,50 @@ TEST(ToldParts, ANamesOnlyPartWhoseReadFailsFailsTheRecords) {
   EXPECT_EQ(taken[2], "entry 0.mp3 0 -  ");
   EXPECT_LT(taken.size(), 30u);
 }
+
+// A folder's path is read back from the line that names it, where a path on
+// a line meets its hash: a read that fails there fails the records too, with
+// the read's errno value, rather than taking the folder for a file.
+TEST(ToldParts, AFolderWhoseLineCannotBeReadBackFailsTheRecords) {
+  const std::string listing = "D:\\Jazz\r\nD:\\Jazz\\01 - Blue.mp3\r\n";
+  ListingRecordOptions options;
+  options.kind = ListingKind::paths;
+  options.warn = [](std::string_view) {};
+  const auto failing_past_the_first_line =
+      [&listing](char* buffer, std::size_t size, std::uint64_t at, int& error) -> std::ptrdiff_t {
+    if (at != 0) {
+      error = EIO;
+      return -1;
+    }
+    const std::size_t count = std::min<std::size_t>(size, listing.size());
+    listing.copy(buffer, count, 0);
+    return static_cast<std::ptrdiff_t>(count);
+  };
+  ListingRecords records(failing_past_the_first_line, listing.size(), options);
+  ASSERT_FALSE(records.failed());
+  record_lines(records);
+  EXPECT_TRUE(records.failed());
+  EXPECT_EQ(records.error(), EIO);
+}
+
+// The lines that tell folders are read back in blocks of the listing: one
+// that a block cuts, and one longer than a block, are read whole all the same.
+TEST(ToldParts, FoldersOfLongNamesAreToldByTheirLinesReadBackWhole) {
+  std::vector<std::string> names;
+  for (const std::size_t size : {3000u, 3000u, 3000u, 20000u, 5u}) {
+    names.emplace_back(size, static_cast<char>('a' + names.size()));
+  }
+  std::string listing;
+  for (const std::string& name : names) listing += "D:\\" + name + "\r\n";
+  for (const std::string& name : names) listing += "D:\\" + name + "\\x.mp3\r\n";
+  for (const Reading reading : {Reading::from_memory, Reading::by_positioned_reads}) {
+    Reader reader{ListingKind::paths};
+    reader.reading = reading;
+    const Lines lines = reader.records_of(listing);
+    for (const std::string& name : names) {
+      EXPECT_EQ(std::count(lines.begin(), lines.end(), "entry " + name + " 1 -  "), 1)
+          << name.size() << (reading == Reading::from_memory ? " from memory" : "");
+      EXPECT_EQ(std::count(lines.begin(), lines.end(), "folder D:\\" + name), 1) << name.size();
+    }
+  }
+}

@@ -48,11 +48,6 @@ class Dialect {
   /// thread, need not be followed in order.
   virtual bool may_change_state(std::string_view /*line*/) const { return true; }
 
-  /// Learns what a line tells ahead of the lines before it, every line of the
-  /// listing in turn before any is read: the folders of a listing of full
-  /// paths, whose own lines come first.
-  virtual void survey(std::string_view /*line*/) {}
-
   /// What the dialect still holds at the listing's end: a Linux tree's last
   /// entry, whose type the line after it would have told; nullopt for nothing.
   virtual std::optional<ListingLine> finish() { return std::nullopt; }
@@ -60,10 +55,6 @@ class Dialect {
   /// True where the dialect holds a line that a later line gives, or else
   /// `finish`: a part of the listing that ends there reads on until it is given.
   virtual bool holds_line() const { return false; }
-
-  /// Takes what the survey of a later part of the listing learned, surveyed
-  /// from a dialect of its own: the folders of its full paths.
-  virtual void join(Dialect& /*later*/) {}
 
   /// True where what the dialect carries from the lines before would read
   /// the next line otherwise than it reads the listing's first line: a part

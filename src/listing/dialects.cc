@@ -73,10 +73,6 @@ bool ListingLineReader::may_change_state(std::string_view line) const {
   return false;
 }
 
-void ListingLineReader::survey(std::string_view line) {
-  for (const std::unique_ptr<Dialect>& dialect : dialects_) dialect->survey(line);
-}
-
 std::optional<ListingLine> ListingLineReader::finish() {
   for (const std::unique_ptr<Dialect>& dialect : dialects_) {
     if (std::optional<ListingLine> held = dialect->finish()) return held;
@@ -89,12 +85,6 @@ bool ListingLineReader::holds_line() const {
     if (dialect->holds_line()) return true;
   }
   return false;
-}
-
-void ListingLineReader::join(ListingLineReader& later) {
-  for (std::size_t i = 0; i < dialects_.size() && i < later.dialects_.size(); ++i) {
-    dialects_[i]->join(*later.dialects_[i]);
-  }
 }
 
 ListingLineReader::ListingLineReader(const ListingLineReader& other) {

@@ -63,18 +63,12 @@ class ListingLineReader {
   /// False where no dialect's state changes on the line, as Dialect::may_change_state.
   bool may_change_state(std::string_view line) const;
 
-  /// Surveys a line ahead of the reading, as Dialect::survey.
-  void survey(std::string_view line);
-
   /// What the dialects still hold at the listing's end, one line a call;
   /// nullopt once they hold nothing.
   std::optional<ListingLine> finish();
 
   /// True where a dialect holds a line that a later line gives.
   bool holds_line() const;
-
-  /// Takes what `later`, a reader of the same kind, surveyed of a later part.
-  void join(ListingLineReader& later);
 
   /// True where the next line would be read otherwise than a listing's first
   /// line is: the reader's state must go on to the part that begins there.

@@ -1,163 +1,96 @@
 #include "listing/folder_set.h"
 
-#include <algorithm>
-#include <functional>
 #include <new>
 
 namespace {
 
-/// Where the last name of `path` begins: after its last separator, else at 0.
-std::size_t last_name_at(std::string_view path, char separator) {
-  const std::size_t last = path.rfind(separator);
-  return last == std::string_view::npos ? 0 : last + 1;
+constexpr int FIRST_SLOT_BITS = 4;
+
+/// How many bits the places of a listing of `size` bytes take, plus one.
+int place_bits_of(std::uint64_t size) {
+  int bits = 1;
+  while (bits < 63 && (size >> bits) != 0) ++bits;
+  return bits;
 }
 
 }  // namespace
 
-template <typename ChildOf>
-std::uint32_t FolderSet::node_of_names(std::string_view path, char separator, std::uint32_t node,
-                                       ChildOf child_of) {
-  while (node != NONE) {
-    const std::size_t end = path.find(separator);
-    node = child_of(node, path.substr(0, end));
-    if (end == std::string_view::npos) break;
-    path.remove_prefix(end + 1);
-  }
-  return node;
+FolderSet::FolderSet(std::uint64_t listing_size)
+    : place_bits_(place_bits_of(listing_size)),
+      slot_bits_(FIRST_SLOT_BITS),
+      slots_(std::size_t{1} << FIRST_SLOT_BITS, 0) {}
+
+std::uint64_t FolderSet::hash_of(std::string_view path) {
+  std::uint64_t hash = std::hash<std::string_view>()(path);
+  hash ^= hash >> 33;
+  hash *= 0xff51afd7ed558ccdULL;
+  hash ^= hash >> 33;
+  hash *= 0xc4ceb9fe1a85ec53ULL;
+  return hash ^ (hash >> 33);
 }
 
-void FolderSet::add(std::string_view path, char separator) {
-  Remembered& last = added_into_;
-  const bool after_last = last.valid && last.separator == separator;
-  if (after_last && last.path == path) return;
-  const std::size_t name_at = last_name_at(path, separator);
-  std::uint32_t parent = NONE;
-  if (name_at == 0) {
-    parent = root(separator);
-  } else if (after_last && last.path == path.substr(0, name_at - 1)) {
-    parent = last.node;  // a folder of the folder added last
-  } else {
-    parent = walk(path.substr(0, name_at - 1), separator);
+bool FolderSet::add(std::string_view path, std::uint64_t hash, std::uint64_t line_at,
+                    const FolderOfLine& folder_of_line) {
+  if (folders_ != 0 && path == added_last_) return true;
+  added_last_.assign(path);
+  // Past 4 in 5 slots held, a lookup of a path not held goes far.
+  if ((folders_ + 1) * 5 > slots_.size() * 4) grow();
+  const std::uint64_t bits = hash >> place_bits_ << place_bits_;
+  std::size_t slot = home_slot(bits);
+  bool failed = false;
+  for (; slots_[slot] != 0; slot = next_slot(slot)) {
+    if (slots_[slot] >> place_bits_ << place_bits_ != bits) continue;
+    if (names(slots_[slot], path, folder_of_line, failed)) return true;
+    if (failed) return false;
   }
-  const std::uint32_t node = child(parent, path.substr(name_at));
-  if (!added_[node]) {
-    added_[node] = true;
-    ++folders_;
-  }
-  last.path.assign(path);
-  last.separator = separator;
-  last.node = node;
-  last.valid = true;
+  slots_[slot] = bits | (line_at + 1);
+  ++folders_;
+  return true;
 }
 
-bool FolderSet::contains(std::string_view path, char separator) const {
-  const std::uint32_t root = held_child(NONE, std::string_view(&separator, 1));
-  const std::uint32_t node =
-      root == NONE ? NONE
-                   : node_of_names(path, separator, root,
-                                   [this](std::uint32_t parent, std::string_view name) {
-                                     return held_child(parent, name);
-                                   });
-  return node != NONE && added_[node];
-}
-
-void FolderSet::merge(const FolderSet& other) {
-  // Its nodes in its order, each parent ahead of its names: each one's
-  // number here is known once its parent's is.
-  std::vector<std::uint32_t> here(other.nodes_.size());
-  for (std::uint32_t node = 0; node < here.size(); ++node) {
-    const std::uint32_t parent = other.nodes_[node].parent;
-    here[node] = child(parent == NONE ? NONE : here[parent], other.name_of(node));
-    if (other.added_[node] && !added_[here[node]]) {
-      added_[here[node]] = true;
-      ++folders_;
+bool FolderSet::contains(std::string_view path, const FolderOfLine& folder_of_line) const {
+  const std::uint64_t bits = hash_of(path) >> place_bits_ << place_bits_;
+  bool failed = false;
+  for (std::size_t slot = home_slot(bits); slots_[slot] != 0; slot = next_slot(slot)) {
+    if (slots_[slot] >> place_bits_ << place_bits_ == bits &&
+        names(slots_[slot], path, folder_of_line, failed)) {
+      return true;
     }
   }
+  return false;
 }
 
-std::uint32_t FolderSet::walk(std::string_view path, char separator) {
-  return node_of_names(
-      path, separator, root(separator),
-      [this](std::uint32_t parent, std::string_view name) { return child(parent, name); });
+std::size_t FolderSet::home_slot(std::uint64_t bits) const {
+  // The top bits of the hash, which the slot keeps, so that the table grows
+  // without the paths.
+  return static_cast<std::size_t>(bits >> (64 - slot_bits_));
 }
 
-std::string_view FolderSet::name_of(std::uint32_t node) const {
-  const std::uint32_t at = nodes_[node].name_at;
-  const std::string& piece = arena_[at / PIECE];
-  // It ends where the next name in its piece begins, else with the piece.
-  const bool next_in_piece =
-      node + 1 < nodes_.size() && nodes_[node + 1].name_at / PIECE == at / PIECE;
-  const std::size_t end = next_in_piece ? nodes_[node + 1].name_at % PIECE : piece.size();
-  return std::string_view(piece).substr(at % PIECE, end - at % PIECE);
+std::size_t FolderSet::next_slot(std::size_t slot) const {
+  return (slot + 1) & (slots_.size() - 1);
 }
 
-std::uint32_t FolderSet::room_for(std::size_t size) {
-  if (arena_.empty() || arena_.back().size() == PIECE || arena_.back().size() + size > PIECE) {
-    // Places are 32 bits: an arena that outgrows them is out of memory.
-    if (arena_.size() >= (std::uint64_t{1} << 32) / PIECE) throw std::bad_alloc();
-    // The first piece grows as names come, as a part's set holds few; those
-    // after it are whole at once.
-    const bool first = arena_.empty();
-    arena_.emplace_back().reserve(first ? size : std::max<std::size_t>(PIECE, size));
+bool FolderSet::names(std::uint64_t slot, std::string_view path, const FolderOfLine& folder_of_line,
+                      bool& failed) const {
+  std::string folder;
+  const std::uint64_t place = slot & ((std::uint64_t{1} << place_bits_) - 1);
+  if (!folder_of_line(place - 1, folder)) {
+    failed = true;
+    return false;
   }
-  std::string& last = arena_.back();
-  if (last.capacity() - last.size() < size) {
-    last.reserve(std::min<std::size_t>(PIECE, std::max(2 * last.capacity(), last.size() + size)));
-  }
-  const auto piece = static_cast<std::uint32_t>(arena_.size() - 1);
-  return piece * PIECE + static_cast<std::uint32_t>(arena_.back().size());
+  return folder == path;
 }
 
-std::size_t FolderSet::slot_of(std::uint32_t parent, std::string_view name) const {
-  std::uint64_t hash = std::hash<std::string_view>()(name) ^ (parent * 0x9e3779b97f4a7c15ULL);
-  hash ^= hash >> 32;
-  hash *= 0xd6e8feb86659fd93ULL;
-  hash ^= hash >> 32;
-  return static_cast<std::size_t>(hash) & (table_.size() - 1);
-}
-
-std::size_t FolderSet::slot_for(std::uint32_t parent, std::string_view name) const {
-  const std::size_t mask = table_.size() - 1;
-  std::size_t slot = slot_of(parent, name);
-  for (; table_[slot] != 0; slot = (slot + 1) & mask) {
-    const std::uint32_t node = table_[slot] - 1;
-    if (nodes_[node].parent == parent && name_of(node) == name) break;
-  }
-  return slot;
-}
-
-std::uint32_t FolderSet::root(char separator) {
-  return child(NONE, std::string_view(&separator, 1));
-}
-
-std::uint32_t FolderSet::held_child(std::uint32_t parent, std::string_view name) const {
-  if (table_.empty()) return NONE;
-  const std::size_t slot = slot_for(parent, name);
-  return table_[slot] == 0 ? NONE : table_[slot] - 1;
-}
-
-std::uint32_t FolderSet::child(std::uint32_t parent, std::string_view name) {
-  if ((nodes_.size() + 1) * 8 > table_.size() * 7) grow_table();
-  const std::size_t slot = slot_for(parent, name);
-  if (table_[slot] != 0) return table_[slot] - 1;
-  // Numbers are 32 bits: a set that outgrows them is out of memory.
-  if (nodes_.size() >= NONE - 1) throw std::bad_alloc();
-  const auto node = static_cast<std::uint32_t>(nodes_.size());
-  nodes_.push_back({parent, room_for(name.size())});
-  added_.push_back(false);
-  arena_.back().append(name);
-  table_[slot] = node + 1;
-  return node;
-}
-
-void FolderSet::grow_table() {
-  std::vector<std::uint32_t> old;
-  old.swap(table_);
-  table_.assign(old.empty() ? 16 : old.size() * 2, 0);
-  const std::size_t mask = table_.size() - 1;
-  for (std::uint32_t node = 0; node < nodes_.size(); ++node) {
-    std::size_t slot = slot_of(nodes_[node].parent, name_of(node));
-    while (table_[slot] != 0) slot = (slot + 1) & mask;
-    table_[slot] = node + 1;
+void FolderSet::grow() {
+  // The slot's hash bits must place it: a table that outgrows them is out of memory.
+  if (slot_bits_ + 1 > 64 - place_bits_) throw std::bad_alloc();
+  std::vector<std::uint64_t> old(slots_.size() * 2, 0);
+  old.swap(slots_);
+  ++slot_bits_;
+  for (const std::uint64_t slot : old) {
+    if (slot == 0) continue;
+    std::size_t free = home_slot(slot);
+    while (slots_[free] != 0) free = next_slot(free);
+    slots_[free] = slot;
   }
 }

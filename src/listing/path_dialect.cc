@@ -45,26 +45,17 @@ bool is_full_path(std::string_view line) {
   return line.size() >= 2 && line[0] == '/' && line[1] != '/' && line[1] != ' ' && line[1] != '*';
 }
 
-void PathDialect::survey(std::string_view line) {
-  if (is_blank_line(line)) return;
-  const std::string_view folder = split_path(line).folder;
-  if (!folder.empty()) folders_.add(folder, separator_of(folder));
-}
-
-void PathDialect::join(Dialect& later) {
-  folders_.merge(static_cast<PathDialect&>(later).folders_);
-}
-
-bool PathDialect::is_folder(std::string_view path) const {
-  return folders_.contains(path, separator_of(path));
+std::string_view path_folder(std::string_view line) {
+  return is_blank_line(line) ? std::string_view() : split_path(line).folder;
 }
 
 bool PathDialect::read(std::string_view line, const CodePage&, ListingLine& read) {
-  told_line(line, read);
+  read_path(line, nullptr, read);
   return true;
 }
 
-void PathDialect::told_line(std::string_view line, ListingLine& read) const {
+void PathDialect::read_path(std::string_view line, const IsFolder& is_folder,
+                            ListingLine& read) const {
   if (is_blank_line(line)) return;
   const PathParts parts = split_path(line);
   if (parts.name.empty()) return;
@@ -74,6 +65,6 @@ void PathDialect::told_line(std::string_view line, ListingLine& read) const {
           ? parts.name
           : line.substr(
                 0, static_cast<std::size_t>(parts.name.data() - line.data()) + parts.name.size());
-  tell_entry(read, parts.folder, parts.name,
-             is_folder(path) ? EntryType::folder : type_by_name(parts.name));
+  const bool folder = is_folder && is_folder(path);
+  tell_entry(read, parts.folder, parts.name, folder ? EntryType::folder : type_by_name(parts.name));
 }

@@ -4,15 +4,19 @@
 #ifndef CDLISTPAGE_LISTING_PATH_DIALECT_H_
 #define CDLISTPAGE_LISTING_PATH_DIALECT_H_
 
+#include <functional>
 #include <memory>
 #include <string_view>
 
 #include "listing/dialect.h"
-#include "listing/folder_set.h"
 
 /// True for a line that begins as a full path does: a drive (D:\), a share
 /// (\\server\), the root (/), or the folder find starts at (. or ./).
 bool is_full_path(std::string_view line);
+
+/// The folder that the path on `line` is in, as an entry of it tells it
+/// (D:\ for D:\x); empty for a blank line and a name with no folder.
+std::string_view path_folder(std::string_view line);
 
 /// Reads a listing of full paths: each an entry, its last name, of the folder
 /// that the path before it names. A path that is the folder of another line's
@@ -20,35 +24,28 @@ bool is_full_path(std::string_view line);
 /// of no type told.
 class PathDialect : public Dialect {
  public:
+  /// True where `path` is the folder of a line of the listing.
+  using IsFolder = std::function<bool(std::string_view path)>;
+
   /// With `fields` of names, each entry's name alone: its folder and whether
-  /// it is one are left untold, and the lines need no survey.
+  /// it is one are left untold.
   explicit PathDialect(EntryFields fields = EntryFields::whole)
       : names_only_(fields == EntryFields::names) {}
 
-  /// Notes the folder that the path on `line` is in; every line first, as a
-  /// folder's own line comes ahead of the lines that show it is one.
-  void survey(std::string_view line) override;
-
-  /// Takes the folders that the survey of a later part of the listing noted.
-  void join(Dialect& later) override;
-
   /// Its lines come in UTF-8, whatever `code_page` says: the records decode them
   /// first, as a path is split at its separators only once it is characters.
-  /// Once the listing is surveyed, it changes nothing: the parts of the
-  /// listing are read through one dialect on several threads at once.
+  /// No path is a folder here: read_path is told the listing's folders.
   bool read(std::string_view line, const CodePage& code_page, ListingLine& read) override;
+  /// Reads what the line says, in UTF-8, into `read`, which comes empty, its
+  /// path a folder where `is_folder` (if any) says so; it changes nothing, so
+  /// the parts of the listing are read through one dialect on several
+  /// threads at once.
+  void read_path(std::string_view line, const IsFolder& is_folder, ListingLine& read) const;
   std::unique_ptr<Dialect> copy() const override { return std::make_unique<PathDialect>(*this); }
-  bool carries_state() const override { return !folders_.empty(); }
   bool reads_names_alike() const override { return true; }
 
  private:
-  /// Reads what the line says, in UTF-8, into `read`, which comes empty.
-  void told_line(std::string_view line, ListingLine& read) const;
-  /// True for a path that is the folder of another line's path.
-  bool is_folder(std::string_view path) const;
-
   bool names_only_;
-  FolderSet folders_;  // the folder of every line surveyed
 };
 
 #endif  // CDLISTPAGE_LISTING_PATH_DIALECT_H_

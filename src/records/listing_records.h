@@ -25,9 +25,11 @@
 #include <vector>
 
 #include "listing/dialects.h"
+#include "listing/folder_set.h"
 #include "listing/line_layout.h"
 #include "listing/listing_dates.h"
 #include "listing/listing_text.h"
+#include "listing/path_dialect.h"
 #include "records/record.h"
 #include "records/record_batch.h"
 #include "text/code_page.h"
@@ -226,6 +228,13 @@ class ListingRecords {
                                          bool& ends_listing) const;
   void read_told_part(std::size_t part, RecordBatch& batch) const;
   std::string_view told_text(std::string_view line, std::string& out) const;
+  /// The bytes of the listing last read where its lines are read back, from `at` on.
+  struct LineBlock {
+    std::string buffer;
+    std::uint64_t at = 0;
+    std::string_view text;  // in `buffer`, or in the listing's text in memory
+  };
+  bool folder_of_line(std::uint64_t line_at, std::string& folder, LineBlock& block) const;
   bool names_only() const { return options_.entry_fields == EntryFields::names; }
   bool names_only_tree() const;
   ListingLineReader told_reader() const;
@@ -276,9 +285,14 @@ class ListingRecords {
   /// Of a Windows kind, where no code page is given, the code page of the
   /// lines that are not UTF-8: 437.
   CodePage oem_code_page_;
-  /// A listing of full paths: the one reader of every part, which its survey
-  /// told the folders; its reading changes nothing, on several threads at once.
-  std::unique_ptr<ListingLineReader> paths_reader_;
+  /// A listing of full paths: the folders its lines name, noted by the survey,
+  /// and the one dialect that every part is read through, which they tell
+  /// the folders; its reading changes nothing, on several threads at once.
+  std::unique_ptr<FolderSet> path_folders_;
+  std::unique_ptr<PathDialect> path_dialect_;
+  /// The errno value of a read of a line that a folder of `path_folders_`
+  /// was held by, which failed: the part being read then fails with it.
+  mutable std::atomic<int> folder_error_{0};
   /// What the marks of a kind that tells its entries whole tell so far.
   struct ToldTaken {
     bool in_folder = false;                // the last Folder taken is `taken_.path`

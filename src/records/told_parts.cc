@@ -5,12 +5,13 @@
 //
 // The parts are surveyed at once; then, in order, the dialect follows each
 // part's lines, cheaply, to the state that the next part begins in (a tree's
-// open folders, ls's heading), and a listing of full paths joins the folders
-// that each part's survey noted, before any part is read. A part whose last
-// line leaves the dialect holding a line (a Linux tree's last entry, whose
-// type the next line tells) reads on into the lines after it until that line
-// is given; the part after begins with nothing held, and the last part gives
-// what its dialect holds at the listing's end.
+// open folders, ls's heading), and a listing of full paths adds the folders
+// that each part's survey found to its set (held by the lines that name
+// them, read back where a lookup needs them), before any part is read. A
+// part whose last line leaves the dialect holding a line (a Linux tree's
+// last entry, whose type the next line tells) reads on into the lines after
+// it until that line is given; the part after begins with nothing held, and
+// the last part gives what its dialect holds at the listing's end.
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -57,6 +58,13 @@ bool cut_at_ctrl_z(PartText& part) {
   return true;
 }
 
+/// A folder that a line of a listing of full paths names, as its part's survey found it.
+struct NotedFolder {
+  std::string path;
+  std::uint64_t hash;
+  std::uint64_t line_at;
+};
+
 }  // namespace
 
 /// What a part of the listing tells before any part is read.
@@ -71,8 +79,9 @@ struct ListingRecords::ToldSurvey {
   bool in_utf8 = false;  // `lines` are UTF-8: else the listing's own bytes
   /// Those of its lines that may change what the dialect carries.
   std::vector<std::string_view> followed;
-  /// Of a listing of full paths: the folders of the part's lines.
-  std::optional<ListingLineReader> folders;
+  /// Of a listing of full paths: the folders of the part's lines, each noted
+  /// at a line that names it after one that names another.
+  std::vector<NotedFolder> folders;
 };
 
 /// Reads one part of the listing's lines as records into a batch.
@@ -84,6 +93,7 @@ class ListingRecords::ToldPartReader {
   void read(std::size_t part);
 
  private:
+  void read_paths(const PartText& text);
   void read_on(ListingLineReader& reader, std::size_t part);
   bool follow_line_before(ListingLineReader& reader, const PartText& text);
   void take(const ListingLine& line);
@@ -92,6 +102,7 @@ class ListingRecords::ToldPartReader {
 
   const ListingRecords& records_;
   RecordBatch& batch_;
+  LineBlock read_back_;         // of the lines that the folders looked up are held by
   std::string_view part_text_;  // the part's lines, which live as long as the batch
   std::string_view folder_;     // of the entries last taken
   bool in_folder_ = false;
@@ -102,15 +113,12 @@ class ListingRecords::ToldPartReader {
 void ListingRecords::ToldPartReader::read(std::size_t index) {
   batch_.clear();
   const Part& part = records_.parts_[index];
-  std::optional<ListingLineReader> own;
-  ListingLineReader* reader = records_.paths_reader_.get();
-  if (!reader) {
-    own = part.reader ? *part.reader : records_.told_reader();
-    reader = &*own;
-  }
   const std::optional<PartText> text =
       records_.told_part_text(index, batch_.bytes, batch_.read_error, batch_.ends_listing);
   if (!text) return;
+  if (records_.path_dialect_) return read_paths(*text);
+  ListingLineReader own = part.reader ? *part.reader : records_.told_reader();
+  ListingLineReader* const reader = &own;
   if (part.unsurveyed && follows_lines(records_.kind_) && !follow_line_before(*reader, *text)) {
     return;
   }
@@ -127,6 +135,26 @@ void ListingRecords::ToldPartReader::read(std::size_t index) {
       take(*held);
     }
   }
+}
+
+/// Reads a part of a listing of full paths through the one dialect that the
+/// survey told the listing's folders.
+void ListingRecords::ToldPartReader::read_paths(const PartText& text) {
+  part_text_ = text.text;
+  const FolderSet::FolderOfLine read_back = [this](std::uint64_t line_at, std::string& folder) {
+    return records_.folder_of_line(line_at, folder, read_back_);
+  };
+  const PathDialect::IsFolder is_folder = [&](std::string_view path) {
+    return records_.path_folders_->contains(path, read_back);
+  };
+  TextLines lines(text.text);
+  while (const std::optional<std::string_view> line = lines.next()) {
+    ListingLine read;
+    records_.path_dialect_->read_path(records_.told_text(*line, decoding_), is_folder, read);
+    take(read);
+    ++batch_.lines;
+  }
+  if (const int error = records_.folder_error_) batch_.read_error = error;
 }
 
 /// Follows the line that ends where the part's lines, `text`, begin: what a
@@ -239,7 +267,8 @@ void ListingRecords::survey_told_parts() {
   std::vector<ToldSurvey> surveys(std::min(count, helping_threads() + 2));
   std::vector<std::string> buffers(surveys.size());
   if (kind_ == ListingKind::paths && !names_only()) {
-    paths_reader_ = std::make_unique<ListingLineReader>(kind_, options_.listed_at);
+    path_folders_ = std::make_unique<FolderSet>(bytes_.size());
+    path_dialect_ = std::make_unique<PathDialect>();
   }
   ListingLineReader reader = told_reader();  // as the lines taken leave it
   work_in_order(
@@ -270,7 +299,7 @@ void ListingRecords::add_unsurveyed_parts(const ListingLineReader& reader, std::
 void ListingRecords::survey_told_part(std::size_t part, std::string& buffer,
                                       ToldSurvey& found) const {
   found.error = 0;
-  found.folders.reset();
+  found.folders.clear();
   std::optional<PartText> text = read_part_text(part, buffer, found.error);
   if (!text) return;
   found.ends_listing = cut_at_ctrl_z(*text);
@@ -281,9 +310,16 @@ void ListingRecords::survey_told_part(std::size_t part, std::string& buffer,
   std::string decoding;
   TextLines lines(found.text.text);
   if (kind_ == ListingKind::paths && !names_only()) {
-    found.folders.emplace(kind_, options_.listed_at);
+    // Each folder at the first of a run of lines in it: dir /s /b and find
+    // name a folder's entries one after the other.
+    std::string last_folder;
     while (const std::optional<std::string_view> line = lines.next()) {
-      found.folders->survey(told_text(*line, decoding));
+      const std::string_view folder = path_folder(told_text(*line, decoding));
+      if (folder.empty() || folder == last_folder) continue;
+      last_folder.assign(folder);
+      const std::size_t line_at = static_cast<std::size_t>(line->data() - found.text.text.data());
+      found.folders.push_back(
+          {last_folder, FolderSet::hash_of(folder), found.text.begin + line_at});
     }
   } else if (follows_lines(kind_) && !names_only_tree()) {
     // Decoded, and the lines to follow picked out, here on any thread, so
@@ -315,7 +351,19 @@ bool ListingRecords::take_told_survey(ToldSurvey& found, ListingLineReader& read
     return false;
   }
   Part part{found.text.begin, found.text.begin + found.text.text.size(), {}, 0, false, nullptr};
-  if (paths_reader_) paths_reader_->join(*found.folders);
+  if (path_folders_) {
+    LineBlock block;
+    const FolderSet::FolderOfLine read_back = [this, &block](std::uint64_t line_at,
+                                                             std::string& folder) {
+      return folder_of_line(line_at, folder, block);
+    };
+    for (const NotedFolder& folder : found.folders) {
+      if (path_folders_->add(folder.path, folder.hash, folder.line_at, read_back)) continue;
+      failed_ = true;
+      error_ = folder_error_;
+      return false;
+    }
+  }
   if (follows_lines(kind_)) {
     if (reader.carries_state()) part.reader = std::make_shared<const ListingLineReader>(reader);
     // Every line until the dialect carries state, past a tree's heading,
@@ -341,6 +389,44 @@ bool ListingRecords::take_told_survey(ToldSurvey& found, ListingLineReader& read
   }
   parts_.push_back(std::move(part));
   return !found.ends_listing;
+}
+
+/// Reads back the folder that the path on the listing's line at `line_at` is
+/// in, as the survey read it; on any thread. The line is read from `block`
+/// where it is there, else `block` is read from it: the folders that a part
+/// looks up are held by lines near each other. False where reading it failed,
+/// whose errno value `folder_error_` keeps.
+bool ListingRecords::folder_of_line(std::uint64_t line_at, std::string& folder,
+                                    LineBlock& block) const {
+  constexpr std::size_t BLOCK_SIZE = 8 * 1024;
+  std::size_t size = BLOCK_SIZE;
+  bool in_block = line_at >= block.at && line_at - block.at < block.text.size();
+  for (;;) {
+    if (!in_block) {
+      int error = 0;
+      const std::optional<std::string_view> text = bytes_.view(line_at, size, block.buffer, error);
+      if (!text) {
+        block.text = {};
+        folder_error_ = error;
+        return false;
+      }
+      block.at = line_at;
+      block.text = *text;
+    }
+    // The line ends as the survey's lines do, and the listing at its first
+    // Ctrl-Z; one that runs on past the block is read again from its start.
+    const std::string_view line = block.text.substr(line_at - block.at);
+    const std::size_t end = line.find_first_of("\r\n\x1a");
+    const bool runs_on = end == std::string_view::npos && (in_block || block.text.size() == size) &&
+                         block.at + block.text.size() < bytes_.size();
+    if (!runs_on) {
+      std::string decoding;
+      folder.assign(path_folder(told_text(line.substr(0, end), decoding)));
+      return true;
+    }
+    if (!in_block) size *= 2;
+    in_block = false;
+  }
 }
 
 /// A reader of the listing's lines from its first, for the fields taken.
