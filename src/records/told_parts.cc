@@ -97,6 +97,7 @@ class ListingRecords::ToldPartReader {
   bool in_folder_ = false;
   bool dates_marked_ = false;  // a date in words that are not read
   std::string decoding_;
+  ListingLine line_;  // what the line being read says
 };
 
 void ListingRecords::ToldPartReader::read(std::size_t index) {
@@ -117,7 +118,8 @@ void ListingRecords::ToldPartReader::read(std::size_t index) {
   part_text_ = text->text;
   TextLines lines(text->text);
   while (const std::optional<std::string_view> line = lines.next()) {
-    take(reader->read(records_.told_text(*line, decoding_), UTF8));
+    reader->read(records_.told_text(*line, decoding_), UTF8, line_);
+    take(line_);
     ++batch_.lines;
   }
   if (reader->holds_line() && !batch_.ends_listing) read_on(*reader, index + 1);
@@ -154,8 +156,8 @@ void ListingRecords::ToldPartReader::read_on(ListingLineReader& reader, std::siz
     if (!text) return;
     TextLines lines(text->text);
     while (const std::optional<std::string_view> line = lines.next()) {
-      const ListingLine read = reader.read(records_.told_text(*line, decoding_), UTF8);
-      if (read.kind != LineKind::other) return take(read);
+      reader.read(records_.told_text(*line, decoding_), UTF8, line_);
+      if (line_.kind != LineKind::other) return take(line_);
     }
     if (ends_listing) break;
   }
