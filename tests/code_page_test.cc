@@ -323,6 +323,29 @@ TEST(AppendDecoded, AnyTextIsItsCharactersOneByOne) {
   }
 }
 
+// Through the table of each single-byte code page, every byte, alone and
+// between plain runs, gives the text that append_decoded gives; a line after
+// a longer one gives its own text alone, though `out` keeps the longer's room.
+TEST(SingleByteUtf8, EveryByteOfEveryPageAsAppendDecodedGivesIt) {
+  std::string every_byte;
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    every_byte += static_cast<char>(byte);
+    every_byte += std::string(byte % 11, 'a');
+  }
+  for (std::size_t page = 0; page < SINGLE_BYTE_CODE_PAGE_COUNT; ++page) {
+    const CodePage code_page{CodePage::Kind::single_byte, &SINGLE_BYTE_CODE_PAGES[page]};
+    const SingleByteUtf8 table(code_page);
+    std::string out;
+    for (const std::string_view bytes :
+         {std::string_view(every_byte), std::string_view("\xB3   \xC3\xC4\xC4\xC4x"),
+          std::string_view("\xFF"), std::string_view()}) {
+      std::string expected;
+      append_decoded(code_page, bytes, expected);
+      ASSERT_EQ(table.decode(bytes, out), expected) << SINGLE_BYTE_CODE_PAGES[page].number;
+    }
+  }
+}
+
 TEST(TitlePageText, Utf8WithReferencesOnOneLine) {
   const std::pair<std::string, std::string> cases[] = {
       {"MP3s on this CD", "MP3s on this CD"},

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <optional>
+#include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "listing/dos_dialect.h"
@@ -110,6 +114,72 @@ TEST(Dialects, APowerShellTableIsReadByItsColumnsAlsoWhereItsLinesArePassedOver)
             ? std::vector<std::string>{"second.mp3", "after.mp3"}
             : std::vector<std::string>{"10:30p  spaced name.mp3", "second.mp3", "after.mp3"};
     EXPECT_EQ(names, expected);
+  }
+}
+
+/// Every field of a line, in one text: two lines that differ in any differ in it.
+std::string every_field(const ListingLine& l) {
+  std::string text;
+  const auto add = [&text](const auto& value) {
+    using Value = std::decay_t<decltype(value)>;
+    if constexpr (std::is_same_v<Value, std::string_view>) {
+      text += "[" + std::string(value) + "]";
+    } else if constexpr (std::is_same_v<Value, std::optional<std::uint64_t>>) {
+      text += value ? std::to_string(*value) : "none";
+    } else if constexpr (std::is_same_v<Value, std::optional<Timestamp>>) {
+      text += value ? std::to_string(value->year) + "-" + std::to_string(value->minute) : "none";
+    } else {
+      text += std::to_string(static_cast<long long>(value));
+    }
+    text += ' ';
+  };
+  add(l.kind), add(l.name), add(l.named_by_short_name), add(l.table_columns), add(l.mode);
+  add(l.nt_columns), add(l.dos_columns), add(l.date), add(l.date_fields.first);
+  add(l.date_fields.second), add(l.date_fields.third), add(l.date_fields.first_digits);
+  add(l.date_fields.third_digits), add(l.date_fields.separator), add(l.time), add(l.markers);
+  add(l.marker_first), add(l.size_or_kind), add(l.target), add(l.short_name);
+  add(l.short_extension), add(l.has_short_extension), add(l.text), add(l.code_page);
+  add(l.files), add(l.bytes), add(l.folders), add(l.told), add(l.folder), add(l.type);
+  add(l.size), add(l.modified), add(l.dated_unreadably);
+  return text;
+}
+
+// One ListingLine that takes line after line holds what each says and nothing
+// of the line before, as a new line for each does; make_empty leaves a line
+// of any bytes as a new one.
+TEST(Dialects, OneLineReadLineAfterLineKeepsNothingOfTheLineBefore) {
+  const struct {
+    ListingKind kind;
+    std::vector<std::string> lines;
+  } listings[] = {
+      {ListingKind::dir,
+       {"SONG     MP3     4,523,008  03-14-99 10:30p Song.mp3", "",
+        "03/14/2004  10:30 PM    <DIR>          x", " Directory of D:\\MUSIC",
+        "        2 File(s)  9,347,328 bytes", "SONG     MP3     4,523,008  03-14-99 10:30p"}},
+      {ListingKind::windows_tree,
+       {"Folder PATH listing for volume MUSIC", "Volume serial number is 2C17-09E4", "D:.",
+        "\xE2\x94\x9C\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80Jazz", "\xE2\x94\x82       01 - Blue.mp3",
+        "\xE2\x94\x82", "    x.mp3"}},
+      {ListingKind::ls,
+       {"/media/cdrom:", "total 8", "-rw-r--r-- 1 u g 4523008 Mar 14  2004 01 - Blue.mp3",
+        "lrwxrwxrwx 1 u g 4 Mar 14  2004 l -> 01 - Blue.mp3", "", "/media/cdrom/Jazz:"}},
+  };
+  const std::string empty = every_field(ListingLine());
+  for (const auto& listing : listings) {
+    ListingLineReader each_new(listing.kind);
+    ListingLineReader one_for_all(listing.kind);
+    ListingLine line;
+    std::set<std::string> read;
+    for (const std::string& text : listing.lines) {
+      const std::string expected = every_field(each_new.read(text));
+      one_for_all.read(text, CodePage(), line);
+      EXPECT_EQ(every_field(line), expected) << text;
+      read.insert(expected);
+    }
+    EXPECT_GE(read.size(), 3u);  // entries of their own, and lines that say else or nothing
+    std::memset(static_cast<void*>(&line), 0xA5, sizeof line);
+    make_empty(line);
+    EXPECT_EQ(every_field(line), empty);
   }
 }
 

@@ -56,10 +56,23 @@ ListingLine read_indented_entry(std::string_view words, const CodePage& code_pag
 
 ListingLine ListingLineReader::read(std::string_view line, const CodePage& code_page) {
   ListingLine read;
+  read_by_dialects(line, code_page, read);
+  return read;
+}
+
+void ListingLineReader::read(std::string_view line, const CodePage& code_page,
+                             ListingLine& line_read) {
+  make_empty(line_read);
+  read_by_dialects(line, code_page, line_read);
+}
+
+/// Reads `line` into `read`, which comes empty: the first dialect that takes
+/// it has it.
+void ListingLineReader::read_by_dialects(std::string_view line, const CodePage& code_page,
+                                         ListingLine& read) {
   for (const std::unique_ptr<Dialect>& dialect : dialects_) {
     if (dialect->read(line, code_page, read)) break;
   }
-  return read;
 }
 
 void ListingLineReader::pass_over(std::string_view line) {

@@ -56,6 +56,9 @@ class ListingLineReader {
   /// Reads the listing's next line, without its line end, its names in
   /// `code_page`.
   ListingLine read(std::string_view line, const CodePage& code_page = CodePage());
+  /// Reads the next line as `read` does into `line_read`, which is made empty
+  /// first: for one ListingLine that takes line after line.
+  void read(std::string_view line, const CodePage& code_page, ListingLine& line_read);
 
   /// Follows the listing through a line that is not read.
   void pass_over(std::string_view line);
@@ -80,6 +83,8 @@ class ListingLineReader {
   bool reads_names_alike() const;
 
  private:
+  void read_by_dialects(std::string_view line, const CodePage& code_page, ListingLine& read);
+
   std::vector<std::unique_ptr<Dialect>> dialects_;
 };
 

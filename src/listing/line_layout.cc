@@ -1,9 +1,22 @@
 #include "listing/line_layout.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 #include "listing/line_words.h"
 #include "listing/listing_tokens.h"
+
+void make_empty(ListingLine& line) {
+  static_assert(std::is_trivially_copyable_v<ListingLine>, "a line is copied by its bytes");
+  static constexpr ListingLine empty{};
+  constexpr std::size_t PIECE = 64;
+  char* const to = reinterpret_cast<char*>(&line);
+  const char* const from = reinterpret_cast<const char*>(&empty);
+  std::size_t at = 0;
+  for (; at + PIECE <= sizeof line; at += PIECE) std::memcpy(to + at, from + at, PIECE);
+  std::memcpy(to + at, from + at, sizeof line - at);
+}
 
 bool is_blank_line(std::string_view text) {
   return std::all_of(text.begin(), text.end(), is_blank);

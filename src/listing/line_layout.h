@@ -79,6 +79,13 @@ struct ListingLine {
   bool dated_unreadably = false;  // its date is in words that no dialect reads
 };
 
+/// Makes `line` what a new ListingLine is, for a reader that reads line after
+/// line into one: its bytes copied from an empty line's in pieces of 64,
+/// which the compiler writes as a few wide moves, where a new line is
+/// cleared whole by one string instruction that costs about three times as
+/// much on the processors measured (AMD EPYC).
+void make_empty(ListingLine& line);
+
 /// True for a line of blanks only, or an empty one: the end of a table.
 bool is_blank_line(std::string_view line);
 

@@ -33,6 +33,7 @@
 #include "records/record.h"
 #include "records/record_batch.h"
 #include "text/code_page.h"
+#include "text/utf8_text.h"
 
 /// How a listing is read as records.
 struct ListingRecordOptions {
@@ -282,9 +283,9 @@ class ListingRecords {
   std::size_t batches_taken_ = 0;
   std::size_t lines_taken_ = 0;  // the lines of the batches taken so far
 
-  /// Of a Windows kind, where no code page is given, the code page of the
-  /// lines that are not UTF-8: 437.
-  CodePage oem_code_page_;
+  /// Of a kind that tells its entries whole, the single-byte code page that
+  /// its lines are read in where they are not UTF-8: the one given, else 437.
+  std::optional<SingleByteUtf8> single_byte_text_;
   /// A listing of full paths: the folders its lines name, noted by the survey,
   /// and the one dialect that every part is read through, which they tell
   /// the folders; its reading changes nothing, on several threads at once.

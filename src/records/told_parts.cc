@@ -108,6 +108,7 @@ class ListingRecords::ToldPartReader {
   bool in_folder_ = false;
   bool dates_marked_ = false;  // a date in words that are not read
   std::string decoding_;
+  ListingLine line_;  // what the line being read says
 };
 
 void ListingRecords::ToldPartReader::read(std::size_t index) {
@@ -125,7 +126,8 @@ void ListingRecords::ToldPartReader::read(std::size_t index) {
   part_text_ = text->text;
   TextLines lines(text->text);
   while (const std::optional<std::string_view> line = lines.next()) {
-    take(reader->read(records_.told_text(*line, decoding_), UTF8));
+    reader->read(records_.told_text(*line, decoding_), UTF8, line_);
+    take(line_);
     ++batch_.lines;
   }
   if (reader->holds_line() && !batch_.ends_listing) read_on(*reader, index + 1);
@@ -182,8 +184,8 @@ void ListingRecords::ToldPartReader::read_on(ListingLineReader& reader, std::siz
     if (!text) return;
     TextLines lines(text->text);
     while (const std::optional<std::string_view> line = lines.next()) {
-      const ListingLine read = reader.read(records_.told_text(*line, decoding_), UTF8);
-      if (read.kind != LineKind::other) return take(read);
+      reader.read(records_.told_text(*line, decoding_), UTF8, line_);
+      if (line_.kind != LineKind::other) return take(line_);
     }
     if (ends_listing) break;
   }
@@ -261,7 +263,11 @@ std::optional<PartText> ListingRecords::told_part_text(std::size_t index, std::s
 void ListingRecords::survey_told_parts() {
   kind_ = options_.kind;
   code_page_ = options_.code_page;
-  oem_code_page_ = *find_code_page("437");
+  if (code_page_.kind == CodePage::Kind::raw) {
+    single_byte_text_.emplace(*find_code_page("437"));
+  } else if (code_page_.kind == CodePage::Kind::single_byte) {
+    single_byte_text_.emplace(code_page_);
+  }
   const std::size_t part_size = std::max<std::size_t>(options_.part_size, 1);
   const std::size_t count = std::max<std::size_t>(1, (bytes_.size() + part_size - 1) / part_size);
   std::vector<ToldSurvey> surveys(std::min(count, helping_threads() + 2));
@@ -443,15 +449,16 @@ bool ListingRecords::names_only_tree() const {
 /// The line in UTF-8, in `out` where it is not ASCII.
 std::string_view ListingRecords::told_text(std::string_view line, std::string& out) const {
   if (is_ascii(line)) return line;
-  out.clear();
-  if (options_.code_page.kind != CodePage::Kind::raw) {
-    append_decoded(options_.code_page, line, out);
-  } else if (is_linux_kind(kind_) || is_multibyte_utf8(line) ||
-             (kind_ == ListingKind::paths && (line[0] == '/' || line[0] == '.'))) {
+  if (options_.code_page.kind == CodePage::Kind::raw &&
+      (is_linux_kind(kind_) || is_multibyte_utf8(line) ||
+       (kind_ == ListingKind::paths && (line[0] == '/' || line[0] == '.')))) {
+    out.clear();
     append_decoded(UTF8, line, out);
-  } else {
-    append_decoded(oem_code_page_, line, out);
+    return out;
   }
+  if (single_byte_text_) return single_byte_text_->decode(line, out);
+  out.clear();
+  append_decoded(options_.code_page, line, out);
   return out;
 }
 

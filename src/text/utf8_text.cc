@@ -47,6 +47,48 @@ void append_decoded(const CodePage& code_page, std::string_view bytes, std::stri
   out.append(block, static_cast<std::size_t>(at - block));
 }
 
+SingleByteUtf8::SingleByteUtf8(const CodePage& code_page) {
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    CharacterDecoder characters(code_page);
+    const DecodedCharacters decoded = characters.take(static_cast<unsigned char>(byte));
+    char* const text = text_[byte];
+    std::fill_n(text, MOST_PER_BYTE, '\0');
+    size_[byte] = static_cast<unsigned char>(write_utf8(decoded.characters[0], text) - text);
+  }
+}
+
+std::string_view SingleByteUtf8::decode(std::string_view bytes, std::string& out) const {
+  // A run of plain ASCII is copied as it is (its bytes are their own
+  // characters), a short one byte by byte; any other byte's character is
+  // copied whole, padding and all, and the next written over its padding: a
+  // character takes at most MOST_PER_BYTE - 1 bytes, and room for one more is
+  // left at the end.
+  constexpr std::size_t SHORT_RUN = 8;
+  const std::size_t room = bytes.size() * (MOST_PER_BYTE - 1) + 1;
+  if (out.size() < room) out.resize(room);
+  char* const begin = out.data();
+  char* at = begin;
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  while (p != end) {
+    const auto byte = static_cast<unsigned char>(*p);
+    if (byte == 0 || byte >= 0x80) {
+      std::copy_n(text_[byte], MOST_PER_BYTE, at);
+      at += size_[byte];
+      ++p;
+      continue;
+    }
+    const std::size_t plain = plain_ascii_run(p, end);
+    if (plain < SHORT_RUN) {
+      for (const char* const run_end = p + plain; p != run_end;) *at++ = *p++;
+    } else {
+      at = std::copy_n(p, plain, at);
+      p += plain;
+    }
+  }
+  return {begin, static_cast<std::size_t>(at - begin)};
+}
+
 bool is_ascii(std::string_view bytes) {
   return ascii_run(bytes.data(), bytes.data() + bytes.size()) == bytes.size();
 }

@@ -47,6 +47,23 @@ void append_utf8(char32_t character, std::string& out);
 /// U+009F) and a NUL each become U+FFFD. A raw code page is read as UTF-8.
 void append_decoded(const CodePage& code_page, std::string_view bytes, std::string& out);
 
+/// The UTF-8 text of each byte of a single-byte code page, as CharacterDecoder
+/// reads the byte, taken once: a line is then decoded a byte at a time
+/// through the table, as append_decoded decodes it.
+class SingleByteUtf8 {
+ public:
+  explicit SingleByteUtf8(const CodePage& code_page);
+
+  /// The characters of `bytes` in UTF-8, written into `out`, which keeps its
+  /// room for the next line: the view holds them, not `out`'s size.
+  std::string_view decode(std::string_view bytes, std::string& out) const;
+
+ private:
+  static constexpr std::size_t MOST_PER_BYTE = 4;
+  char text_[256][MOST_PER_BYTE];  // each byte's character, padded
+  unsigned char size_[256];        // the bytes of each character
+};
+
 /// True when every byte of `bytes` is ASCII.
 bool is_ascii(std::string_view bytes);
 
