@@ -89,6 +89,33 @@ bool read_clock(std::string_view word, Timestamp& stamp) {
   return true;
 }
 
+/// The number of the month that a name of three letters, such as Mar, names,
+/// from 1; 0 for none. Compared letter by letter, as each name is short.
+int number_of_month(std::string_view name) {
+  for (int i = 0; i < 12; ++i) {
+    const std::string_view month = MONTHS[i];
+    if (month[0] == name[0] && month[1] == name[1] && month[2] == name[2]) return i + 1;
+  }
+  return 0;
+}
+
+/// A set of bytes, looked up as one table.
+class ByteSet {
+ public:
+  explicit constexpr ByteSet(std::string_view bytes) {
+    for (const char c : bytes) in_[static_cast<unsigned char>(c)] = true;
+  }
+  constexpr bool has(char c) const { return in_[static_cast<unsigned char>(c)]; }
+
+ private:
+  bool in_[256] = {};
+};
+
+/// A mode's first letter, the file's type (a folder, a link, a device, ...),
+/// and the letters of its nine permissions.
+constexpr ByteSet MODE_TYPES("-dlcbpsDnC?");
+constexpr ByteSet PERMISSIONS("rwxsStTlL-");
+
 /// Puts a date without its year, in `stamp`, in the latest year that puts it
 /// no later than `listed_at`; false where that makes no valid day.
 bool put_in_latest_year(Timestamp& stamp, const Timestamp& listed_at) {
@@ -137,10 +164,7 @@ bool read_recent_iso_date(std::string_view date, std::string_view time, const Ti
 bool read_month_date_into(std::string_view month, std::string_view day,
                           std::string_view year_or_time, const Timestamp& listed_at,
                           Timestamp& stamp) {
-  int month_number = 0;
-  for (int i = 0; i < 12 && month.size() == MONTH_NAME_SIZE; ++i) {
-    if (MONTHS[i] == month) month_number = i + 1;
-  }
+  const int month_number = month.size() == MONTH_NAME_SIZE ? number_of_month(month) : 0;
   if (month_number == 0 || day.size() > 2 || !is_digits(day)) return false;
   stamp = Timestamp{0, month_number, digits_value(day), 0, 0};
   if (year_or_time.size() == 4 && is_digits(year_or_time)) {
@@ -237,12 +261,11 @@ bool find_date(std::string_view line, LineWordCursor words, std::string_view mod
 }  // namespace
 
 bool is_file_mode(std::string_view word) {
-  if (word.size() < 10 || word.size() > 11) return false;
-  if (std::string_view("-dlcbpsDnC?").find(word[0]) == std::string_view::npos) return false;
+  if (word.size() < 10 || word.size() > 11 || !MODE_TYPES.has(word[0])) return false;
   for (std::size_t i = 1; i < 10; ++i) {
-    if (std::string_view("rwxsStTlL-").find(word[i]) == std::string_view::npos) return false;
+    if (!PERMISSIONS.has(word[i])) return false;
   }
-  return word.size() == 10 || std::string_view("@+.").find(word[10]) != std::string_view::npos;
+  return word.size() == 10 || word[10] == '@' || word[10] == '+' || word[10] == '.';
 }
 
 EntryType type_of_mode(std::string_view mode) {
