@@ -115,9 +115,11 @@ void ListingRecords::ToldPartReader::read(std::size_t index) {
     return;
   }
   part_text_ = text->text;
+  // A part in ASCII, as most are, is told so once, not line by line.
+  const bool in_ascii = is_ascii(text->text);
   TextLines lines(text->text);
   while (const std::optional<std::string_view> line = lines.next()) {
-    take(reader->read(records_.told_text(*line, decoding_), UTF8));
+    take(reader->read(in_ascii ? *line : records_.told_text(*line, decoding_), UTF8));
     ++batch_.lines;
   }
   if (reader->holds_line() && !batch_.ends_listing) read_on(*reader, index + 1);
