@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "listing/dialect_line.h"
 #include "listing/dos_dialect.h"
+#include "listing/listing_text.h"
 #include "listing/nt_dialect.h"
 #include "text/code_page.h"
+#include "text/utf8_text.h"
 
 namespace {
 
@@ -110,6 +115,77 @@ TEST(Dialects, APowerShellTableIsReadByItsColumnsAlsoWhereItsLinesArePassedOver)
             ? std::vector<std::string>{"second.mp3", "after.mp3"}
             : std::vector<std::string>{"10:30p  spaced name.mp3", "second.mp3", "after.mp3"};
     EXPECT_EQ(names, expected);
+  }
+}
+
+/// Every field of a line as text, to tell two readings of it apart.
+std::string every_field(const ListingLine& line) {
+  std::ostringstream out;
+  const DateFields& date = line.date_fields;
+  out << static_cast<int>(line.kind) << '|' << line.name << '|' << line.named_by_short_name
+      << line.table_columns << line.nt_columns << line.dos_columns << line.marker_first
+      << line.has_short_extension << '|' << line.mode << '|' << line.date << '|' << date.first
+      << ' ' << date.second << ' ' << date.third << ' ' << int{date.first_digits} << ' '
+      << int{date.third_digits} << ' ' << int{date.separator} << '|' << line.time << '|'
+      << line.markers << '|' << line.size_or_kind << '|' << line.target << '|' << line.short_name
+      << '|' << line.short_extension << '|' << line.text << '|' << line.code_page << '|'
+      << line.files << ' ' << line.bytes << ' ' << line.folders << '|' << line.told << '|'
+      << line.folder << '|' << static_cast<int>(line.type) << '|'
+      << (line.size ? std::to_string(*line.size) : "-") << '|' << line.dated_unreadably << '|';
+  if (line.modified) {
+    const Timestamp& at = *line.modified;
+    out << at.year << '-' << at.month << '-' << at.day << ' ' << at.hour << ':' << at.minute << ' '
+        << at.has_time;
+  }
+  return out.str();
+}
+
+// The records of the kinds that tell their entries whole read every line into
+// one ListingLine, cleared by clear_told_line: what their dialects write must
+// all be cleared, so that no line keeps what the line before it told.
+TEST(Dialects, ALineOfAToldKindClearedReadsAsANewOne) {
+  struct ToldListing {
+    const char* file;  // under the project's folder
+    ListingKind kind;
+    const char* code_page;  // its lines' code page, decoded to UTF-8 as the records do
+  };
+  const ToldListing listings[] = {
+      {"examples/dir-bare.lst", ListingKind::bare, "utf-8"},
+      {"examples/dir-s-b.txt", ListingKind::paths, "utf-8"},
+      {"examples/find.txt", ListingKind::paths, "utf-8"},
+      {"examples/tree-437.txt", ListingKind::windows_tree, "437"},
+      {"fuzz/corpus/tree-ascii-chunk-5", ListingKind::windows_tree, "utf-8"},
+      {"examples/linux-tree.txt", ListingKind::linux_tree, "utf-8"},
+      {"fuzz/corpus/linux-tree-chunk-5", ListingKind::linux_tree, "utf-8"},
+      {"examples/ls-lR.txt", ListingKind::ls, "utf-8"},
+      {"fuzz/corpus/ls-lR-chunk-5", ListingKind::ls, "utf-8"},
+  };
+  const CodePage utf8{CodePage::Kind::utf8, nullptr};
+  for (const ToldListing& listing : listings) {
+    std::ifstream file(std::string(CDLISTPAGE_SOURCE) + "/" + listing.file, std::ios::binary);
+    ASSERT_TRUE(file) << listing.file;
+    const std::string bytes((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
+    std::string text;
+    append_decoded(*find_code_page(listing.code_page), bytes, text);
+    for (const EntryFields fields : {EntryFields::whole, EntryFields::names}) {
+      ListingLineReader fresh(listing.kind, Timestamp{2004, 12, 1, 12, 0}, fields);
+      TextLines survey(text);
+      while (const std::optional<std::string_view> line = survey.next()) fresh.survey(*line);
+      ListingLineReader reused(fresh);
+      ListingLine line;
+      TextLines lines(text);
+      std::size_t entries = 0;
+      for (std::size_t number = 1; const std::optional<std::string_view> next = lines.next();
+           ++number) {
+        const ListingLine expected = fresh.read(*next, utf8);
+        clear_told_line(line);
+        reused.read_into(*next, utf8, line);
+        ASSERT_EQ(every_field(line), every_field(expected)) << listing.file << ":" << number;
+        entries += expected.kind == LineKind::entry;
+      }
+      EXPECT_GT(entries, 3u) << listing.file;
+    }
   }
 }
 

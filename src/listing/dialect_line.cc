@@ -12,6 +12,21 @@ void tell_entry(ListingLine& line, std::string_view folder, std::string_view nam
   line.type = type;
 }
 
+void clear_told_line(ListingLine& line) {
+  line.kind = LineKind::other;
+  line.name = {};
+  line.target = {};
+  line.text = {};
+  line.files = 0;
+  line.folders = 0;
+  line.told = false;
+  line.folder = {};
+  line.type = EntryType::unknown;
+  line.size.reset();
+  line.modified.reset();
+  line.dated_unreadably = false;
+}
+
 bool is_digits(std::string_view word) {
   return !word.empty() && std::all_of(word.begin(), word.end(), is_digit);
 }

@@ -13,6 +13,12 @@
 /// in the folder `folder`, of `type`.
 void tell_entry(ListingLine& line, std::string_view folder, std::string_view name, EntryType type);
 
+/// Makes `line` empty again of all that the dialects of these kinds write
+/// into a line (they write nothing else): its kind, its name, folder, type,
+/// size, modified time and target, a tree's heading text and a Linux tree's
+/// counts. Quicker than a new line, of some 300 bytes, for each line read.
+void clear_told_line(ListingLine& line);
+
 /// True for a word of digits only, and at least one.
 bool is_digits(std::string_view word);
 

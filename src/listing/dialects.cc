@@ -56,10 +56,15 @@ ListingLine read_indented_entry(std::string_view words, const CodePage& code_pag
 
 ListingLine ListingLineReader::read(std::string_view line, const CodePage& code_page) {
   ListingLine read;
-  for (const std::unique_ptr<Dialect>& dialect : dialects_) {
-    if (dialect->read(line, code_page, read)) break;
-  }
+  read_into(line, code_page, read);
   return read;
+}
+
+void ListingLineReader::read_into(std::string_view line, const CodePage& code_page,
+                                  ListingLine& line_read) {
+  for (const std::unique_ptr<Dialect>& dialect : dialects_) {
+    if (dialect->read(line, code_page, line_read)) break;
+  }
 }
 
 void ListingLineReader::pass_over(std::string_view line) {

@@ -56,6 +56,10 @@ class ListingLineReader {
   /// Reads the listing's next line, without its line end, its names in
   /// `code_page`.
   ListingLine read(std::string_view line, const CodePage& code_page = CodePage());
+  /// Reads the listing's next line as `read` does, into `line_read`, which
+  /// comes empty (of a kind that tells its entries whole, as
+  /// clear_told_line leaves it).
+  void read_into(std::string_view line, const CodePage& code_page, ListingLine& line_read);
 
   /// Follows the listing through a line that is not read.
   void pass_over(std::string_view line);

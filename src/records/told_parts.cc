@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "listing/dialect_line.h"
 #include "listing/line_layout.h"
 #include "listing/listing_text.h"
 #include "platform/in_order.h"
@@ -118,8 +119,11 @@ void ListingRecords::ToldPartReader::read(std::size_t index) {
   // A part in ASCII, as most are, is told so once, not line by line.
   const bool in_ascii = is_ascii(text->text);
   TextLines lines(text->text);
+  ListingLine read;  // each line's, cleared of the line before's
   while (const std::optional<std::string_view> line = lines.next()) {
-    take(reader->read(in_ascii ? *line : records_.told_text(*line, decoding_), UTF8));
+    clear_told_line(read);
+    reader->read_into(in_ascii ? *line : records_.told_text(*line, decoding_), UTF8, read);
+    take(read);
     ++batch_.lines;
   }
   if (reader->holds_line() && !batch_.ends_listing) read_on(*reader, index + 1);
