@@ -7,6 +7,7 @@
 #include "listing/dialect_line.h"
 #include "listing/listing_dates.h"
 #include "listing/listing_tokens.h"
+#include "platform/byte_search.h"
 
 namespace {
 
@@ -22,24 +23,58 @@ bool is_word_space(char c) {
   return c == ' ' || c == '\t';
 }
 
-/// The words of a line one after another, each a view into it: most lines
-/// tell what they are by their first words, which are split alone.
+/// The words of a line one after another, each a view into it: the blanks
+/// of its first 64 bytes, where an entry's date stands, marked at once, and
+/// the words among them found from those marks; any after them byte by byte.
 class LineWordCursor {
  public:
-  explicit LineWordCursor(std::string_view line) : line_(line) {}
+  explicit LineWordCursor(std::string_view line) : line_(line), blanks_(blanks_ahead(line)) {}
 
   /// Sets `word` to the next word; false, leaving it as it is, at the line's end.
   bool next(std::string_view& word) {
-    while (at_ < line_.size() && is_word_space(line_[at_])) ++at_;
-    if (at_ == line_.size()) return false;
-    const std::size_t begin = at_;
-    while (at_ < line_.size() && !is_word_space(line_[at_])) ++at_;
-    word = line_.substr(begin, at_ - begin);
+    std::size_t begin = at_;
+    if (begin < MARKED) {
+      const std::uint64_t words = ~blanks_ >> begin;
+      begin = words == 0 ? MARKED : begin + static_cast<std::size_t>(__builtin_ctzll(words));
+    }
+    while (begin < line_.size() && is_word_space(line_[begin])) ++begin;
+    if (begin >= line_.size()) return false;
+    std::size_t end = begin;
+    if (end < MARKED) {
+      const std::uint64_t spaces = blanks_ >> end;
+      end = spaces == 0 ? MARKED : end + static_cast<std::size_t>(__builtin_ctzll(spaces));
+    }
+    while (end < line_.size() && !is_word_space(line_[end])) ++end;
+    word = line_.substr(begin, end - begin);
+    at_ = end;
     return true;
   }
 
  private:
+  static constexpr std::size_t MARKED = 64;  // the bytes that `blanks_` marks
+
+  /// Bit i for byte i of the line's first 64 that is a blank, or beyond its end.
+  static std::uint64_t blanks_ahead(std::string_view line) {
+    const char* const p = line.data();
+    const std::size_t size = line.size();
+    if (size >= MARKED) {
+      return std::uint64_t{space_or_tab_bits(p)} | std::uint64_t{space_or_tab_bits(p + 16)} << 16 |
+             std::uint64_t{space_or_tab_bits(p + 32)} << 32 |
+             std::uint64_t{space_or_tab_bits(p + 48)} << 48;
+    }
+    std::uint64_t blanks = ~std::uint64_t{0} << size;
+    std::size_t at = 0;
+    for (; at + 16 <= size; at += 16) blanks |= std::uint64_t{space_or_tab_bits(p + at)} << at;
+    if (at < size && size >= 16) {
+      // The last 16 bytes, of which those before `at` are marked already.
+      blanks |= std::uint64_t{space_or_tab_bits(p + size - 16) >> (16 - (size - at))} << at;
+    }
+    for (; size < 16 && at < size; ++at) blanks |= std::uint64_t{is_word_space(p[at])} << at;
+    return blanks;
+  }
+
   std::string_view line_;
+  std::uint64_t blanks_;
   std::size_t at_ = 0;  // where the words not yet split begin
 };
 

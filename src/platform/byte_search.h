@@ -190,6 +190,17 @@ inline unsigned bits_of(const char* p, char a, char b, char c) {
 #endif
 }
 
+/// Spaces and tabs, which part the words of an ls -lR line.
+inline unsigned space_or_tab_bits(const char* p) {
+#if defined(__SSE2__)
+  const __m128i block = byte_search::load_block(p);
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+      _mm_cmpeq_epi8(block, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(block, _mm_set1_epi8('\t')))));
+#else
+  return byte_search::bits_one_by_one(p, [](unsigned char c) { return c == ' ' || c == '\t'; });
+#endif
+}
+
 /// NUL.
 inline unsigned nul_bits(const char* p) {
 #if defined(__SSE2__)
