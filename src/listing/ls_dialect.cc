@@ -32,26 +32,29 @@ class LineWordCursor {
 
   /// Sets `word` to the next word; false, leaving it as it is, at the line's end.
   bool next(std::string_view& word) {
-    std::size_t begin = at_;
-    if (begin < MARKED) {
-      const std::uint64_t words = ~blanks_ >> begin;
-      begin = words == 0 ? MARKED : begin + static_cast<std::size_t>(__builtin_ctzll(words));
-    }
-    while (begin < line_.size() && is_word_space(line_[begin])) ++begin;
+    const std::size_t begin = first_from(at_, ~blanks_, false);
     if (begin >= line_.size()) return false;
-    std::size_t end = begin;
-    if (end < MARKED) {
-      const std::uint64_t spaces = blanks_ >> end;
-      end = spaces == 0 ? MARKED : end + static_cast<std::size_t>(__builtin_ctzll(spaces));
-    }
-    while (end < line_.size() && !is_word_space(line_[end])) ++end;
-    word = line_.substr(begin, end - begin);
-    at_ = end;
+    at_ = first_from(begin, blanks_, true);
+    word = line_.substr(begin, at_ - begin);
     return true;
   }
 
  private:
   static constexpr std::size_t MARKED = 64;  // the bytes that `blanks_` marks
+
+  /// Where the first byte from `at` on is a blank, where `blank`, or is
+  /// none: of the first 64 bytes, the first that `marks` marks (bit i for
+  /// byte i); after them, byte by byte.
+  std::size_t first_from(std::size_t at, std::uint64_t marks, bool blank) const {
+    if (at < MARKED) {
+      if (const std::uint64_t found = marks >> at) {
+        return at + static_cast<std::size_t>(__builtin_ctzll(found));
+      }
+      at = MARKED;
+    }
+    while (at < line_.size() && is_word_space(line_[at]) != blank) ++at;
+    return at;
+  }
 
   /// Bit i for byte i of the line's first 64 that is a blank, or beyond its end.
   static std::uint64_t blanks_ahead(std::string_view line) {
