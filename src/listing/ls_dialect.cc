@@ -25,33 +25,43 @@ bool is_word_space(char c) {
 
 /// The words of a line one after another, each a view into it: the blanks
 /// of its first 64 bytes, where an entry's date stands, marked at once, and
-/// the words among them found from those marks; any after them byte by byte.
+/// the words that begin among them found from where words begin and end
+/// there; any after them byte by byte.
 class LineWordCursor {
  public:
-  explicit LineWordCursor(std::string_view line) : line_(line), blanks_(blanks_ahead(line)) {}
+  explicit LineWordCursor(std::string_view line) : line_(line) {
+    const std::uint64_t blanks = blanks_ahead(line);
+    begins_ = ~blanks & (blanks << 1 | 1);
+    ends_ = blanks & (~blanks << 1);
+  }
 
   /// Sets `word` to the next word; false, leaving it as it is, at the line's end.
   bool next(std::string_view& word) {
-    const std::size_t begin = first_from(at_, ~blanks_, false);
-    if (begin >= line_.size()) return false;
-    at_ = first_from(begin, blanks_, true);
+    std::size_t begin;
+    if (begins_ != 0) {
+      begin = static_cast<std::size_t>(__builtin_ctzll(begins_));
+      begins_ &= begins_ - 1;
+      if (ends_ != 0) {
+        at_ = static_cast<std::size_t>(__builtin_ctzll(ends_));
+        ends_ &= ends_ - 1;
+      } else {
+        at_ = first_from(MARKED, true);  // a word on past the marked bytes
+      }
+    } else {
+      begin = first_from(at_, false);
+      if (begin >= line_.size()) return false;
+      at_ = first_from(begin, true);
+    }
     word = line_.substr(begin, at_ - begin);
     return true;
   }
 
  private:
-  static constexpr std::size_t MARKED = 64;  // the bytes that `blanks_` marks
+  static constexpr std::size_t MARKED = 64;  // the bytes whose blanks are marked
 
   /// Where the first byte from `at` on is a blank, where `blank`, or is
-  /// none: of the first 64 bytes, the first that `marks` marks (bit i for
-  /// byte i); after them, byte by byte.
-  std::size_t first_from(std::size_t at, std::uint64_t marks, bool blank) const {
-    if (at < MARKED) {
-      if (const std::uint64_t found = marks >> at) {
-        return at + static_cast<std::size_t>(__builtin_ctzll(found));
-      }
-      at = MARKED;
-    }
+  /// none, tested byte by byte; the line's size for none.
+  std::size_t first_from(std::size_t at, bool blank) const {
     while (at < line_.size() && is_word_space(line_[at]) != blank) ++at;
     return at;
   }
@@ -77,8 +87,11 @@ class LineWordCursor {
   }
 
   std::string_view line_;
-  std::uint64_t blanks_;
-  std::size_t at_ = 0;  // where the words not yet split begin
+  // Bit i for byte i of the first 64 where a word not yet split begins, and
+  // where one ends (the blank after it, or the line's end).
+  std::uint64_t begins_;
+  std::uint64_t ends_;
+  std::size_t at_ = 0;  // where the words not yet split begin, past those of the marks
 };
 
 /// The words of a line, split into `words` as far as they are asked for.
