@@ -1,6 +1,7 @@
 #include "listing/ls_dialect.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <tuple>
 #include <vector>
 
@@ -140,14 +141,21 @@ bool read_clock(std::string_view word, Timestamp& stamp) {
   return true;
 }
 
+/// The three letters of `name` as one number, the first the highest.
+constexpr std::uint32_t packed_letters(std::string_view name) {
+  return std::uint32_t{static_cast<unsigned char>(name[0])} << 16 |
+         std::uint32_t{static_cast<unsigned char>(name[1])} << 8 |
+         std::uint32_t{static_cast<unsigned char>(name[2])};
+}
+
 /// The number of the month that a name of three letters, such as Mar, names,
-/// from 1; 0 for none. Compared letter by letter, as each name is short.
+/// from 1; 0 for none. Compared with every month's name, without a branch
+/// that the months of a listing, in no order, would mislead.
 int number_of_month(std::string_view name) {
-  for (int i = 0; i < 12; ++i) {
-    const std::string_view month = MONTHS[i];
-    if (month[0] == name[0] && month[1] == name[1] && month[2] == name[2]) return i + 1;
-  }
-  return 0;
+  const std::uint32_t letters = packed_letters(name);
+  int number = 0;
+  for (int i = 0; i < 12; ++i) number |= (letters == packed_letters(MONTHS[i])) * (i + 1);
+  return number;
 }
 
 /// A set of bytes, looked up as one table.
