@@ -45,6 +45,16 @@ TEST(LsDialect, EntryLinesOfEveryLsAndTimeStyle) {
       {"-rw-r--r-- 1 u g 12 2003-03-14 a b c d e f g h i.mp3",
        "d|a b c d e f g h i.mp3|file|12|2003-03-14|"},
       {"-rw-r--r-- 1 u g 12 mars 14  2004 a b c d e f g.txt", "d|a b c d e f g.txt|file|12|?|"},
+      // A line's first 64 bytes are split at once, any after them one by one:
+      // a date past them, a word across their end, one that ends with them,
+      // a line of 64 bytes, and tabs.
+      {"-rw-r--r-- 1 ownerxxxxxxxxxxxxxxxxxxxxx groupxxxxxxxxxxxxxxxxxxxxx 12 Mar 14  2004 far.mp3",
+       "d|far.mp3|file|12|2004-03-14|"},
+      {"-rw-r--r-- 1 ooooooooooooooooooooooooooooooooo g 12 Mar 14  2004 at the end.mp3",
+       "d|at the end.mp3|file|12|2004-03-14|"},
+      {"-rw-r--r-- 1 ooooooooooooooooooooooooooo g 12 Mar 14  2004 n.mp3",
+       "d|n.mp3|file|12|2004-03-14|"},
+      {"-rw-r--r--\t1\tu\tg\t12\tMar 14\t 2004\ttabbed.mp3", "d|tabbed.mp3|file|12|2004-03-14|"},
   };
   for (const LsCase& c : cases) {
     EXPECT_EQ(told_lines(ListingKind::ls, std::string("d:\n") + c.line + "\n"), Told{c.told})

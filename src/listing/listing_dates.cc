@@ -147,8 +147,9 @@ int digits_value(std::string_view digits) {
 bool is_valid_day(int year, int month, int day) {
   static constexpr int DAYS[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (month < 1 || month > 12 || day < 1 || day > DAYS[month - 1]) return false;
-  const bool leap_year = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month != 2 || day != 29 || leap_year;
+  // The year tells only of the 29th of February.
+  if (month != 2 || day != 29) return true;
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
 
 std::optional<ClockTime> read_clock_token(std::string_view token) {

@@ -3,7 +3,8 @@
 // other processors. The search with which the page writer finds the bytes of
 // a name to escape, the first of a few bytes in a range, is inline, as it is
 // called for every name with a range of a few dozen bytes; the marking of a
-// chunk's stop bytes, and the reading of those marks, serve the stop index.
+// chunk's stop bytes, and the reading of those marks, serve the stop index;
+// the marks of the blanks at the front of an ls -lR line, its words.
 #ifndef CDLISTPAGE_BYTE_SEARCH_H_
 #define CDLISTPAGE_BYTE_SEARCH_H_
 
@@ -188,6 +189,11 @@ inline unsigned bits_of(const char* p, char a, char b, char c) {
            byte == static_cast<unsigned char>(c);
   });
 #endif
+}
+
+/// Spaces and tabs, which part the words of an ls -lR line.
+inline unsigned space_or_tab_bits(const char* p) {
+  return bits_of(p, ' ', '\t', '\t');
 }
 
 /// NUL.

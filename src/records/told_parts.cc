@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "listing/dialect_line.h"
 #include "listing/line_layout.h"
 #include "listing/listing_text.h"
 #include "platform/in_order.h"
@@ -124,9 +125,11 @@ void ListingRecords::ToldPartReader::read(std::size_t index) {
     return;
   }
   part_text_ = text->text;
+  // A part in ASCII, as most are, is told so once, not line by line.
+  const bool in_ascii = is_ascii(text->text);
   TextLines lines(text->text);
   while (const std::optional<std::string_view> line = lines.next()) {
-    reader->read(records_.told_text(*line, decoding_), UTF8, line_);
+    reader->read(in_ascii ? *line : records_.told_text(*line, decoding_), UTF8, line_);
     take(line_);
     ++batch_.lines;
   }
