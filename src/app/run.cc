@@ -254,7 +254,7 @@ bool write_output(const FileNames& names, OpenedListings& listings, const Comman
   // the run's thread waits for. On fewer processors, where the rows come
   // slower, the smaller buffer holds less memory for the same speed.
   const bool many_helpers = usable_processors() >= 4;
-  PageStream page([&](std::string_view block) { return page_output.write(block); },
+  PageStream page([&](const PageBlocks& blocks) { return page_output.write(blocks); },
                   command.format != OutputFormat::classic && many_helpers
                       ? RECORDS_BUFFER_SIZE
                       : PageStream::DEFAULT_BUFFER_SIZE);

@@ -4,10 +4,21 @@
 #include <utility>
 
 PageStream::PageStream(PageSink sink, std::size_t buffer_size)
+    : PageStream(
+          [sink = std::move(sink)](const PageBlocks& blocks) {
+            if (blocks.empty()) return sink({});
+            return std::all_of(blocks.begin(), blocks.end(),
+                               [&sink](std::string_view block) { return sink(block); });
+          },
+          buffer_size) {}
+
+PageStream::PageStream(PageBlocksSink sink, std::size_t buffer_size)
     : sink_(std::move(sink)),
       buffer_size_(std::max<std::size_t>(buffer_size, 1)),
       buffers_(new char[2 * (buffer_size_ + BUFFER_SLACK)]),
-      buffer_(buffers_.get()) {}
+      buffer_(buffers_.get()) {
+  for (PageBlocks& blocks : blocks_) blocks.reserve(MOST_BLOCKS);
+}
 
 PageStream::~PageStream() {
   if (!failed_) sink_({});
@@ -30,21 +41,62 @@ void PageStream::write_beyond_buffer(std::string_view text) {
   }
 }
 
+void PageStream::gather_buffered() {
+  gather({buffer_ + gathered_from_, buffered_ - gathered_from_});
+  gathered_from_ = buffered_;
+}
+
+void PageStream::gather(std::string_view block) {
+  if (block.empty()) return;
+  PageBlocks& blocks = blocks_[gathering_];
+  if (!blocks.empty() && blocks.back().data() + blocks.back().size() == block.data()) {
+    blocks.back() = {blocks.back().data(), blocks.back().size() + block.size()};
+  } else {
+    blocks.push_back(block);
+  }
+  gathered_ += block.size();
+}
+
+void PageStream::make_room_for_blocks() {
+  // A hand-over gathers the buffered text as a block too.
+  if (blocks_[gathering_].size() + 3 > MOST_BLOCKS) hand_over();
+}
+
+void PageStream::keep(std::string_view block) {
+  make_room_for_blocks();
+  gather_buffered();
+  gather(block);
+  if (gathered_ >= buffer_size_) hand_over();
+}
+
 void PageStream::hand_over() {
-  if (!failed_ && buffered_ > 0) failed_ = !sink_({buffer_, buffered_});
+  gather_buffered();
+  PageBlocks& blocks = blocks_[gathering_];
+  if (blocks.empty()) return;
+  if (!failed_) failed_ = !sink_(blocks);
+  ++handovers_;
+  // The sink is done with the blocks of the hand-over before this one, and
+  // with the other buffer, which they were in.
+  gathering_ = 1 - gathering_;
+  blocks_[gathering_].clear();
+  gathered_ = 0;
   char* const first = buffers_.get();
   buffer_ = buffer_ == first ? first + buffer_size_ + BUFFER_SLACK : first;
   buffered_ = 0;
+  gathered_from_ = 0;
 }
 
 bool PageStream::write_block(std::string_view block) {
+  make_room_for_blocks();
+  gather_buffered();
+  if (!failed_) gather(block);
   hand_over();
-  if (!failed_ && !block.empty()) failed_ = !sink_(block);
   return !failed_;
 }
 
 bool PageStream::flush() {
   hand_over();
   if (!failed_) failed_ = !sink_({});
+  ++handovers_;
   return !failed_;
 }

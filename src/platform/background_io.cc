@@ -1,11 +1,19 @@
 #include "platform/background_io.h"
 
+#include <cstring>
+#include <new>
 #include <utility>
 
 #include "platform/in_order.h"
 
 // A thread that cannot start leaves its reads or writes to be done when asked.
 namespace {
+
+/// Blocks shorter than this are gathered into one write with the blocks
+/// around them; a longer one is written as it is.
+constexpr std::size_t WRITTEN_AS_IT_IS = 16 * 1024;
+/// The most bytes of short blocks gathered for one write.
+constexpr std::size_t GATHERED_SIZE = 256 * 1024;
 
 /// Tells a thread to stop, under the lock of the state it shares, and waits
 /// until it has.
@@ -86,31 +94,52 @@ WriteBehind::~WriteBehind() {
   finish();
 }
 
-bool WriteBehind::write(std::string_view block) {
+bool WriteBehind::write(const std::vector<std::string_view>& blocks) {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return pending_.empty(); });
-  if (failed_ || block.empty()) return !failed_;
+  changed_.wait(lock, [this] { return pending_ == nullptr; });
+  if (failed_ || blocks.empty()) return !failed_;
+  // Without the room to gather them, blocks are written one at a time.
+  if (!gathered_) gathered_.reset(new (std::nothrow) char[GATHERED_SIZE]);
   if (!writer_.joinable()) {
-    failed_ = !file_.write(block);
+    failed_ = !write_now(blocks);
     return !failed_;
   }
-  pending_ = block;
+  pending_ = &blocks;
   lock.unlock();
   changed_.notify_all();
   return true;
 }
 
+bool WriteBehind::write_now(const std::vector<std::string_view>& blocks) {
+  std::size_t gathered = 0;
+  const auto write_gathered = [&] {
+    const bool written = gathered == 0 || file_.write({gathered_.get(), gathered});
+    gathered = 0;
+    return written;
+  };
+  for (const std::string_view block : blocks) {
+    if (block.size() >= WRITTEN_AS_IT_IS || !gathered_) {
+      if (!write_gathered() || !file_.write(block)) return false;
+      continue;
+    }
+    if (block.size() > GATHERED_SIZE - gathered && !write_gathered()) return false;
+    std::memcpy(gathered_.get() + gathered, block.data(), block.size());
+    gathered += block.size();
+  }
+  return write_gathered();
+}
+
 void WriteBehind::write_blocks() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
-    if (pending_.empty()) return;
-    const std::string_view block = pending_;
+    changed_.wait(lock, [this] { return stopping_ || pending_ != nullptr; });
+    if (pending_ == nullptr) return;
+    const std::vector<std::string_view>& blocks = *pending_;
     lock.unlock();
-    const bool written = file_.write(block);
+    const bool written = write_now(blocks);
     lock.lock();
     failed_ = !written;
-    pending_ = {};
+    pending_ = nullptr;
     changed_.notify_all();
   }
 }

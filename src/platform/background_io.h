@@ -14,9 +14,11 @@
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -62,8 +64,9 @@ class ReadAhead {
   std::thread reader_;
 };
 
-/// A page file written behind: a thread writes each block of the page while
-/// the scan fills the next one.
+/// A page file written behind: a thread writes each hand-over of the page's
+/// blocks while the scan fills the next one. The short blocks of a hand-over
+/// are gathered into one write, a long one written as it is.
 class WriteBehind {
  public:
   /// Starts writing behind when `file` is written to a temporary file.
@@ -73,26 +76,29 @@ class WriteBehind {
   /// Writes what is left and stops.
   ~WriteBehind();
 
-  /// Writes `block` once the block before it is written, perhaps after
-  /// returning: it stays unchanged until the next call. An empty block waits
-  /// until every block is written. False once a write has failed.
-  bool write(std::string_view block);
+  /// Writes `blocks`, in order, once the blocks before them are written,
+  /// perhaps after returning: they stay unchanged until the next call. No
+  /// blocks wait until every block is written. False once a write has failed.
+  bool write(const std::vector<std::string_view>& blocks);
 
   /// Waits until every block is written and stops writing behind; false when
   /// a write failed, whose errno value the page file keeps.
   bool finish();
 
  private:
-  /// What the thread does: writes each block handed over until it is stopped.
+  /// What the thread does: writes each hand-over of blocks until it is stopped.
   void write_blocks();
+  /// Writes the blocks, the short ones gathered first; false when a write failed.
+  bool write_now(const std::vector<std::string_view>& blocks);
 
   PageFile& file_;
+  std::unique_ptr<char[]> gathered_;  // where short blocks are gathered, GATHERED_SIZE bytes
   std::mutex mutex_;
   std::condition_variable changed_;
   // Shared with the thread, under mutex_:
-  std::string_view pending_;  // the block being written, or empty
-  bool stopping_ = false;     // no block follows
-  bool failed_ = false;       // a write failed; nothing more is written
+  const std::vector<std::string_view>* pending_ = nullptr;  // the blocks being written, or null
+  bool stopping_ = false;                                   // no block follows
+  bool failed_ = false;  // a write failed; nothing more is written
   std::thread writer_;
 };
 
