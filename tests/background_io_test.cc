@@ -1,5 +1,4 @@
-// The page written behind: each hand-over's blocks written in order, the
-// short ones gathered, the long ones as they are.
+// The page written behind: each hand-over's blocks written in order.
 #include "platform/background_io.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +20,8 @@ std::string read_whole(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Hand-overs of many short blocks (more than one write gathers), with long
-// ones among them, each hand-over's blocks kept until the next call.
+// Hand-overs of more blocks than one system call writes, short and long
+// (more than a Windows write gathers), each kept until the next call.
 TEST(WriteBehind, BlocksOfEveryLengthWrittenInOrder) {
   const fs::path folder =
       fs::temp_directory_path() /
@@ -31,8 +30,8 @@ TEST(WriteBehind, BlocksOfEveryLengthWrittenInOrder) {
   fs::create_directories(folder);
   const fs::path name = folder / "page.csv";
   std::vector<std::string> texts;
-  for (int i = 0; i < 300; ++i) {
-    const std::size_t length = i == 100 ? 40000 : i == 200 ? 20000 : 1000 + i;
+  for (int i = 0; i < 3000; ++i) {
+    const std::size_t length = i == 100 ? 400000 : i == 2000 ? 20000 : i % 50;
     texts.push_back(std::string(length, static_cast<char>('a' + i % 26)));
   }
   std::vector<std::string_view> first, second;

@@ -118,6 +118,7 @@ std::string csv_written(const std::string& listing, std::size_t part_size, std::
 // done with them and only then read into again: what the sink reads at its
 // next call is what it was handed.
 TEST(RecordPipeline, RowsHandedAsTheyAreStayUntilTheSinkIsDoneWithThem) {
+  if (!pipeline_parts::hands_rows_as_they_are()) GTEST_SKIP() << "few processors: rows are copied";
   const std::string listing = listing_of(300, 30);
   const std::string at_once = csv_written(listing, 4096, 16 * 1024, false);
   EXPECT_EQ(std::count(at_once.begin(), at_once.end(), '\n'), 300 * 30 + 1);

@@ -46,12 +46,21 @@ inline std::size_t parts_held(std::size_t part_size) {
   return std::max<std::size_t>(std::min(helping_threads() + 2, by_bytes), 3);
 }
 
+/// Whether the rows of the parts go to the page as they are: where many
+/// helpers read the parts, and the run's thread that takes them is the
+/// limit. On fewer processors the helpers are, and a copy of the rows into
+/// the page buffer costs the system less than writes of many blocks (on one
+/// processor, 0.14 against 0.21 s of system time for the 98 listing's CSV).
+inline bool hands_rows_as_they_are() {
+  return helping_threads() >= 4;
+}
+
 /// The rows of the parts taken, handed to the page as they are rather than
-/// copied, each kept until the page's sink is done with it; then it is a
-/// spare, for the rows of a part read later.
+/// copied where `hands_rows_as_they_are`, each kept until the page's sink is
+/// done with it; then it is a spare, for the rows of a part read later.
 class HandedRows {
  public:
-  explicit HandedRows(PageStream& page) : page_(page) {}
+  explicit HandedRows(PageStream& page) : page_(page), keeps_(hands_rows_as_they_are()) {}
   HandedRows(const HandedRows&) = delete;
   HandedRows& operator=(const HandedRows&) = delete;
   /// Makes the sink be done with every row handed before they go.
@@ -65,7 +74,7 @@ class HandedRows {
   /// spare buffer for its next rows; else copied.
   template <typename Take>
   void take(RowBuffer& rows, const Take& take) {
-    const bool kept = rows.size() >= KEPT_LEAST;
+    const bool kept = keeps_ && rows.size() >= KEPT_LEAST;
     page_.keep_blocks(kept);
     take();
     page_.keep_blocks(false);
@@ -100,6 +109,7 @@ class HandedRows {
     std::uint64_t kept_until;  // the page's sink is done with them after this hand-over
   };
   PageStream& page_;
+  const bool keeps_;           // hands rows as they are
   std::deque<Handed> handed_;  // in the order handed
 };
 

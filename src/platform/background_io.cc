@@ -1,19 +1,11 @@
 #include "platform/background_io.h"
 
-#include <cstring>
-#include <new>
 #include <utility>
 
 #include "platform/in_order.h"
 
 // A thread that cannot start leaves its reads or writes to be done when asked.
 namespace {
-
-/// Blocks shorter than this are gathered into one write with the blocks
-/// around them; a longer one is written as it is.
-constexpr std::size_t WRITTEN_AS_IT_IS = 16 * 1024;
-/// The most bytes of short blocks gathered for one write.
-constexpr std::size_t GATHERED_SIZE = 256 * 1024;
 
 /// Tells a thread to stop, under the lock of the state it shares, and waits
 /// until it has.
@@ -98,35 +90,14 @@ bool WriteBehind::write(const std::vector<std::string_view>& blocks) {
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [this] { return pending_ == nullptr; });
   if (failed_ || blocks.empty()) return !failed_;
-  // Without the room to gather them, blocks are written one at a time.
-  if (!gathered_) gathered_.reset(new (std::nothrow) char[GATHERED_SIZE]);
   if (!writer_.joinable()) {
-    failed_ = !write_now(blocks);
+    failed_ = !file_.write(blocks.data(), blocks.size());
     return !failed_;
   }
   pending_ = &blocks;
   lock.unlock();
   changed_.notify_all();
   return true;
-}
-
-bool WriteBehind::write_now(const std::vector<std::string_view>& blocks) {
-  std::size_t gathered = 0;
-  const auto write_gathered = [&] {
-    const bool written = gathered == 0 || file_.write({gathered_.get(), gathered});
-    gathered = 0;
-    return written;
-  };
-  for (const std::string_view block : blocks) {
-    if (block.size() >= WRITTEN_AS_IT_IS || !gathered_) {
-      if (!write_gathered() || !file_.write(block)) return false;
-      continue;
-    }
-    if (block.size() > GATHERED_SIZE - gathered && !write_gathered()) return false;
-    std::memcpy(gathered_.get() + gathered, block.data(), block.size());
-    gathered += block.size();
-  }
-  return write_gathered();
 }
 
 void WriteBehind::write_blocks() {
@@ -136,7 +107,7 @@ void WriteBehind::write_blocks() {
     if (pending_ == nullptr) return;
     const std::vector<std::string_view>& blocks = *pending_;
     lock.unlock();
-    const bool written = write_now(blocks);
+    const bool written = file_.write(blocks.data(), blocks.size());
     lock.lock();
     failed_ = !written;
     pending_ = nullptr;

@@ -14,7 +14,6 @@
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -65,8 +64,8 @@ class ReadAhead {
 };
 
 /// A page file written behind: a thread writes each hand-over of the page's
-/// blocks while the scan fills the next one. The short blocks of a hand-over
-/// are gathered into one write, a long one written as it is.
+/// blocks, in as few writes as the system allows, while the scan fills the
+/// next one.
 class WriteBehind {
  public:
   /// Starts writing behind when `file` is written to a temporary file.
@@ -88,11 +87,8 @@ class WriteBehind {
  private:
   /// What the thread does: writes each hand-over of blocks until it is stopped.
   void write_blocks();
-  /// Writes the blocks, the short ones gathered first; false when a write failed.
-  bool write_now(const std::vector<std::string_view>& blocks);
 
   PageFile& file_;
-  std::unique_ptr<char[]> gathered_;  // where short blocks are gathered, GATHERED_SIZE bytes
   std::mutex mutex_;
   std::condition_variable changed_;
   // Shared with the thread, under mutex_:
