@@ -26,8 +26,10 @@
 
 namespace {
 
-/// The page buffer of the records' formats.
-constexpr std::size_t RECORDS_BUFFER_SIZE = 1 << 20;
+/// The page buffer of the records' formats, and how much of their rows, kept
+/// as they are, goes to the page file in one hand-over: with 1 MiB, 1 to 1.6
+/// MiB more memory was held for the same speed.
+constexpr std::size_t RECORDS_BUFFER_SIZE = 1 << 19;
 
 /// The listing that `argument` names: "-" is standard input.
 FileName listing_name(const std::string& argument) {
