@@ -66,7 +66,7 @@ class HandedRows {
   /// Makes the sink be done with every row handed before they go.
   ~HandedRows() {
     page_.keep_blocks(false);
-    page_.flush();
+    if (kept_any_) page_.flush();
   }
 
   /// Takes a part by `take`, which hands its `rows` to the page: as they are
@@ -75,6 +75,7 @@ class HandedRows {
   template <typename Take>
   void take(RowBuffer& rows, const Take& take) {
     const bool kept = keeps_ && rows.size() >= KEPT_LEAST;
+    kept_any_ = kept_any_ || kept;  // the page may read them, though `take` throws
     page_.keep_blocks(kept);
     take();
     page_.keep_blocks(false);
@@ -110,6 +111,7 @@ class HandedRows {
   };
   PageStream& page_;
   const bool keeps_;           // hands rows as they are
+  bool kept_any_ = false;      // has handed rows as they are
   std::deque<Handed> handed_;  // in the order handed
 };
 
