@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,76 @@ TEST(PageStream, SinkFailureIsKeptAndLaterTextDropped) {
   EXPECT_FALSE(page.flush());
   EXPECT_FALSE(page.flush());
   EXPECT_EQ(blocks.size(), 1u);  // nothing more is offered after the failure
+}
+
+// While the page keeps blocks, a text gathered elsewhere goes to the sink
+// itself, between the buffered texts around it, and the parts of one text
+// given in turn go as one block; the sink may read them until its next call,
+// and the page tells when that has come. While it keeps none, text is copied.
+TEST(PageStream, KeptBlocksGoToTheSinkAsTheyAreUntilItsNextCall) {
+  std::vector<PageBlocks> handed;
+  std::string file;
+  PageStream page(
+      [&](const PageBlocks& blocks) {
+        handed.push_back(blocks);
+        for (std::string_view block : blocks) file.append(block);
+        return true;
+      },
+      64);
+  const std::string rows = std::string(30, 'a') + std::string(30, 'b');
+  const std::string more(20, 'c');
+  page.keep_blocks(true);
+  page.write("<p>");
+  page.write_kept(std::string_view(rows).substr(0, 30));
+  page.write_kept(std::string_view(rows).substr(30));
+  EXPECT_TRUE(handed.empty()) << "less than the buffer's size is gathered";
+  const std::uint64_t kept = page.kept_until();
+  page.write("x");
+  page.write_kept(more);  // 84 bytes gathered: they go
+  ASSERT_EQ(handed.size(), 1u);
+  ASSERT_EQ(handed[0].size(), 4u);
+  EXPECT_EQ(handed[0][0], "<p>");
+  EXPECT_EQ(handed[0][1].data(), rows.data());
+  EXPECT_EQ(handed[0][1].size(), rows.size());
+  EXPECT_EQ(handed[0][2], "x");
+  EXPECT_EQ(handed[0][3].data(), more.data());
+  EXPECT_FALSE(page.is_done_with(kept));
+  page.keep_blocks(false);
+  page.write_kept(more);
+  EXPECT_TRUE(page.flush());
+  EXPECT_TRUE(page.is_done_with(kept));
+  ASSERT_EQ(handed.size(), 3u);  // the copy, and the flush's empty call
+  ASSERT_EQ(handed[1].size(), 1u);
+  EXPECT_NE(handed[1][0].data(), more.data());
+  EXPECT_TRUE(handed[2].empty());
+  EXPECT_EQ(file, "<p>" + rows + "x" + more + more);
+}
+
+// However many short blocks are kept, a hand-over holds no more than the
+// room set aside for them, and every byte goes in order.
+TEST(PageStream, ManyShortKeptBlocksGoInSeveralHandOvers) {
+  std::string file;
+  std::size_t most_blocks = 0;
+  PageStream page(
+      [&](const PageBlocks& blocks) {
+        most_blocks = std::max(most_blocks, blocks.size());
+        for (std::string_view block : blocks) file.append(block);
+        return true;
+      },
+      1 << 20);
+  const std::string text = "0123456789";
+  std::string expected;
+  page.keep_blocks(true);
+  for (int i = 0; i < 10000; ++i) {
+    page.write(",");
+    page.write_kept(std::string_view(text).substr(i % 10, 1));
+    expected += ',';
+    expected += text[i % 10];
+  }
+  EXPECT_TRUE(page.flush());
+  EXPECT_EQ(file, expected);
+  EXPECT_GT(most_blocks, 1000u);
+  EXPECT_LE(most_blocks, PageStream::MOST_BLOCKS);
 }
 
 }  // namespace

@@ -129,7 +129,7 @@ ListingRecordOptions record_options(const SavedListing& listing, const CommandLi
 /// through the writer (the classic page of a `dir` listing comes from its
 /// scan instead); 0, or the errno value of a read that failed.
 int write_listing_records(PositionedRead read, std::size_t size, ListingRecordOptions options,
-                          RecordWriter& writer, const PageStream& page, std::size_t& entries) {
+                          RecordWriter& writer, PageStream& page, std::size_t& entries) {
   // Of the entries, what the writer takes is all that is read.
   options.entry_fields =
       std::visit([](const auto& out) { return std::decay_t<decltype(out)>::ENTRY_FIELDS; }, writer);
@@ -254,7 +254,7 @@ std::optional<int> write_positioned_listing_records(const SavedListing& listing,
 /// file's name in `failed_file` where that is what failed.
 int write_spooled_records(const ListingSource& source, const SavedListing& listing,
                           const CommandLine& command, const CodePage& code_page, ListingKind kind,
-                          RecordWriter& writer, const PageStream& page, std::size_t& entries,
+                          RecordWriter& writer, PageStream& page, std::size_t& entries,
                           std::string& failed_file) {
   ListingSpool spool;
   switch (spool.copy(source, ListingReader::DEFAULT_CHUNK_SIZE)) {

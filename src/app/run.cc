@@ -26,8 +26,10 @@
 
 namespace {
 
-/// The page buffer of the records' formats.
-constexpr std::size_t RECORDS_BUFFER_SIZE = 1 << 20;
+/// The page buffer of the records' formats, and how much of their rows, kept
+/// as they are, goes to the page file in one hand-over: with 1 MiB, 1 to 1.6
+/// MiB more memory was held for the same speed.
+constexpr std::size_t RECORDS_BUFFER_SIZE = 1 << 19;
 
 /// The listing that `argument` names: "-" is standard input.
 FileName listing_name(const std::string& argument) {
@@ -256,7 +258,7 @@ bool write_output(const FileNames& names, OpenedListings& listings, const Comman
   const bool many_helpers = usable_processors() >= 4;
   // The classic page's parts, which the run's thread only takes in order,
   // are written on that thread (PageStream::write_here).
-  PageStream page([&](std::string_view block) { return page_output.write(block); },
+  PageStream page([&](const PageBlocks& blocks) { return page_output.write(blocks); },
                   command.format != OutputFormat::classic && many_helpers
                       ? RECORDS_BUFFER_SIZE
                       : PageStream::DEFAULT_BUFFER_SIZE,

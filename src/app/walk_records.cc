@@ -3,7 +3,7 @@
 #include "pipeline/record_pipeline.h"
 
 void write_walk_records(FolderWalk& walk, const std::vector<FileIdentity>& left_out,
-                        RecordWriter& writer, const PageStream& page, WalkProgress& progress,
+                        RecordWriter& writer, PageStream& page, WalkProgress& progress,
                         std::size_t& entries) {
   for (const FileIdentity& file : left_out) walk.leave_out(file);
   progress.start();

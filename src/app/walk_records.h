@@ -15,7 +15,7 @@
 /// files of the page left out, their entries added to `entries`; the progress
 /// line meanwhile.
 void write_walk_records(FolderWalk& walk, const std::vector<FileIdentity>& left_out,
-                        RecordWriter& writer, const PageStream& page, WalkProgress& progress,
+                        RecordWriter& writer, PageStream& page, WalkProgress& progress,
                         std::size_t& entries);
 
 #endif  // CDLISTPAGE_APP_WALK_RECORDS_H_

@@ -352,7 +352,7 @@ void CatalogWriter::write(const Folder& folder) {
 
 void CatalogWriter::write_rows(std::string_view rows, const Entry* entries, std::size_t count) {
   begin_rows();
-  page_.write(rows);
+  page_.write_kept(rows);
   for (std::size_t i = 0; i < count; ++i) this->count(entries[i]);
 }
 

@@ -46,7 +46,7 @@ class ClassicPage {
   /// The lines of any folder's entries.
   Rows rows(const Folder&) const { return rows_; }
   /// Writes the lines that Rows wrote.
-  void write_rows(std::string_view rows, const Entry*, std::size_t) { page_.write(rows); }
+  void write_rows(std::string_view rows, const Entry*, std::size_t) { page_.write_kept(rows); }
 
  private:
   PageStream& page_;

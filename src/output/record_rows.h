@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "output/page_stream.h"
 #include "records/record.h"
@@ -16,6 +17,15 @@
 /// Rows written ahead of the page, one after another.
 class RowBuffer {
  public:
+  RowBuffer() = default;
+  RowBuffer(RowBuffer&& other) noexcept { *this = std::move(other); }
+  RowBuffer& operator=(RowBuffer&& other) noexcept {
+    data_ = std::move(other.data_);
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+    return *this;
+  }
+
   /// Room for `size` more bytes, and PageStream::BUFFER_SLACK beyond them
   /// that may be overwritten; `commit` then adds what was written there.
   char* reserve(std::size_t size) {
@@ -26,6 +36,8 @@ class RowBuffer {
 
   std::string_view text() const { return {data_.get(), size_}; }
   std::size_t size() const { return size_; }
+  /// The bytes it holds room for.
+  std::size_t capacity() const { return capacity_; }
   void clear() { size_ = 0; }
 
  private:

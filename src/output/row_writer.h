@@ -59,7 +59,7 @@ class RowWriter {
   /// The rows of the folder's entries on the current disc.
   Rows rows(const Folder& folder) const { return Rows(disc_head_, folder.path); }
   /// Writes the rows of the current folder's `count` entries, which its Rows wrote.
-  void write_rows(std::string_view rows, const Entry*, std::size_t) { page_.write(rows); }
+  void write_rows(std::string_view rows, const Entry*, std::size_t) { page_.write_kept(rows); }
 
  private:
   PageStream& page_;

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <new>
 #include <optional>
 #include <vector>
@@ -43,6 +45,75 @@ inline std::size_t parts_held(std::size_t part_size) {
   const std::size_t by_bytes = MOST_HELD / std::max<std::size_t>(part_size, 1);
   return std::max<std::size_t>(std::min(helping_threads() + 2, by_bytes), 3);
 }
+
+/// Whether the rows of the parts go to the page as they are: where many
+/// helpers read the parts, and the run's thread that takes them is the
+/// limit. On fewer processors the helpers are, and a copy of the rows into
+/// the page buffer costs the system less than writes of many blocks (on one
+/// processor, 0.14 against 0.21 s of system time for the 98 listing's CSV).
+inline bool hands_rows_as_they_are() {
+  return helping_threads() >= 4;
+}
+
+/// The rows of the parts taken, handed to the page as they are rather than
+/// copied where `hands_rows_as_they_are`, each kept until the page's sink is
+/// done with it; then it is a spare, for the rows of a part read later.
+class HandedRows {
+ public:
+  explicit HandedRows(PageStream& page) : page_(page), keeps_(hands_rows_as_they_are()) {}
+  HandedRows(const HandedRows&) = delete;
+  HandedRows& operator=(const HandedRows&) = delete;
+  /// Makes the sink be done with every row handed before they go.
+  ~HandedRows() {
+    page_.keep_blocks(false);
+    if (kept_any_) page_.flush();
+  }
+
+  /// Takes a part by `take`, which hands its `rows` to the page: as they are
+  /// where they are long enough to be worth keeping, the part then given a
+  /// spare buffer for its next rows; else copied.
+  template <typename Take>
+  void take(RowBuffer& rows, const Take& take) {
+    const bool kept = keeps_ && rows.size() >= KEPT_LEAST;
+    kept_any_ = kept_any_ || kept;  // the page may read them, though `take` throws
+    page_.keep_blocks(kept);
+    take();
+    page_.keep_blocks(false);
+    if (!kept) return;
+    handed_.push_back({std::move(rows), page_.kept_until()});
+    rows = spare();
+  }
+
+ private:
+  /// Fewer rows than this are copied: no more buffers are kept than the page's
+  /// sink takes at once, however short each part's rows.
+  static constexpr std::size_t KEPT_LEAST = 4096;
+  /// A buffer that holds room for more than this, grown for a long part, is
+  /// let go once the sink is done with it, rather than kept as a spare.
+  static constexpr std::size_t SPARE_MOST = 256 * 1024;
+
+  /// A buffer that the sink is done with, or a new one.
+  RowBuffer spare() {
+    while (!handed_.empty() && page_.is_done_with(handed_.front().kept_until)) {
+      RowBuffer rows = std::move(handed_.front().rows);
+      handed_.pop_front();
+      if (rows.capacity() <= SPARE_MOST) {
+        rows.clear();
+        return rows;
+      }
+    }
+    return RowBuffer();
+  }
+
+  struct Handed {
+    RowBuffer rows;
+    std::uint64_t kept_until;  // the page's sink is done with them after this hand-over
+  };
+  PageStream& page_;
+  const bool keeps_;           // hands rows as they are
+  bool kept_any_ = false;      // has handed rows as they are
+  std::deque<Handed> handed_;  // in the order handed
+};
 
 /// Writes the rows of the batch's entries, as the writer writes them in each
 /// of its folders; on any thread.
@@ -97,11 +168,12 @@ void take_part(Source& records, Writer& writer, const WrittenPart& part) {
 /// where the page or the listing's reading fails; writes nothing of a listing
 /// whose survey failed.
 template <typename Writer>
-void write_listing_parts(ListingRecords& records, Writer& writer, const PageStream& page) {
+void write_listing_parts(ListingRecords& records, Writer& writer, PageStream& page) {
   static_assert(is_row_writer<Writer>());
   if (records.failed()) return;
   using pipeline_parts::WrittenPart;
   std::vector<WrittenPart> parts(pipeline_parts::parts_held(records.part_size()));
+  pipeline_parts::HandedRows handed(page);  // before the parts' buffers go
   writer.write(records.disc());
   work_in_order(
       records.part_count(), parts.size(),
@@ -114,8 +186,9 @@ void write_listing_parts(ListingRecords& records, Writer& writer, const PageStre
         }
       },
       [&](std::size_t part, std::size_t slot) {
-        if (parts[slot].redo) pipeline_parts::read_part_rows(records, writer, part, parts[slot]);
-        pipeline_parts::take_part(records, writer, parts[slot]);
+        WrittenPart& taken = parts[slot];
+        if (taken.redo) pipeline_parts::read_part_rows(records, writer, part, taken);
+        handed.take(taken.rows, [&] { pipeline_parts::take_part(records, writer, taken); });
         return !page.failed() && !records.failed() && !records.ended();
       });
   writer.write(DiscEnd{});
@@ -127,15 +200,15 @@ void write_listing_parts(ListingRecords& records, Writer& writer, const PageStre
 /// `progress(source)` called after each; yields how many entries were
 /// written. Stops where the page fails.
 template <typename Source, typename Writer, typename Progress>
-std::size_t write_batches(Source& source, Writer& writer, const PageStream& page,
-                          Progress progress) {
+std::size_t write_batches(Source& source, Writer& writer, PageStream& page, Progress progress) {
   static_assert(is_row_writer<Writer>());
   pipeline_parts::WrittenPart part;
+  pipeline_parts::HandedRows handed(page);  // before the part's buffer goes
   std::size_t entries = 0;
   writer.write(source.disc());
   while (!page.failed() && source.next_batch(part.batch)) {
     pipeline_parts::write_part_rows(writer, part);
-    pipeline_parts::take_part(source, writer, part);
+    handed.take(part.rows, [&] { pipeline_parts::take_part(source, writer, part); });
     entries += part.batch.entries.size();
     progress(source);
   }

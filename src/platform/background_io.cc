@@ -86,15 +86,15 @@ WriteBehind::~WriteBehind() {
   finish();
 }
 
-bool WriteBehind::write(std::string_view block) {
+bool WriteBehind::write(const std::vector<std::string_view>& blocks) {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return pending_.empty(); });
-  if (failed_ || block.empty()) return !failed_;
+  changed_.wait(lock, [this] { return pending_ == nullptr; });
+  if (failed_ || blocks.empty()) return !failed_;
   if (!writer_.joinable()) {
-    failed_ = !file_.write(block);
+    failed_ = !file_.write(blocks.data(), blocks.size());
     return !failed_;
   }
-  pending_ = block;
+  pending_ = &blocks;
   lock.unlock();
   changed_.notify_all();
   return true;
@@ -102,7 +102,7 @@ bool WriteBehind::write(std::string_view block) {
 
 bool WriteBehind::write_here(std::string_view block) {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return pending_.empty(); });
+  changed_.wait(lock, [this] { return pending_ == nullptr; });
   // The thread, with no block pending, leaves the file alone.
   if (!failed_ && !block.empty()) failed_ = !file_.write(block);
   return !failed_;
@@ -111,14 +111,14 @@ bool WriteBehind::write_here(std::string_view block) {
 void WriteBehind::write_blocks() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
-    if (pending_.empty()) return;
-    const std::string_view block = pending_;
+    changed_.wait(lock, [this] { return stopping_ || pending_ != nullptr; });
+    if (pending_ == nullptr) return;
+    const std::vector<std::string_view>& blocks = *pending_;
     lock.unlock();
-    const bool written = file_.write(block);
+    const bool written = file_.write(blocks.data(), blocks.size());
     lock.lock();
     failed_ = !written;
-    pending_ = {};
+    pending_ = nullptr;
     changed_.notify_all();
   }
 }

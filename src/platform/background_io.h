@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -62,8 +63,9 @@ class ReadAhead {
   std::thread reader_;
 };
 
-/// A page file written behind: a thread writes each block of the page while
-/// the scan fills the next one.
+/// A page file written behind: a thread writes each hand-over of the page's
+/// blocks, in as few writes as the system allows, while the scan fills the
+/// next one.
 class WriteBehind {
  public:
   /// Starts writing behind when `file` is written to a temporary file.
@@ -73,10 +75,10 @@ class WriteBehind {
   /// Writes what is left and stops.
   ~WriteBehind();
 
-  /// Writes `block` once the block before it is written, perhaps after
-  /// returning: it stays unchanged until the next call. An empty block waits
-  /// until every block is written. False once a write has failed.
-  bool write(std::string_view block);
+  /// Writes `blocks`, in order, once the blocks before them are written,
+  /// perhaps after returning: they stay unchanged until the next call. No
+  /// blocks wait until every block is written. False once a write has failed.
+  bool write(const std::vector<std::string_view>& blocks);
 
   /// Writes `block` on the calling thread once the block before it is
   /// written: for a caller that would only wait for the write, where a hand
@@ -88,16 +90,16 @@ class WriteBehind {
   bool finish();
 
  private:
-  /// What the thread does: writes each block handed over until it is stopped.
+  /// What the thread does: writes each hand-over of blocks until it is stopped.
   void write_blocks();
 
   PageFile& file_;
   std::mutex mutex_;
   std::condition_variable changed_;
   // Shared with the thread, under mutex_:
-  std::string_view pending_;  // the block being written, or empty
-  bool stopping_ = false;     // no block follows
-  bool failed_ = false;       // a write failed; nothing more is written
+  const std::vector<std::string_view>* pending_ = nullptr;  // the blocks being written, or null
+  bool stopping_ = false;                                   // no block follows
+  bool failed_ = false;  // a write failed; nothing more is written
   std::thread writer_;
 };
 

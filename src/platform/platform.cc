@@ -61,18 +61,19 @@ bool PageFile::open_standard_output() {
   return file_.open_standard_output() || fail(file_.error());
 }
 
-bool PageFile::write(std::string_view bytes) {
+bool PageFile::write(const std::string_view* blocks, std::size_t count) {
+  std::uint64_t size = 0;
+  for (std::size_t i = 0; i < count; ++i) size += blocks[i].size();
   // A temporary file's room is set aside a step ahead of its writes, each
   // step as large as what is written so far, from 1 MiB up to 64 MiB.
-  if (!temporary_.empty() && sets_aside_ && written_ + bytes.size() > set_aside_) {
+  if (!temporary_.empty() && sets_aside_ && written_ + size > set_aside_) {
     const std::uint64_t step =
-        std::min<std::uint64_t>(std::max<std::uint64_t>(written_, 1 << 20), 64 << 20) +
-        bytes.size();
+        std::min<std::uint64_t>(std::max<std::uint64_t>(written_, 1 << 20), 64 << 20) + size;
     sets_aside_ = set_aside(set_aside_, step);
     if (sets_aside_) set_aside_ += step;
   }
-  if (!file_.write(bytes)) return fail(file_.error());
-  written_ += bytes.size();
+  if (!file_.write(blocks, count)) return fail(file_.error());
+  written_ += size;
   return true;
 }
 

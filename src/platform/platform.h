@@ -74,6 +74,9 @@ class File {
 
   /// Writes all of `bytes`; false when they could not all be written.
   bool write(std::string_view bytes);
+  /// Writes all of the `count` blocks at `blocks`, in order, in as few
+  /// calls of the system as it can; false when they could not all be written.
+  bool write(const std::string_view* blocks, std::size_t count);
 
   /// Closes the file; false when the system reports a failure.
   bool close();
@@ -162,7 +165,9 @@ class PageFile {
   bool open(const std::string& name);
 
   /// Writes all of `bytes`; false when they could not all be written.
-  bool write(std::string_view bytes);
+  bool write(std::string_view bytes) { return write(&bytes, 1); }
+  /// Writes all of the `count` blocks at `blocks`, in order.
+  bool write(const std::string_view* blocks, std::size_t count);
 
   /// Closes the file and puts a temporary file in the page's place; false
   /// when that failed, once the temporary file is removed.

@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +22,8 @@ namespace {
 
 /// The most that one read or write call is asked to move.
 constexpr std::size_t MAX_TRANSFER = 1 << 30;
+/// The most blocks of one writev: the least IOV_MAX that POSIX allows.
+constexpr std::size_t MAX_VECTORS = 1024;
 
 /// Links followed from a page's name before it counts as a loop.
 constexpr int MAX_LINKS = 40;
@@ -148,11 +151,33 @@ std::ptrdiff_t File::read(char* buffer, std::size_t size) {
 }
 
 bool File::write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t count = ::write(descriptor_, bytes.data(), std::min(bytes.size(), MAX_TRANSFER));
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) return fail(errno);
-    bytes.remove_prefix(static_cast<std::size_t>(count));
+  return write(&bytes, 1);
+}
+
+bool File::write(const std::string_view* blocks, std::size_t count) {
+  std::size_t written_of_first = 0;  // of blocks[0], written already
+  while (count != 0) {
+    iovec vectors[MAX_VECTORS];
+    std::size_t vector_count = 0, size = 0;
+    for (; vector_count < std::min(count, MAX_VECTORS) && size < MAX_TRANSFER; ++vector_count) {
+      const std::string_view block =
+          blocks[vector_count].substr(vector_count == 0 ? written_of_first : 0);
+      vectors[vector_count].iov_base = const_cast<char*>(block.data());
+      vectors[vector_count].iov_len = std::min(block.size(), MAX_TRANSFER - size);
+      size += vectors[vector_count].iov_len;
+    }
+    const ssize_t result = ::writev(descriptor_, vectors, static_cast<int>(vector_count));
+    if (result < 0 && errno == EINTR) continue;
+    if (result < 0) return fail(errno);
+    // Past the blocks written whole, to where the next write begins.
+    std::size_t left = static_cast<std::size_t>(result);
+    while (count != 0 && left >= blocks[0].size() - written_of_first) {
+      left -= blocks[0].size() - written_of_first;
+      written_of_first = 0;
+      ++blocks;
+      --count;
+    }
+    written_of_first += left;
   }
   return true;
 }

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
+#include <string>
 #include <thread>
 
 #include "platform/platform.h"
@@ -362,6 +364,31 @@ bool File::write(std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(count));
   }
   return true;
+}
+
+bool File::write(const std::string_view* blocks, std::size_t count) {
+  // Runs of short blocks go in one write, gathered where there is the memory.
+  constexpr std::size_t GATHERED_MOST = 256 * 1024;
+  std::string gathered;
+  try {
+    gathered.reserve(GATHERED_MOST);
+  } catch (const std::bad_alloc&) {
+  }
+  const auto write_gathered = [&] {
+    const bool written = gathered.empty() || write(gathered);
+    gathered.clear();
+    return written;
+  };
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string_view block = blocks[i];
+    if (block.size() > gathered.capacity() - gathered.size() && !write_gathered()) return false;
+    if (block.size() <= gathered.capacity() - gathered.size()) {
+      gathered.append(block);
+    } else if (!write(block)) {
+      return false;
+    }
+  }
+  return write_gathered();
 }
 
 bool File::close() {
