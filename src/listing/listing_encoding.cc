@@ -111,59 +111,67 @@ std::ptrdiff_t DecodedListing::read_utf16(char* buffer, std::size_t size) {
   while (filled < size) {
     if (pending_from_ < pending_.size()) {
       filled += hand_out_pending(buffer + filled, size - filled);
-      continue;
-    }
-    if (raw_ != raw_end_) {
-      filled = static_cast<std::size_t>(
-          decoder_->decode(raw_, raw_end_, buffer + filled, buffer + size) - buffer);
-      if (raw_ != raw_end_) {  // the rest of the bytes read, which the chunk has no room for
-        pending_.resize(Utf16Decoder::most_text(static_cast<std::size_t>(raw_end_ - raw_)));
-        pending_.resize(static_cast<std::size_t>(
-            decoder_->decode(raw_, raw_end_, pending_.data(), pending_.data() + pending_.size()) -
-            pending_.data()));
-        pending_from_ = 0;
-      }
-      continue;
-    }
-    if (source_ended_) {
+    } else if (raw_ != raw_end_) {
+      filled = decode_raw(buffer, filled, size);
+    } else if (source_ended_) {
       if (finished_) break;
-      finished_ = true;
-      pending_.resize(Utf16Decoder::most_text(0));
-      pending_.resize(
-          static_cast<std::size_t>(decoder_->finish(pending_.data()) - pending_.data()));
-      pending_from_ = 0;
-      continue;
-    }
-    if (!raw_buffer_) {
-      raw_buffer_.reset(new char[2 * FILE_PAGE_SIZE + MOST_RAW_READ]);
-      const std::uintptr_t room = reinterpret_cast<std::uintptr_t>(raw_buffer_.get());
-      raw_pages_ = raw_buffer_.get() + (-room & (FILE_PAGE_SIZE - 1));
-      raw_read_ = static_cast<std::size_t>(raw_end_ - head_);
-    }
-    // Each read begins as far past a page's start in the buffer as it is in
-    // the listing, where the system copies a file's pages several times
-    // quicker than to any other place; ASCII text, the most of any listing,
-    // fills what is left of the chunk but for a page. The raw bytes are not
-    // read ahead: a listing file is read ahead as it is decoded, above this
-    // source.
-    const std::size_t pages = std::max<std::size_t>(2 * (size - filled) / FILE_PAGE_SIZE, 2) - 1;
-    const std::size_t wanted = std::min(pages * FILE_PAGE_SIZE, MOST_RAW_READ);
-    char* const raw = raw_pages_ + raw_read_ % FILE_PAGE_SIZE;
-    const std::ptrdiff_t count = source_(raw, wanted, nullptr, no_preparing_);
-    if (count <= 0) {
-      source_ended_ = true;
-      end_result_ = count;
-      if (count == 0) continue;
+      finish_decoding();
+    } else if (const std::ptrdiff_t count = read_raw(size - filled); count < 0) {
       // A read that failed ends the text: what was decoded before it goes
       // out first, then the failure.
-      finished_ = true;
       return filled > 0 ? static_cast<std::ptrdiff_t>(filled) : count;
     }
-    raw_read_ += static_cast<std::size_t>(count);
-    raw_ = raw;
-    raw_end_ = raw + count;
   }
   return filled > 0 ? static_cast<std::ptrdiff_t>(filled) : end_result_;
+}
+
+std::size_t DecodedListing::decode_raw(char* buffer, std::size_t filled, std::size_t size) {
+  filled = static_cast<std::size_t>(
+      decoder_->decode(raw_, raw_end_, buffer + filled, buffer + size) - buffer);
+  if (raw_ != raw_end_) {  // the rest of the bytes read, which the chunk has no room for
+    pending_.resize(Utf16Decoder::most_text(static_cast<std::size_t>(raw_end_ - raw_)));
+    pending_.resize(static_cast<std::size_t>(
+        decoder_->decode(raw_, raw_end_, pending_.data(), pending_.data() + pending_.size()) -
+        pending_.data()));
+    pending_from_ = 0;
+  }
+  return filled;
+}
+
+void DecodedListing::finish_decoding() {
+  finished_ = true;
+  pending_.resize(Utf16Decoder::most_text(0));
+  pending_.resize(static_cast<std::size_t>(decoder_->finish(pending_.data()) - pending_.data()));
+  pending_from_ = 0;
+}
+
+std::ptrdiff_t DecodedListing::read_raw(std::size_t room) {
+  if (!raw_buffer_) {
+    raw_buffer_.reset(new char[2 * FILE_PAGE_SIZE + MOST_RAW_READ]);
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(raw_buffer_.get());
+    raw_pages_ = raw_buffer_.get() + (-at & (FILE_PAGE_SIZE - 1));
+    raw_read_ = static_cast<std::size_t>(raw_end_ - head_);
+  }
+  // Each read begins as far past a page's start in the buffer as it is in
+  // the listing, where the system copies a file's pages several times
+  // quicker than to any other place; ASCII text, the most of any listing,
+  // fills what is left of the chunk but for a page. The raw bytes are not
+  // read ahead: a listing file is read ahead as it is decoded, above this
+  // source.
+  const std::size_t pages = std::max<std::size_t>(2 * room / FILE_PAGE_SIZE, 2) - 1;
+  const std::size_t wanted = std::min(pages * FILE_PAGE_SIZE, MOST_RAW_READ);
+  char* const raw = raw_pages_ + raw_read_ % FILE_PAGE_SIZE;
+  const std::ptrdiff_t count = source_(raw, wanted, nullptr, no_preparing_);
+  if (count <= 0) {
+    source_ended_ = true;
+    end_result_ = count;
+    finished_ = count < 0;
+    return count;
+  }
+  raw_read_ += static_cast<std::size_t>(count);
+  raw_ = raw;
+  raw_end_ = raw + count;
+  return count;
 }
 
 std::size_t DecodedListing::hand_out_pending(char* buffer, std::size_t size) {

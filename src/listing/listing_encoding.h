@@ -66,6 +66,14 @@ class DecodedListing {
                                     const ChunkPreparer& prepare);
   std::ptrdiff_t read_utf16(char* buffer, std::size_t size);
   std::size_t hand_out_pending(char* buffer, std::size_t size);
+  /// Decodes the raw bytes read into `buffer` of `size` bytes, `filled` of
+  /// them already, and what has no room there into the pending text;
+  /// yields how many are filled then.
+  std::size_t decode_raw(char* buffer, std::size_t filled, std::size_t size);
+  /// Decodes what the end of the raw bytes leaves into the pending text.
+  void finish_decoding();
+  /// Reads raw bytes for about `room` bytes of text; what the source yields.
+  std::ptrdiff_t read_raw(std::size_t room);
 
   ListingSource source_;
   std::optional<ListingEncoding> encoding_;
