@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "text/code_page.h"
 
@@ -85,7 +86,30 @@ std::string wrapped(std::string_view words, std::size_t width, std::string_view 
   return text.append(line).append("\n");
 }
 
-/// The command line with its values read, or the usage error they make.
+/// The command line with the values of its date order, listing kind and code
+/// page read, or the usage error of the first that names none.
+CommandLine with_values_read(CommandLine command) {
+  if (command.date_order_name) {
+    if (*command.date_order_name != "dmy" && *command.date_order_name != "mdy") {
+      return usage_error("unknown date order '" + *command.date_order_name + "'");
+    }
+    command.day_first = *command.date_order_name == "dmy";
+  }
+  if (command.listing_choice_name) {
+    const std::optional<ListingChoice> kind = find_listing_choice(*command.listing_choice_name);
+    if (!kind) return usage_error("unknown listing kind '" + *command.listing_choice_name + "'");
+    command.listing_choice = *kind;
+  }
+  if (command.code_page_name) {
+    const std::optional<CodePage> code_page = find_code_page(*command.code_page_name);
+    if (!code_page) return usage_error("unknown code page '" + *command.code_page_name + "'");
+    command.code_page = *code_page;
+  }
+  return command;
+}
+
+/// The command line with its names checked and its values read, or the
+/// usage error they make.
 CommandLine checked(CommandLine command) {
   if (command.output) {
     if (command.output->empty()) return usage_error("an empty name is no file name");
@@ -116,23 +140,7 @@ CommandLine checked(CommandLine command) {
   if (command.reads_standard_input() && !command.page()) {
     return usage_error("'-' as the listing needs the page's name on the command line too");
   }
-  if (command.date_order_name) {
-    if (*command.date_order_name != "dmy" && *command.date_order_name != "mdy") {
-      return usage_error("unknown date order '" + *command.date_order_name + "'");
-    }
-    command.day_first = *command.date_order_name == "dmy";
-  }
-  if (command.listing_choice_name) {
-    const std::optional<ListingChoice> kind = find_listing_choice(*command.listing_choice_name);
-    if (!kind) return usage_error("unknown listing kind '" + *command.listing_choice_name + "'");
-    command.listing_choice = *kind;
-  }
-  if (command.code_page_name) {
-    const std::optional<CodePage> code_page = find_code_page(*command.code_page_name);
-    if (!code_page) return usage_error("unknown code page '" + *command.code_page_name + "'");
-    command.code_page = *code_page;
-  }
-  return command;
+  return with_values_read(std::move(command));
 }
 
 }  // namespace

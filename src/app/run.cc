@@ -246,23 +246,28 @@ bool commit_page(RecordWriter& writer, PageStream& page, WriteBehind& page_outpu
   return false;
 }
 
+/// The page's stream, written behind by `page_output`, for `format`. The
+/// records' rows go to the page in larger blocks where many helpers make
+/// them: fewer hand-overs to the writing thread, each a wake-up that the
+/// run's thread waits for. On fewer processors, where the rows come slower,
+/// the smaller buffer holds less memory for the same speed. The classic
+/// page's parts, which the run's thread only takes in order, are written on
+/// that thread (PageStream::write_here).
+PageStream page_stream_to(WriteBehind& page_output, OutputFormat format) {
+  const bool many_helpers = usable_processors() >= 4;
+  return PageStream(
+      [&page_output](const PageBlocks& blocks) { return page_output.write(blocks); },
+      format != OutputFormat::classic && many_helpers ? RECORDS_BUFFER_SIZE
+                                                      : PageStream::DEFAULT_BUFFER_SIZE,
+      [&page_output](std::string_view block) { return page_output.write_here(block); });
+}
+
 /// Writes the page or the records of every listing; false, once reported,
 /// when reading a listing or writing the page failed.
 bool write_output(const FileNames& names, OpenedListings& listings, const CommandLine& command,
                   PageFile& page_file, WalkProgress& progress, std::size_t& entries_written) {
   WriteBehind page_output(page_file);
-  // The records' rows go to the page in larger blocks where many helpers
-  // make them: fewer hand-overs to the writing thread, each a wake-up that
-  // the run's thread waits for. On fewer processors, where the rows come
-  // slower, the smaller buffer holds less memory for the same speed.
-  const bool many_helpers = usable_processors() >= 4;
-  // The classic page's parts, which the run's thread only takes in order,
-  // are written on that thread (PageStream::write_here).
-  PageStream page([&](const PageBlocks& blocks) { return page_output.write(blocks); },
-                  command.format != OutputFormat::classic && many_helpers
-                      ? RECORDS_BUFFER_SIZE
-                      : PageStream::DEFAULT_BUFFER_SIZE,
-                  [&](std::string_view block) { return page_output.write_here(block); });
+  PageStream page = page_stream_to(page_output, command.format);
   RecordWriter writer = make_writer(command, page, names.listings.size());
   std::visit([](auto& out) { out.begin(); }, writer);
   const std::vector<std::string> arguments = listing_arguments(names, command);
