@@ -123,12 +123,36 @@ TEST(ToldParts, ATreesVolumeAndNamesInItsCodePage) {
 }
 
 TEST(ToldParts, ATreesCountAndUnreadDatesAreWarnedOfOnce) {
+  // A tree's count fits what was read as tree 1 counts (its folders under the
+  // listing's own) and as tree 2 does (that one too), an empty folder drawn
+  // as a file is drawn; else it is warned of.
+  const std::string one_folder = ".\n|-- a\n|   `-- b.mp3\n`-- c.mp3\n\n";
+  const std::string empty_folder = ".\n|-- a\n|   `-- b\n`-- c.mp3\n\n";
+  const struct {
+    std::string tree;
+    Lines warnings;
+  } counts[] = {
+      {one_folder + "1 directory, 2 files\n", {}},
+      {one_folder + "2 directories, 2 files\n", {}},
+      {empty_folder + "2 directories, 1 file\n", {}},
+      {empty_folder + "3 directories, 1 file\n", {}},
+      {empty_folder + "1 directory, 2 files\n", {}},
+      {".\n`-- c.mp3\n\n0 directories, 1 file\n", {}},
+      {one_folder + "3 directories, 2 files\n",
+       {"the listing counts 3 folders and 2 files; 1 folder and 2 files were read"}},
+      {one_folder + "0 directories, 3 files\n",
+       {"the listing counts 0 folders and 3 files; 1 folder and 2 files were read"}},
+      {empty_folder + "4 directories, 1 file\n",
+       {"the listing counts 4 folders and 1 file; 1 folder and 2 files were read"}},
+      {empty_folder + "1 directory, 1 file\n",
+       {"the listing counts 1 folder and 1 file; 1 folder and 2 files were read"}},
+  };
   Lines warnings;
-  Reader{ListingKind::linux_tree}.records_of(
-      ".\n|-- a\n|   `-- b.mp3\n`-- c.mp3\n\n2 directories, 2 files\n", warnings);
-  EXPECT_EQ(warnings,
-            Lines{"the listing counts 2 folders and 2 files; 1 folder and 2 files were read"});
-  Reader{ListingKind::linux_tree}.records_of(".\n`-- c.mp3\n\n0 directories, 1 file\n");
+  for (const auto& count : counts) {
+    warnings.clear();
+    Reader{ListingKind::linux_tree}.records_of(count.tree, warnings);
+    EXPECT_EQ(warnings, count.warnings) << count.tree;
+  }
   warnings.clear();
   Reader{ListingKind::ls}.records_of(
       "-rw-r--r-- 1 u g 1 mars 14  2004 a\n-rw-r--r-- 1 u g 1 avril 2  2004 b\n", warnings);

@@ -622,6 +622,7 @@ void ListingRecords::take_end(const RecordBatch& batch) {
   if (kind_ != ListingKind::dir) {
     told_.files += batch.files_read;
     told_.folders += batch.folders_read;
+    told_.untyped += batch.untyped_read;
   }
   entries_found_ += batch.entry_lines;
   lines_taken_ += batch.lines;

@@ -298,6 +298,7 @@ class ListingRecords {
   struct ToldTaken {
     bool in_folder = false;                // the last Folder taken is `taken_.path`
     std::uint64_t folders = 0, files = 0;  // the entries taken, `.` and `..` left out
+    std::uint64_t untyped = 0;             // those of `files` of no type
     bool warned_of_dates = false;
   };
   ToldTaken told_;

@@ -54,9 +54,11 @@ struct BatchMark {
   /// The line that it tells of: how many lines of its part come before it.
   std::size_t line = 0;
   /// A count's folders; the folders, and in `files_read` the other entries,
-  /// of the batch ahead of it, `.` and `..` left out.
+  /// of the batch ahead of it, `.` and `..` left out; of those others, the
+  /// ones of no type, which may be empty folders.
   std::uint64_t folders = 0;
   std::uint64_t folders_read = 0;
+  std::uint64_t untyped_read = 0;
   /// A walk's warning: why its folder was not read, or not whole.
   std::string_view reason{};
 };
@@ -69,6 +71,7 @@ struct RecordBatch {
   std::uint64_t files_read = 0;  // as a mark's, for the entries after the last mark
   std::uint64_t bytes_read = 0;
   std::uint64_t folders_read = 0;  // of a kind that tells its entries whole, as a count's
+  std::uint64_t untyped_read = 0;  // likewise
   std::size_t entry_lines = 0;     // the part's entry lines, `.` and `..` included
   std::size_t lines = 0;           // all of the part's lines
   int read_error = 0;              // the errno value where reading the part failed
@@ -79,7 +82,7 @@ struct RecordBatch {
   void clear() {
     entries.clear();
     marks.clear();
-    files_read = bytes_read = folders_read = 0;
+    files_read = bytes_read = folders_read = untyped_read = 0;
     entry_lines = lines = 0;
     read_error = 0;
     ends_listing = false;

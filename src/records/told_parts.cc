@@ -51,6 +51,23 @@ std::string counted(std::uint64_t folders, std::uint64_t files) {
          std::to_string(files) + (files == 1 ? " file" : " files");
 }
 
+/// True where a Linux tree's `count` fits the entries read: `folders_read`
+/// folders and `others_read` other entries, `untyped` of which, of no type,
+/// may be empty folders (a folder with nothing in it draws as a file does).
+/// tree 2 counts the listing's own folder among its folders, tree 1 does not.
+bool count_fits(const BatchMark& count, std::uint64_t folders_read, std::uint64_t others_read,
+                std::uint64_t untyped) {
+  for (const std::uint64_t own_folder : {0, 1}) {
+    if (count.folders < own_folder) continue;
+    const std::uint64_t listed = count.folders - own_folder;
+    if (listed + count.files == folders_read + others_read && listed >= folders_read &&
+        listed <= folders_read + untyped) {
+      return true;
+    }
+  }
+  return false;
+}
+
 /// The text of a part up to the listing's first Ctrl-Z; true where it holds one.
 bool cut_at_ctrl_z(PartText& part) {
   const std::size_t ctrl_z = part.text.find('\x1a');
@@ -209,6 +226,7 @@ void ListingRecords::ToldPartReader::mark(BatchMark::Kind kind, std::string_view
   BatchMark mark{kind, batch_.entries.size(), text};
   mark.files_read = batch_.files_read;
   mark.folders_read = batch_.folders_read;
+  mark.untyped_read = batch_.untyped_read;
   batch_.marks.push_back(mark);
 }
 
@@ -226,6 +244,7 @@ void ListingRecords::ToldPartReader::take(const ListingLine& line) {
   const bool dot = line.name == "." || line.name == "..";
   if (dot && !records_.options_.dot_entries) return;
   if (!dot) ++(line.type == EntryType::folder ? batch_.folders_read : batch_.files_read);
+  if (!dot && line.type == EntryType::unknown) ++batch_.untyped_read;
   if (line.dated_unreadably && !dates_marked_) {
     dates_marked_ = true;
     mark(BatchMark::Kind::unread_dates);
@@ -478,7 +497,7 @@ std::optional<Folder> ListingRecords::take_told(const BatchMark& mark) {
     case BatchMark::Kind::count: {
       const std::uint64_t folders = told_.folders + mark.folders_read;
       const std::uint64_t files = told_.files + mark.files_read;
-      if (mark.folders != folders || mark.files != files) {
+      if (!count_fits(mark, folders, files, told_.untyped + mark.untyped_read)) {
         options_.warn("the listing counts " + counted(mark.folders, mark.files) + "; " +
                       counted(folders, files) + " were read");
       }
