@@ -105,6 +105,40 @@ void LinuxTreeDialect::follow(std::string_view line) {
   count_.reset();
 }
 
+/// Reads the [size date] ahead of an entry's name, as -s, -D and -p write
+/// them, into `entry`, and cuts it off `line` where it tells any of them.
+void LinuxTreeDialect::read_bracketed(std::string_view& line, HeldEntry& entry) const {
+  const std::size_t close = line.find("]  ");
+  std::vector<std::string_view> words;
+  for (std::size_t at = 1; close != std::string_view::npos && at < close;) {
+    at = line.find_first_not_of(' ', at);
+    if (at >= close) break;
+    const std::size_t end = std::min(line.find(' ', at), close);
+    words.push_back(line.substr(at, end - at));
+    at = end;
+  }
+  bool told = false;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (is_file_mode(words[i])) {
+      entry.type = type_of_mode(words[i]);
+      entry.type_told = told = true;
+    } else if (i + 2 < words.size() && (entry.modified = read_month_date(
+                                            words[i], words[i + 1], words[i + 2], listed_at_))) {
+      told = true;
+      i += 2;
+    } else if (i + 2 < words.size() && !is_digits(words[i]) &&
+               is_day_and_year_or_time(words[i + 1], words[i + 2])) {
+      entry.dated_unreadably = told = true;
+      i += 2;
+    } else if (is_digits(words[i]) && !entry.size) {
+      std::uint64_t size = 0;
+      if (read_size_digits(words[i], size)) entry.size = size;
+      told = true;
+    }
+  }
+  if (told) line.remove_prefix(close + 3);
+}
+
 /// Reads the root's line, the count (`counts`), or an entry's line into
 /// `entry` but for its folder, which is the open path `parent`, and its name,
 /// which it yields; nullopt for any other line.
@@ -128,38 +162,7 @@ std::optional<std::string_view> LinuxTreeDialect::read_branch(std::string_view l
     return std::nullopt;
   }
   entry.level = levels + 1;
-  // [size date] ahead of the name, as -s, -D and -p write them.
-  if (line.size() > 2 && line[0] == '[') {
-    const std::size_t close = line.find("]  ");
-    std::vector<std::string_view> words;
-    for (std::size_t at = 1; close != std::string_view::npos && at < close;) {
-      at = line.find_first_not_of(' ', at);
-      if (at >= close) break;
-      const std::size_t end = std::min(line.find(' ', at), close);
-      words.push_back(line.substr(at, end - at));
-      at = end;
-    }
-    bool told = false;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-      if (is_file_mode(words[i])) {
-        entry.type = type_of_mode(words[i]);
-        entry.type_told = told = true;
-      } else if (i + 2 < words.size() && (entry.modified = read_month_date(
-                                              words[i], words[i + 1], words[i + 2], listed_at_))) {
-        told = true;
-        i += 2;
-      } else if (i + 2 < words.size() && !is_digits(words[i]) &&
-                 is_day_and_year_or_time(words[i + 1], words[i + 2])) {
-        entry.dated_unreadably = told = true;
-        i += 2;
-      } else if (is_digits(words[i]) && !entry.size) {
-        std::uint64_t size = 0;
-        if (read_size_digits(words[i], size)) entry.size = size;
-        told = true;
-      }
-    }
-    if (told) line.remove_prefix(close + 3);
-  }
+  if (line.size() > 2 && line[0] == '[') read_bracketed(line, entry);
   if (std::string_view target; cut_link_target(line, target)) {
     entry.target.assign(target);
     entry.type = EntryType::link;

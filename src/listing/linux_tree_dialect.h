@@ -58,6 +58,7 @@ class LinuxTreeDialect : public Dialect {
 
   std::optional<std::string_view> read_branch(std::string_view line, HeldEntry& entry,
                                               std::size_t& parent, bool& counts);
+  void read_bracketed(std::string_view& line, HeldEntry& entry) const;
   void open_path(std::size_t parent, std::string_view name);
   ListingLine give_held();
 

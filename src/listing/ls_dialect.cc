@@ -1,6 +1,5 @@
 #include "listing/ls_dialect.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <tuple>
 #include <vector>
