@@ -290,30 +290,34 @@ void ListingRecords::survey_part(std::size_t part, ListingLineReader reader, std
 std::vector<ListingRecords::FolderEntryLine> ListingRecords::survey_parts() {
   const std::size_t part_size = std::max<std::size_t>(options_.part_size, 1);
   const std::size_t count = std::max<std::size_t>(1, (bytes_.size() + part_size - 1) / part_size);
-  // What a part tells is held from its survey until it is taken: a few parts
-  // more than there are threads at once, whatever the listing's size.
-  std::vector<Survey> surveys(std::min(count, helping_threads() + 2));
-  // The parts' bytes, read into each slot's buffer in turn.
-  std::vector<std::string> buffers(surveys.size());
+  // What a part tells is held from its survey until it is taken, without the
+  // part's bytes: many parts ahead of the one taken next, as a part is
+  // surveyed in about 50 us, and a helper that sleeps until a slot is free
+  // loses more (with two more than the threads, the survey of the 98 listing
+  // kept 15 processors a third busy and took a third of the run).
+  std::vector<Survey> surveys(std::min(count, (helping_threads() + 2) * SURVEYS_PER_THREAD));
   std::vector<FolderEntryLine> folder_entries;
+  // The bytes of a part surveyed again as it is taken, on the run's thread.
+  std::string taken_bytes;
   // The first part first, whose first lines tell the listing's kind, and
   // whose first date tells the order that the other parts' dates are read for.
-  if (!read_part_text(0, buffers[0], error_)) {
+  if (!read_part_text(0, taken_bytes, error_)) {
     failed_ = true;
     return {};
   }
   kind_ = options_.kind;
   if (options_.code_page.kind != CodePage::Kind::raw) frame_found_.code_page.found_by(0);
-  survey_part(0, ListingLineReader(kind_), buffers[0], surveys[0]);
+  survey_part(0, ListingLineReader(kind_), taken_bytes, surveys[0]);
   take_first_part_order(surveys[0]);
   Part next{0, 0, {}, 0, false, nullptr};  // what the next part begins in
   work_in_order(
       count, surveys.size(),
       [&](std::size_t part, std::size_t slot) {
-        if (part != 0) survey_part(part, ListingLineReader(kind_), buffers[slot], surveys[slot]);
+        std::string bytes;  // of this part alone: what it tells is copied out
+        if (part != 0) survey_part(part, ListingLineReader(kind_), bytes, surveys[slot]);
       },
       [&](std::size_t part, std::size_t slot) {
-        return take_survey(part, buffers[slot], surveys[slot], next, folder_entries);
+        return take_survey(part, taken_bytes, surveys[slot], next, folder_entries);
       });
   return folder_entries;
 }
