@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 #include <utility>
 
 #include "listing/line_layout.h"
@@ -76,6 +77,29 @@ std::string files_and_bytes(std::uint64_t files, std::uint64_t bytes) {
   return grouped(files) + (files == 1 ? " file of " : " files of ") + grouped(bytes) +
          (bytes == 1 ? " byte" : " bytes");
 }
+
+/// The buffers that the parts' bytes are read into as they are surveyed,
+/// each lent to one part at a time: no more of them than are surveyed at once.
+class LentBuffers {
+ public:
+  /// A buffer for a part's bytes: one given back, or a new one.
+  std::string lend() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (free_.empty()) return std::string();
+    std::string buffer = std::move(free_.back());
+    free_.pop_back();
+    return buffer;
+  }
+  /// Gives back a buffer once the part that it was lent to is surveyed.
+  void give_back(std::string buffer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    free_.push_back(std::move(buffer));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> free_;
+};
 
 /// `folder` joined with the name of one of its subfolders.
 }  // namespace
@@ -297,6 +321,7 @@ std::vector<ListingRecords::FolderEntryLine> ListingRecords::survey_parts() {
   // kept 15 processors a third busy and took a third of the run).
   std::vector<Survey> surveys(std::min(count, (helping_threads() + 2) * SURVEYS_PER_THREAD));
   std::vector<FolderEntryLine> folder_entries;
+  LentBuffers lent;
   // The bytes of a part surveyed again as it is taken, on the run's thread.
   std::string taken_bytes;
   // The first part first, whose first lines tell the listing's kind, and
@@ -313,8 +338,10 @@ std::vector<ListingRecords::FolderEntryLine> ListingRecords::survey_parts() {
   work_in_order(
       count, surveys.size(),
       [&](std::size_t part, std::size_t slot) {
-        std::string bytes;  // of this part alone: what it tells is copied out
-        if (part != 0) survey_part(part, ListingLineReader(kind_), bytes, surveys[slot]);
+        if (part == 0) return;
+        std::string bytes = lent.lend();  // what the part tells is copied out of them
+        survey_part(part, ListingLineReader(kind_), bytes, surveys[slot]);
+        lent.give_back(std::move(bytes));
       },
       [&](std::size_t part, std::size_t slot) {
         return take_survey(part, taken_bytes, surveys[slot], next, folder_entries);
