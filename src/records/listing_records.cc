@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 #include <utility>
 
 #include "listing/line_layout.h"
@@ -76,6 +77,29 @@ std::string files_and_bytes(std::uint64_t files, std::uint64_t bytes) {
   return grouped(files) + (files == 1 ? " file of " : " files of ") + grouped(bytes) +
          (bytes == 1 ? " byte" : " bytes");
 }
+
+/// The buffers that the parts' bytes are read into as they are surveyed,
+/// each lent to one part at a time: no more of them than are surveyed at once.
+class LentBuffers {
+ public:
+  /// A buffer for a part's bytes: one given back, or a new one.
+  std::string lend() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (free_.empty()) return std::string();
+    std::string buffer = std::move(free_.back());
+    free_.pop_back();
+    return buffer;
+  }
+  /// Gives back a buffer once the part that it was lent to is surveyed.
+  void give_back(std::string buffer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    free_.push_back(std::move(buffer));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> free_;
+};
 
 /// `folder` joined with the name of one of its subfolders.
 }  // namespace
@@ -290,30 +314,37 @@ void ListingRecords::survey_part(std::size_t part, ListingLineReader reader, std
 std::vector<ListingRecords::FolderEntryLine> ListingRecords::survey_parts() {
   const std::size_t part_size = std::max<std::size_t>(options_.part_size, 1);
   const std::size_t count = std::max<std::size_t>(1, (bytes_.size() + part_size - 1) / part_size);
-  // What a part tells is held from its survey until it is taken: a few parts
-  // more than there are threads at once, whatever the listing's size.
-  std::vector<Survey> surveys(std::min(count, helping_threads() + 2));
-  // The parts' bytes, read into each slot's buffer in turn.
-  std::vector<std::string> buffers(surveys.size());
+  // What a part tells is held from its survey until it is taken, without the
+  // part's bytes: many parts ahead of the one taken next, as a part is
+  // surveyed in about 50 us, and a helper that sleeps until a slot is free
+  // loses more (with two more than the threads, the survey of the 98 listing
+  // kept 15 processors a third busy and took a third of the run).
+  std::vector<Survey> surveys(std::min(count, (helping_threads() + 2) * SURVEYS_PER_THREAD));
   std::vector<FolderEntryLine> folder_entries;
+  LentBuffers lent;
+  // The bytes of a part surveyed again as it is taken, on the run's thread.
+  std::string taken_bytes;
   // The first part first, whose first lines tell the listing's kind, and
   // whose first date tells the order that the other parts' dates are read for.
-  if (!read_part_text(0, buffers[0], error_)) {
+  if (!read_part_text(0, taken_bytes, error_)) {
     failed_ = true;
     return {};
   }
   kind_ = options_.kind;
   if (options_.code_page.kind != CodePage::Kind::raw) frame_found_.code_page.found_by(0);
-  survey_part(0, ListingLineReader(kind_), buffers[0], surveys[0]);
+  survey_part(0, ListingLineReader(kind_), taken_bytes, surveys[0]);
   take_first_part_order(surveys[0]);
   Part next{0, 0, {}, 0, false, nullptr};  // what the next part begins in
   work_in_order(
       count, surveys.size(),
       [&](std::size_t part, std::size_t slot) {
-        if (part != 0) survey_part(part, ListingLineReader(kind_), buffers[slot], surveys[slot]);
+        if (part == 0) return;
+        std::string bytes = lent.lend();  // what the part tells is copied out of them
+        survey_part(part, ListingLineReader(kind_), bytes, surveys[slot]);
+        lent.give_back(std::move(bytes));
       },
       [&](std::size_t part, std::size_t slot) {
-        return take_survey(part, buffers[slot], surveys[slot], next, folder_entries);
+        return take_survey(part, taken_bytes, surveys[slot], next, folder_entries);
       });
   return folder_entries;
 }

@@ -198,6 +198,10 @@ class ListingRecords {
     bool found_for(const Survey& survey) const;
   };
 
+  /// How many parts' surveys are held at once, for each thread that helps
+  /// survey them, and for two more.
+  static constexpr std::size_t SURVEYS_PER_THREAD = 8;
+
   class PartReader;
   class ToldPartReader;
   struct ToldSurvey;
