@@ -101,7 +101,6 @@ class LentBuffers {
   std::vector<std::string> free_;
 };
 
-/// `folder` joined with the name of one of its subfolders.
 }  // namespace
 
 /// Reads one part of the listing's lines as records into a batch.
