@@ -58,16 +58,6 @@ bool read_listing_text(const ListingSource& source, std::size_t chunk_size, std:
          }) == ListingRead::ended;
 }
 
-std::optional<std::string_view> TextLines::next() {
-  if (at_ >= text_.size()) return std::nullopt;
-  const char* const begin = text_.data() + at_;
-  const char* const end = text_.data() + text_.size();
-  const char* const line_end = find_first_of(begin, end, '\n', '\r', '\n');
-  at_ = static_cast<std::size_t>(line_end - text_.data()) + 1;
-  if (line_end != end && *line_end == '\r' && at_ < text_.size() && text_[at_] == '\n') ++at_;
-  return std::string_view(begin, static_cast<std::size_t>(line_end - begin));
-}
-
 bool SourceLines::read_chunk() {
   if (ended_) return false;
   held_.erase(0, at_);  // the lines handed out are done with
