@@ -2,11 +2,13 @@
 // against the lines of the same text held whole (TextLines), at every chunk
 // size: a CR LF across two chunks, a lone CR at a chunk's end, the first
 // Ctrl-Z, a last line without its line end; the head read first
-// (ListingHead); and the line before a line's start, as TextLines has it.
+// (ListingHead); the line before a line's start, as TextLines has it; and a
+// part's lines read by positioned reads as they are cut from the text held.
 #include "listing/listing_text.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,46 @@ TEST(ReadLineBefore, IsTheLineThatTextLinesGivesAheadOfTheLineAtThatPlace) {
             << "before line " << at << " of " << text;
       }
       before = std::string(*line);
+    }
+  }
+}
+
+/// A positioned read of `text` that counts its reads.
+PositionedRead counted_read(const std::string& text, std::size_t& reads) {
+  return [&text, &reads](char* buffer, std::size_t size, std::uint64_t at, int&) {
+    ++reads;
+    const std::size_t count = at < text.size() ? std::min<std::size_t>(size, text.size() - at) : 0;
+    std::memcpy(buffer, text.data() + at, count);
+    return static_cast<std::ptrdiff_t>(count);
+  };
+}
+
+TEST(ReadPartText, ReadsThePartsThatTheTextHeldWholeIsCutIntoInOneReadWhereTheLastLineIsShort) {
+  // Parts of 160 bytes cut across lines of LF, CR LF and lone CR ends, and
+  // of a line longer than the first read takes past its part's end.
+  constexpr std::size_t PART = 160;
+  const std::string long_line(3000, 'x');
+  std::string short_lines;
+  for (int i = 0; i < 100; ++i) {
+    short_lines += "line " + std::to_string(i) + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
+  }
+  for (const std::string& text : {short_lines, "a\n" + long_line + "\r\nb\nc\n"}) {
+    const bool lines_short = text.size() < long_line.size();
+    for (std::size_t from = 0; from < text.size(); from += PART) {
+      std::string held_buffer, read_buffer;
+      int error = 0;
+      std::size_t reads = 0;
+      const std::optional<PartText> held =
+          read_part_text(ListingBytes(text), from, from + PART, held_buffer, error);
+      const std::optional<PartText> read =
+          read_part_text(ListingBytes(counted_read(text, reads), text.size()), from, from + PART,
+                         read_buffer, error);
+      ASSERT_TRUE(held && read);
+      EXPECT_EQ(read->begin, held->begin) << "from " << from;
+      EXPECT_EQ(read->text, held->text) << "from " << from;
+      if (lines_short) {
+        EXPECT_EQ(reads, 1u) << "from " << from;
+      }
     }
   }
 }

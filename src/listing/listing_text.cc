@@ -58,16 +58,6 @@ bool read_listing_text(const ListingSource& source, std::size_t chunk_size, std:
          }) == ListingRead::ended;
 }
 
-std::optional<std::string_view> TextLines::next() {
-  if (at_ >= text_.size()) return std::nullopt;
-  const char* const begin = text_.data() + at_;
-  const char* const end = text_.data() + text_.size();
-  const char* const line_end = find_first_of(begin, end, '\n', '\r', '\n');
-  at_ = static_cast<std::size_t>(line_end - text_.data()) + 1;
-  if (line_end != end && *line_end == '\r' && at_ < text_.size() && text_[at_] == '\n') ++at_;
-  return std::string_view(begin, static_cast<std::size_t>(line_end - begin));
-}
-
 bool SourceLines::read_chunk() {
   if (ended_) return false;
   held_.erase(0, at_);  // the lines handed out are done with
@@ -173,10 +163,12 @@ std::optional<std::string_view> read_line_before(const ListingBytes& bytes, std:
 std::optional<PartText> read_part_text(const ListingBytes& bytes, std::size_t from, std::size_t to,
                                        std::string& buffer, int& error) {
   // From the byte before `from`, which tells whether a line begins there, to
-  // the byte after `to`, which tells a CR LF from a CR; more where a line
-  // runs on.
+  // a sixteenth of the part past `to`, which holds the end of the line that
+  // runs across `to` (2 KiB of a part of 32: its line is read with the rest,
+  // not by reading the part again); more where a line runs on.
   const std::size_t start = from == 0 ? 0 : from - 1;
-  for (std::size_t size = to - start + 1;; size *= 2) {
+  const std::size_t line_after = std::max<std::size_t>((to - from) / 16, 1);
+  for (std::size_t size = to - start + line_after;; size *= 2) {
     const std::optional<std::string_view> text = bytes.view(start, size, buffer, error);
     if (!text) return std::nullopt;
     const bool more = text->size() == size && start + size < bytes.size();

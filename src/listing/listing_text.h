@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "listing/listing_source.h"
+#include "platform/byte_search.h"
 
 /// How reading a listing's bytes through to their end went.
 enum class ListingRead {
@@ -59,8 +60,17 @@ class TextLines {
  public:
   explicit TextLines(std::string_view text, std::size_t at = 0) : text_(text), at_(at) {}
 
-  /// The next line, a view into the text; nullopt at its end.
-  std::optional<std::string_view> next();
+  /// The next line, a view into the text; nullopt at its end. Inline: the
+  /// parts' loops call it for every line.
+  std::optional<std::string_view> next() {
+    if (at_ >= text_.size()) return std::nullopt;
+    const char* const begin = text_.data() + at_;
+    const char* const end = text_.data() + text_.size();
+    const char* const line_end = find_first_of(begin, end, '\n', '\r', '\n');
+    at_ = static_cast<std::size_t>(line_end - text_.data()) + 1;
+    if (line_end != end && *line_end == '\r' && at_ < text_.size() && text_[at_] == '\n') ++at_;
+    return std::string_view(begin, static_cast<std::size_t>(line_end - begin));
+  }
 
   /// Where the next line begins.
   std::size_t at() const { return at_; }
