@@ -336,9 +336,9 @@ bool mark_control_bytes(const char* p, std::size_t blocks, char also, char watch
 inline std::uint64_t bits_from(const std::uint64_t* words, std::size_t at) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   // The eight bytes that begin with the one that holds the bit.
-  std::uint64_t near;
-  std::memcpy(&near, reinterpret_cast<const unsigned char*>(words) + at / 8, sizeof near);
-  return near >> (at % 8);
+  std::uint64_t from_at;
+  std::memcpy(&from_at, reinterpret_cast<const unsigned char*>(words) + at / 8, sizeof from_at);
+  return from_at >> (at % 8);
 #else
   const std::size_t word = at / 64, bit = at % 64;
   return bit == 0 ? words[word] : words[word] >> bit | words[word + 1] << (64 - bit);
